@@ -1,0 +1,37 @@
+#include "Evaluation.h"
+
+#include <algorithm>
+
+#include "DoseText.h"
+
+namespace supply {
+
+std::string save_advice(std::int32_t days_to_optimal_save) {
+  if (days_to_optimal_save == 0) return "(optimaler Zeitpunkt: heute)";
+  if (days_to_optimal_save == 1) return "(optimaler Zeitpunkt: morgen)";
+  return "(optimaler Zeitpunkt: in " + std::to_string(days_to_optimal_save) + " Tagen)";
+}
+
+Evaluation evaluate(std::string_view saved_date_text, DateTime previous_saved_date, DateTime today,
+                    std::span<std::string const> shown_doses) {
+  Evaluation result;
+  result.saved_date = saved_date_text.empty() ? previous_saved_date
+                                              : parse_date(saved_date_text).value_or(kZeroDate);
+  result.days_passed = days_between(today, result.saved_date);
+
+  // Half and quarter doses use whole tablets only every second or fourth day.
+  auto const shows = [&](std::string_view dose) {
+    return std::find(shown_doses.begin(), shown_doses.end(), dose) != shown_doses.end();
+  };
+  std::int32_t dose_cycle = 1;
+  if (shows(kHalfDose)) dose_cycle = 2;
+  if (shows(kQuarterDose)) dose_cycle = 4;
+
+  std::int32_t const remainder = result.days_passed % dose_cycle;
+  std::int32_t const days_to_optimal_save = remainder == 0 ? 0 : dose_cycle - remainder;
+  result.lamp = remainder == 0 ? clGreen : clRed;
+  result.advice = save_advice(days_to_optimal_save);
+  return result;
+}
+
+}  // namespace supply

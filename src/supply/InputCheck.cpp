@@ -1,0 +1,24 @@
+#include "InputCheck.h"
+
+#include "DoseText.h"
+#include "StockValue.h"
+
+namespace supply {
+
+InputCheck check_input(std::span<RowInput const> rows) {
+  InputCheck result;
+  for (RowInput const& row : rows) {
+    if (row.name.empty()) continue;
+    if (row.dose == kNoDose) {
+      result.report.append("Keine Dosis für ").append(row.name).append(" gewählt\r\n");
+      result.passed = false;
+    }
+    if (StockValue(row.stock) == 0) {
+      result.report.append("Kein gültiger Vorrat für ").append(row.name).append(" gewählt\r\n");
+      result.passed = false;
+    }
+  }
+  return result;
+}
+
+}  // namespace supply

@@ -1,0 +1,27 @@
+#include "RowFigures.h"
+
+#include "DoseText.h"
+
+namespace supply {
+
+Color lamp_for_days(std::int32_t days_of_supply) {
+  if (days_of_supply > 30) return clGreen;
+  if (days_of_supply > 7) return clYellow;
+  return clRed;
+}
+
+RowFigures row_figures(std::string_view name, std::string_view dose, std::string_view stock,
+                       std::int32_t days_passed, DateTime today) {
+  RowFigures figures;
+  if (name.empty()) return figures;
+
+  figures.has_medication = true;
+  figures.stock_text = std::to_string(StockAfterDays(stock, dose, days_passed));
+  std::int32_t const days_of_supply = DaysOfSupply(figures.stock_text, dose, days_passed);
+  figures.days_text = std::to_string(days_of_supply);
+  figures.date_text = format_date(add_days(today, days_of_supply));
+  figures.lamp = lamp_for_days(days_of_supply);
+  return figures;
+}
+
+}  // namespace supply

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Colors.h"
+#include "DateTime.h"
+
+namespace supply {
+
+// What one row shows after its stock was carried forward to today.
+struct RowFigures {
+  bool has_medication = false;  // false: only `lamp` (clDefault) applies, the rest stays as shown
+  std::string stock_text;       // the lowered stock, also the new saved stock text
+  std::string days_text;        // days of supply
+  std::string date_text;        // run-out date, "dd.mm.yyyy"
+  Color lamp = clDefault;
+};
+
+// Lamp colour for a number of days of supply: green above 30, yellow above 7, red otherwise.
+Color lamp_for_days(std::int32_t days_of_supply);
+
+// Carries one row's stock forward by `days_passed` days and works out its figures for `today`.
+// A row whose name is empty (a name of blanks is not empty) has no medication.
+RowFigures row_figures(std::string_view name, std::string_view dose, std::string_view stock,
+                       std::int32_t days_passed, DateTime today);
+
+}  // namespace supply

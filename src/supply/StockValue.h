@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace supply {
+
+// Reads a stock text as a whole number: leading blanks and tabs, one sign, an optional base
+// prefix ("$", "x", "X", "0x", "0X" hex; "%" binary; "&" octal), digits and nothing after them.
+// Anything else, a text of 256 bytes or more, or a decimal beyond the signed 64-bit range gives
+// 0; a number that fits 64 bits gives its lowest 32 bits read as signed.
+std::int32_t StockValue(std::string_view text);
+
+}  // namespace supply

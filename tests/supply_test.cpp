@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Colors.h"
+#include "DateTime.h"
+#include "DisplayText.h"
+#include "DoseText.h"
+#include "Evaluation.h"
+#include "InputCheck.h"
+#include "RowFigures.h"
+#include "StockValue.h"
+
+namespace {
+
+using namespace supply;
+using std::chrono::year;
+
+DateTime date(int y, unsigned m, unsigned d) {
+  return to_date_time(year{y} / std::chrono::month{m} / std::chrono::day{d});
+}
+
+TEST(DoseIndex, gives_list_position_and_zero_for_any_other_text) {
+  struct Case {
+    std::string dose;
+    int index;
+  };
+  std::vector<Case> const cases = {
+      {"wählen", 0}, {"¼ tgl.", 1}, {"½ tgl.", 2}, {"1 tgl.", 3}, {"2 tgl.", 4},
+      {"3 tgl.", 5}, {"", 0},       {"1 tgl. ", 0}, {"1 TGL.", 0}, {" 2 tgl.", 0},
+  };
+  for (auto const& [dose, index] : cases) EXPECT_EQ(DoseIndex(dose), index) << dose;
+}
+
+TEST(StockValue, reads_whole_numbers_as_the_conversion_rules_say) {
+  struct Case {
+    std::string text;
+    std::int32_t value;
+  };
+  std::vector<Case> const cases = {
+      {"12", 12},
+      {"  12", 12},
+      {"\t\t12", 12},
+      {"+7", 7},
+      {"-5", -5},
+      {"007", 7},
+      {"0", 0},
+      {"", 0},
+      {"   ", 0},
+      {"-", 0},
+      {"+", 0},
+      {"abc", 0},
+      {"12 ", 0},
+      {"12 Stück", 0},
+      {"1,5", 0},
+      {"1.5", 0},
+      {"+-5", 0},
+      {"$1F", 31},
+      {"x1f", 31},
+      {"X10", 16},
+      {"0x10", 16},
+      {"0X1a", 26},
+      {"-$10", -16},
+      {"%101", 5},
+      {"&17", 15},
+      {"%102", 0},
+      {"&8", 0},
+      {"$", 0},
+      {"0x", 0},
+      {"$G", 0},
+      {"4294967297", 1},           // 2^32 + 1: the lowest 32 bits
+      {"4294967295", -1},          // 2^32 - 1 read as signed
+      {"2147483648", std::numeric_limits<std::int32_t>::min()},
+      {"9223372036854775807", -1},  // int64 max: lowest 32 bits are all ones
+      {"-9223372036854775808", 0},  // int64 min: lowest 32 bits are zero
+      {"9223372036854775808", 0},   // beyond the signed 64-bit range
+      {"-9223372036854775809", 0},
+      {"99999999999999999999999", 0},
+      {"$FFFFFFFFFFFFFFFF", -1},
+      {"$10000000000000000", 0},  // beyond 64 bits
+      {std::string(254, '0') + "7", 7},
+      {std::string(255, '0') + "7", 0},  // 256 characters
+  };
+  for (auto const& [text, value] : cases) EXPECT_EQ(StockValue(text), value) << '"' << text << '"';
+}
+
+TEST(StockFunctions, follow_the_dose_arithmetic) {
+  struct Case {
+    bool after_days;  // StockAfterDays, else DaysOfSupply
+    std::string stock;
+    std::string dose;
+    std::int32_t days;
+    std::int32_t result;
+  };
+  std::vector<Case> const cases = {
+      {true, "30", "1 tgl.", 0, 30},    {true, "30", "2 tgl.", 20, -10}, {true, "10", "½ tgl.", 1, 10},
+      {false, "10", "½ tgl.", 1, 19},   {true, "10", "½ tgl.", 3, 9},    {false, "9", "½ tgl.", 3, 17},
+      {true, "10", "¼ tgl.", 3, 10},    {false, "10", "¼ tgl.", 3, 37},  {true, "10", "¼ tgl.", 5, 9},
+      {false, "9", "¼ tgl.", 5, 35},    {false, "12", "1 tgl.", 5, 12},  {true, "10", "3 tgl.", 2, 4},
+      {false, "1", "2 tgl.", 0, 0},     {false, "3", "2 tgl.", 0, 2},    {false, "5", "2 tgl.", 0, 2},
+      {false, "7", "2 tgl.", 0, 4},     {false, "8", "2 tgl.", 0, 4},    {false, "-5", "2 tgl.", 0, -2},
+      {false, "-3", "2 tgl.", 0, -2},   {false, "1", "3 tgl.", 0, 0},    {false, "2", "3 tgl.", 0, 1},
+      {false, "4", "3 tgl.", 0, 1},     {false, "5", "3 tgl.", 0, 2},    {false, "9", "3 tgl.", 0, 3},
+      {false, "-5", "3 tgl.", 0, -2},   {true, "abc", "1 tgl.", 3, -3},  {true, "", "1 tgl.", 3, -3},
+      {true, "12 Stück", "1 tgl.", 3, -3}, {true, " 12", "1 tgl.", 3, 9}, {true, "+12", "1 tgl.", 3, 9},
+      {true, "-12", "1 tgl.", 3, -15},  {true, "50", "wählen", 3, 0},   {false, "50", "wählen", 3, 0},
+      {true, "50", "", 0, 0},           {false, "50", "", 0, 0},         {true, "50", "1 tgl. ", 0, 0},
+      {false, "50", "5 tgl.", 0, 0},
+  };
+  for (auto const& c : cases) {
+    std::int32_t const result =
+        c.after_days ? StockAfterDays(c.stock, c.dose, c.days) : DaysOfSupply(c.stock, c.dose, c.days);
+    EXPECT_EQ(result, c.result) << (c.after_days ? "StockAfterDays(" : "DaysOfSupply(") << c.stock << ", "
+                                << c.dose << ", " << c.days << ")";
+  }
+}
+
+TEST(StockFunctions, half_and_quarter_doses_count_every_portion_left) {
+  for (std::int32_t days = 0; days < 40; ++days) {
+    std::string const half = std::to_string(StockAfterDays("10", "½ tgl.", days));
+    EXPECT_EQ(DaysOfSupply(half, "½ tgl.", days), 20 - days) << days;
+    std::string const quarter = std::to_string(StockAfterDays("10", "¼ tgl.", days));
+    EXPECT_EQ(DaysOfSupply(quarter, "¼ tgl.", days), 40 - days) << days;
+  }
+}
+
+// Results beyond the signed 32-bit range are clamped to its ends instead of wrapping.
+TEST(StockFunctions, results_beyond_32_bits_are_clamped) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  EXPECT_EQ(DaysOfSupply("536870912", "¼ tgl.", 0), kMax);
+  EXPECT_EQ(DaysOfSupply("2147483647", "½ tgl.", 0), kMax);
+  EXPECT_EQ(DaysOfSupply("-2147483648", "¼ tgl.", 1), kMin);
+  EXPECT_EQ(StockAfterDays("-2147483648", "3 tgl.", kMax), kMin);
+  EXPECT_EQ(StockAfterDays("-2147483648", "1 tgl.", 1), kMin);
+  EXPECT_EQ(DaysOfSupply("-2147483648", "2 tgl.", 0), -1073741824);
+  EXPECT_EQ(DaysOfSupply("2147483647", "3 tgl.", 0), 715827882);
+}
+
+TEST(DateTime, formats_and_reads_dates) {
+  EXPECT_EQ(format_date(date(2026, 1, 5)), "05.01.2026");
+  EXPECT_EQ(format_date(date(2026, 1, 5) + 0.999), "05.01.2026");
+  EXPECT_EQ(format_date(kZeroDate), "30.12.1899");
+  EXPECT_EQ(date(1899, 12, 31), 1.0);
+  EXPECT_EQ(date(2025, 12, 13), 46004.0);
+
+  struct Case {
+    std::string text;
+    std::optional<DateTime> value;
+  };
+  std::vector<Case> const cases = {
+      {"13.12.2025", date(2025, 12, 13)},
+      {"13.12.2025  \t\r\n", date(2025, 12, 13)},
+      {"5.3.2026", date(2026, 3, 5)},  // one-digit day and month are accepted
+      {"29.02.2024", date(2024, 2, 29)},
+      {"01.01.0001", date(1, 1, 1)},
+      {"31.11.2025", std::nullopt},
+      {"29.02.2025", std::nullopt},
+      {"01.13.2025", std::nullopt},
+      {"00.01.2025", std::nullopt},
+      {"01.01.0000", std::nullopt},
+      {"13.12.25", std::nullopt},
+      {"13.12", std::nullopt},
+      {"13.12.20255", std::nullopt},
+      {" 13.12.2025", std::nullopt},
+      {"13.12.2025x", std::nullopt},
+      {"13-12-2025", std::nullopt},
+      {"123.12.2025", std::nullopt},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (auto const& [text, value] : cases) EXPECT_EQ(parse_date(text), value) << '"' << text << '"';
+}
+
+TEST(DateTime, dates_outside_years_1_to_9999_show_the_nearest_end) {
+  EXPECT_EQ(format_date(add_days(date(2025, 12, 13), std::numeric_limits<std::int32_t>::max())), "31.12.9999");
+  EXPECT_EQ(format_date(add_days(date(2025, 12, 13), std::numeric_limits<std::int32_t>::min())), "01.01.0001");
+  EXPECT_EQ(format_date(std::numeric_limits<double>::quiet_NaN()), "30.12.1899");
+}
+
+TEST(DateTime, days_between_counts_whole_days_with_half_a_millisecond) {
+  constexpr double kMillisecond = 1.0 / 86400000.0;
+  DateTime const today = date(2025, 12, 15) + 10.0 / 24.0;
+  EXPECT_EQ(days_between(today, date(2025, 12, 13)), 2);
+  EXPECT_EQ(days_between(today, date(2025, 12, 15)), 0);
+  EXPECT_EQ(days_between(today, date(2025, 12, 17)), 1);              // saved date two days ahead
+  EXPECT_EQ(days_between(date(2025, 12, 15), date(2025, 12, 17)), 2);  // only at midnight
+  EXPECT_EQ(days_between(date(2025, 12, 15) + 0.4 * kMillisecond, date(2025, 12, 17)), 2);
+  EXPECT_EQ(days_between(date(2025, 12, 15) + 0.6 * kMillisecond, date(2025, 12, 17)), 1);
+  EXPECT_EQ(days_between(1e300, 0.0), std::numeric_limits<std::int32_t>::max());
+}
+
+TEST(DateTime, local_now_is_today_in_local_time) {
+  std::time_t const now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  DateTime const expected = date(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                                 static_cast<unsigned>(local.tm_mday));
+  DateTime const measured = local_now();
+  EXPECT_GE(measured, expected);
+  EXPECT_LT(measured, expected + 1.0 + 1.0 / 86400.0);  // a second's grace at midnight
+}
+
+TEST(RowFigures, carry_forward_gives_stock_days_date_and_lamp) {
+  struct Case {
+    std::string dose;
+    std::string stock;
+    std::int32_t days_passed;
+    std::string new_stock, days, date;
+    Color lamp;
+  };
+  std::vector<Case> const cases = {
+      {"1 tgl.", "30", 0, "30", "30", "12.01.2026", clYellow},
+      {"1 tgl.", "31", 0, "31", "31", "13.01.2026", clGreen},
+      {"1 tgl.", "8", 0, "8", "8", "21.12.2025", clYellow},
+      {"1 tgl.", "7", 0, "7", "7", "20.12.2025", clRed},
+      {"1 tgl.", "10", 5, "5", "5", "18.12.2025", clRed},
+      {"1 tgl.", "3", 5, "-2", "-2", "11.12.2025", clRed},
+      {"½ tgl.", "10", 1, "10", "19", "01.01.2026", clYellow},
+      {"¼ tgl.", "10", 3, "10", "37", "19.01.2026", clGreen},
+      {"2 tgl.", "5", 0, "5", "2", "15.12.2025", clRed},
+      {"wählen", "20", 0, "0", "0", "13.12.2025", clRed},
+      {"", "20", 0, "0", "0", "13.12.2025", clRed},
+      {"1 tgl.", "007", 0, "7", "7", "20.12.2025", clRed},
+      {"1 tgl.", "abc", 3, "-3", "-3", "10.12.2025", clRed},
+  };
+  DateTime const today = date(2025, 12, 13) + 0.75;
+  for (auto const& c : cases) {
+    RowFigures const figures = row_figures("set", c.dose, c.stock, c.days_passed, today);
+    EXPECT_TRUE(figures.has_medication);
+    EXPECT_EQ(figures.stock_text, c.new_stock) << c.dose << ' ' << c.stock;
+    EXPECT_EQ(figures.days_text, c.days) << c.dose << ' ' << c.stock;
+    EXPECT_EQ(figures.date_text, c.date) << c.dose << ' ' << c.stock;
+    EXPECT_EQ(figures.lamp, c.lamp) << c.dose << ' ' << c.stock;
+  }
+}
+
+TEST(RowFigures, empty_name_gives_only_the_default_lamp_and_blanks_are_a_name) {
+  RowFigures const empty = row_figures("", "1 tgl.", "30", 4, date(2025, 12, 13));
+  EXPECT_FALSE(empty.has_medication);
+  EXPECT_EQ(empty.lamp, clDefault);
+  EXPECT_TRUE(empty.stock_text.empty());
+
+  RowFigures const blanks = row_figures("  ", "1 tgl.", "30", 4, date(2025, 12, 13));
+  EXPECT_TRUE(blanks.has_medication);
+  EXPECT_EQ(blanks.stock_text, "26");
+}
+
+TEST(Evaluation, counts_days_and_advises_on_the_save_day) {
+  struct Case {
+    std::vector<std::string> doses;
+    std::int32_t days_passed;
+    Color lamp;
+    std::string advice;
+  };
+  std::vector<std::string> const whole = {"1 tgl.", "2 tgl.", "3 tgl.", "wählen", ""};
+  std::vector<std::string> const half = {"1 tgl.", "½ tgl."};
+  std::vector<std::string> const quarter = {"¼ tgl."};
+  std::vector<std::string> const both = {"½ tgl.", "¼ tgl."};
+  std::vector<Case> const cases = {
+      {whole, 0, clGreen, "(optimaler Zeitpunkt: heute)"},
+      {whole, 7, clGreen, "(optimaler Zeitpunkt: heute)"},
+      {half, 0, clGreen, "(optimaler Zeitpunkt: heute)"},
+      {half, 3, clRed, "(optimaler Zeitpunkt: morgen)"},
+      {half, 4, clGreen, "(optimaler Zeitpunkt: heute)"},
+      {quarter, 5, clRed, "(optimaler Zeitpunkt: in 3 Tagen)"},
+      {quarter, 6, clRed, "(optimaler Zeitpunkt: in 2 Tagen)"},
+      {both, 5, clRed, "(optimaler Zeitpunkt: in 3 Tagen)"},
+      {both, 6, clRed, "(optimaler Zeitpunkt: in 2 Tagen)"},
+      {both, 7, clRed, "(optimaler Zeitpunkt: morgen)"},
+      {both, 8, clGreen, "(optimaler Zeitpunkt: heute)"},
+  };
+  DateTime const saved = date(2025, 12, 1);
+  for (auto const& c : cases) {
+    Evaluation const result = evaluate("01.12.2025", kZeroDate, saved + c.days_passed + 0.5, c.doses);
+    EXPECT_EQ(result.saved_date, saved);
+    EXPECT_EQ(result.days_passed, c.days_passed);
+    EXPECT_EQ(result.lamp, c.lamp) << c.days_passed;
+    EXPECT_EQ(result.advice, c.advice) << c.days_passed;
+  }
+}
+
+TEST(Evaluation, saved_date_failures_fall_back_as_documented) {
+  std::vector<std::string> const doses(10, "1 tgl.");
+  DateTime const today = date(2025, 12, 15) + 10.0 / 24.0;
+  DateTime const previous = date(2025, 12, 10);
+
+  Evaluation const ok = evaluate("13.12.2025", previous, today, doses);
+  EXPECT_EQ(ok.days_passed, 2);
+
+  Evaluation const empty = evaluate("", previous, today, doses);
+  EXPECT_EQ(empty.saved_date, previous);
+  EXPECT_EQ(empty.days_passed, 5);
+
+  for (std::string const text : {"31.11.2025", "Montag"}) {
+    Evaluation const bad = evaluate(text, previous, today, doses);
+    EXPECT_EQ(bad.saved_date, kZeroDate) << text;
+    EXPECT_EQ(bad.days_passed, 46006) << text;
+  }
+
+  Evaluation const ahead = evaluate("17.12.2025", previous, today, doses);
+  EXPECT_EQ(ahead.days_passed, 1);
+}
+
+TEST(InputCheck, reports_every_named_row_without_dose_or_stock) {
+  struct Case {
+    std::vector<RowInput> rows;
+    bool passed;
+    std::string report;
+  };
+  std::vector<Case> const cases = {
+      {{{"", "wählen", ""}, {"", "wählen", "abc"}}, true, ""},
+      {{{"A", "wählen", "0"}}, false, "Keine Dosis für A gewählt\r\nKein gültiger Vorrat für A gewählt\r\n"},
+      {{{"  ", "1 tgl.", ""}}, false, "Kein gültiger Vorrat für    gewählt\r\n"},
+      {{{"A", "1 tgl.", "5"}, {"B", "wählen", "5"}, {"", "wählen", ""}, {"C", "1 tgl.", "5"}, {"D", "2 tgl.", "x"}},
+       false,
+       "Keine Dosis für B gewählt\r\nKein gültiger Vorrat für D gewählt\r\n"},
+      {{{"A", "", "12"}}, true, ""},
+  };
+  for (auto const& [rows, passed, report] : cases) {
+    InputCheck const result = check_input(rows);
+    EXPECT_EQ(result.passed, passed) << report;
+    EXPECT_EQ(result.report, report);
+  }
+}
+
+TEST(InputCheck, stock_passes_only_when_its_value_is_not_zero) {
+  for (std::string const stock : {"0", "00", "", "abc", "12 ", "1,5", "1.5", "-"}) {
+    RowInput const row{"A", "1 tgl.", stock};
+    EXPECT_FALSE(check_input({&row, 1}).passed) << '"' << stock << '"';
+  }
+  for (std::string const stock : {"12", "  12", "+7", "-5", "007"}) {
+    RowInput const row{"A", "1 tgl.", stock};
+    EXPECT_TRUE(check_input({&row, 1}).passed) << '"' << stock << '"';
+  }
+}
+
+TEST(DisplayText, keeps_utf8_and_reads_other_bytes_as_windows_1252) {
+  EXPECT_EQ(display_text("Blutdruck ½ mg"), "Blutdruck ½ mg");
+  EXPECT_EQ(display_text("M\xFC"
+                         "ller \x80 5"),
+            "Müller € 5");
+  EXPECT_EQ(display_text("\x81"), "\xEF\xBF\xBD");
+  EXPECT_TRUE(is_valid_utf8(display_text("\xC3\x28 \xED\xA0\x80 \xF4\x90\x80\x80 \xC0\xAF")));
+  EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));          // overlong "/"
+  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));      // surrogate
+  EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));  // past U+10FFFF
+  EXPECT_FALSE(is_valid_utf8("\xE2\x82"));          // cut short
+  EXPECT_TRUE(is_valid_utf8("\xF0\x9F\x92\x8A"));
+}
+
+}  // namespace
