@@ -12,6 +12,10 @@ std::string save_advice(std::int32_t days_to_optimal_save) {
   return "(optimaler Zeitpunkt: in " + std::to_string(days_to_optimal_save) + " Tagen)";
 }
 
+std::string save_lamp_description(Color lamp) {
+  return lamp == clGreen ? "grün: heute ist ein guter Tag zum Speichern" : "rot: heute ist kein guter Tag zum Speichern";
+}
+
 Evaluation evaluate(std::string_view saved_date_text, DateTime previous_saved_date, DateTime today,
                     std::span<std::string const> shown_doses) {
   Evaluation result;

@@ -21,6 +21,9 @@ struct Evaluation {
 // Advice text for the days until the next good day to save (0 = today).
 std::string save_advice(std::int32_t days_to_optimal_save);
 
+// What the save-time lamp's colour means, for screen readers.
+std::string save_lamp_description(Color lamp);
+
 // Evaluates the saved date text against `today` and the doses the ten rows show. An empty
 // date text keeps `previous_saved_date`; any other text that is no date gives the zero date.
 Evaluation evaluate(std::string_view saved_date_text, DateTime previous_saved_date, DateTime today,

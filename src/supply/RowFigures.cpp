@@ -10,6 +10,13 @@ Color lamp_for_days(std::int32_t days_of_supply) {
   return clRed;
 }
 
+std::string row_lamp_description(Color lamp) {
+  if (lamp == clGreen) return "grün: Vorrat reicht mehr als 30 Tage";
+  if (lamp == clYellow) return "gelb: Vorrat reicht 8 bis 30 Tage";
+  if (lamp == clRed) return "rot: Vorrat reicht 7 Tage oder weniger";
+  return "kein Medikament";
+}
+
 RowFigures row_figures(std::string_view name, std::string_view dose, std::string_view stock,
                        std::int32_t days_passed, DateTime today) {
   RowFigures figures;

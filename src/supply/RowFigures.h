@@ -21,6 +21,9 @@ struct RowFigures {
 // Lamp colour for a number of days of supply: green above 30, yellow above 7, red otherwise.
 Color lamp_for_days(std::int32_t days_of_supply);
 
+// What a row lamp's colour means, for screen readers.
+std::string row_lamp_description(Color lamp);
+
 // Carries one row's stock forward by `days_passed` days and works out its figures for `today`.
 // A row whose name is empty (a name of blanks is not empty) has no medication.
 RowFigures row_figures(std::string_view name, std::string_view dose, std::string_view stock,

@@ -1,0 +1,356 @@
+#include "Tabletten_1.h"
+
+#include <array>
+#include <string_view>
+
+#include "Application.h"
+#include "Colors.h"
+#include "DisplayText.h"
+#include "DoseText.h"
+#include "Evaluation.h"
+#include "Icon.h"
+#include "InputCheck.h"
+#include "RowFigures.h"
+
+namespace ui {
+namespace {
+
+using supply::clDefault;
+using supply::clGreen;
+using supply::clLime;
+using supply::clYellow;
+using widgets::Alignment;
+using widgets::Font;
+using widgets::Rect;
+using widgets::Sizing;
+using Field = storage::RowField;
+
+constexpr Font kArial16{"Arial", 16, false};
+constexpr Font kArial16Bold{"Arial", 16, true};
+constexpr Font kArial19Bold{"Arial", 19, true};
+
+constexpr std::string_view kViewingHint = "zum Ändern den Bearbeiten-Button drücken";
+constexpr std::string_view kEditingHint = "nach Änderung der Daten Speichern drücken";
+constexpr std::string_view kNoDataHint = "noch keine Daten vorhanden, bitte eingeben und speichern";
+constexpr std::string_view kErrorCaption = "Fehler";
+
+// Top coordinate of each control of a row, from row 1 down.
+struct RowTops {
+  int name, dose, stock, days, date, lamp;
+};
+constexpr std::array<RowTops, storage::kRowCount> kRowTops = {{
+    {78, 77, 78, 83, 83, 77},
+    {112, 112, 112, 117, 117, 111},
+    {144, 144, 144, 149, 149, 143},
+    {176, 176, 176, 181, 181, 175},
+    {208, 208, 208, 213, 213, 207},
+    {240, 240, 240, 245, 245, 239},
+    {272, 272, 272, 277, 277, 271},
+    {304, 304, 304, 309, 309, 303},
+    {336, 336, 336, 341, 341, 335},
+    {368, 368, 368, 373, 373, 367},
+}};
+
+RowTops const& tops(int n) { return kRowTops.at(static_cast<std::size_t>(n - 1)); }
+std::string numbered(std::string_view family, int n) { return std::string(family) + std::to_string(n); }
+
+std::vector<std::string_view> dose_entries() { return {supply::kDoseTexts.begin(), supply::kDoseTexts.end()}; }
+
+}  // namespace
+
+MedicationRow::MedicationRow(widgets::Container& form, int n)
+    : Edit_M(form, numbered("Edit_M", n), {16, tops(n).name, 264, 26}, kArial16),
+      ListBox_M(form, numbered("ListBox_M", n), {288, tops(n).dose, 100, 25}, kArial16, 18, dose_entries()),
+      Edit_Vorrat(form, numbered("Edit_Vorrat", n), {405, tops(n).stock, 72, 26}, kArial16,
+                  widgets::Edit::TextAlignment::Center),
+      Label_Tage(form, numbered("Label_Tage", n), {n == 1 ? 504 : 506, tops(n).days, 40, 18}, kArial16, "???",
+                 Sizing::Fixed, Alignment::Right),
+      Label_Datum(form, numbered("Label_Datum", n), {589, tops(n).date, 80, 18}, kArial16, "???", Sizing::Fixed,
+                  Alignment::Right),
+      Shape(form, numbered("Shape", n), {685, tops(n).lamp, 33, 25}, clGreen) {
+  Edit_M.set_read_only(true);
+  Edit_Vorrat.set_read_only(true);
+  Shape.set_description(supply::row_lamp_description(clGreen));
+}
+
+TForm_Tabletten::TForm_Tabletten(Environment environment)
+    : Form("Form_Tabletten", "Wie lange komme ich mit meinen Tabletten aus ?", {350, 250, 737, 507},
+           environment.scale),
+      Label1(Form, "Label1", {16, 8, 116, 18}, kArial16, "Heutiges Datum:"),
+      Label_Datum(Form, "Label_Datum", {138, 8, 38, 18}, kArial16, "heute"),
+      Label2(Form, "Label2", {16, 40, 92, 19}, kArial16Bold, "Medikament"),
+      Label3(Form, "Label3", {288, 40, 77, 19}, kArial16Bold, "Einnahme"),
+      Label4(Form, "Label4", {405, 40, 46, 19}, kArial16Bold, "Vorrat"),
+      Label5(Form, "Label5", {506, 40, 37, 19}, kArial16Bold, "Tage"),
+      Label_Mitteilung(Form, "Label_Mitteilung", {16, 408, 301, 18}, kArial16, kViewingHint),
+      Button_Ende(Form, "Button_Ende", {565, 472, 131, 25}, kArial16, "OK"),
+      Label6(Form, "Label6", {237, 8, 110, 18}, kArial16, "Speicherdatum:"),
+      Label_Altdatum(Form, "Label_Altdatum", {350, 8, 83, 18}, kArial16, "noch keines"),
+      Label_Vergangen(Form, "Label_Vergangen", {464, 8, 115, 18}, kArial16, "Tage vergangen:"),
+      Label_Tage(Form, "Label_Tage", {584, 8, 9, 18}, kArial16, "0"),
+      Label7(Form, "Label7", {589, 40, 50, 19}, kArial16Bold, "Datum"),
+      Panel_HochRunter(Form, "Panel_HochRunter", {186, 435, 90, 68}),
+      Button_hoch(Panel_HochRunter, "Button_hoch", {7, 3, 75, 28}, kArial19Bold, "\u2B06\uFE0F"),
+      Button_runter(Form, "Button_runter", {193, 469, 75, 28}, kArial19Bold, "\u2B07\uFE0F",
+                    widgets::Button::Stacking::Above),
+      Panel_Speichern(Form, "Panel_Speichern", {8, 461, 144, 42}),
+      Button_Bearbeiten(Panel_Speichern, "Button_Bearbeiten", {8, 8, 131, 25}, kArial16, "Bearbeiten"),
+      Shape11(Form, "Shape11", {64, 432, 33, 25}, clGreen),
+      Label_Speichermitteilung(Form, "Label_Speichermitteilung", {328, 408, 188, 18}, kArial16,
+                               supply::save_advice(0)),
+      environment_(std::move(environment)) {
+  Shape11.set_description(supply::save_lamp_description(clGreen));
+  for (int n = 1; n <= kRows; ++n) {
+    rows_.push_back(std::make_unique<MedicationRow>(Form, n));
+    row(n).Edit_M.on_enter([this, n] { Edit_MEnter(n); });
+    row(n).Edit_Vorrat.on_enter([this, n] { Edit_VorratEnter(n); });
+    row(n).ListBox_M.on_selection_change([this, n] { ListBox_MSelectionChange(n); });
+  }
+
+  std::vector<GtkWidget*> tab_order;
+  auto const add_row_stops = [&](int n) {
+    tab_order.insert(tab_order.end(),
+                     {row(n).Edit_M.widget(), row(n).ListBox_M.tab_stop(), row(n).Edit_Vorrat.widget()});
+  };
+  for (int n = 1; n <= 9; ++n) add_row_stops(n);
+  tab_order.push_back(Button_Ende.tab_stop());
+  add_row_stops(10);
+  tab_order.insert(tab_order.end(), {Panel_HochRunter.widget(), Button_runter.tab_stop(), Panel_Speichern.widget()});
+  Form.set_tab_order(tab_order);
+
+  if (auto const icon = widgets::image_from_png(application_icon_png())) Form.set_icon(icon.get());
+
+  Form.on_activate([this] { FormActivate(); });
+  Form.on_paint([this] { FormPaint(); });
+  Form.on_close([] { widgets::quit_application(); });
+  Button_Ende.on_click([this] { Button_EndeClick(); });
+  Button_Bearbeiten.on_click([this] { Button_BearbeitenClick(); });
+  Button_hoch.on_click([this] { Button_hochClick(); });
+  Button_runter.on_click([this] { Button_runterClick(); });
+}
+
+void TForm_Tabletten::FormActivate() {
+  // Unsaved input outlives a switch to another window and back.
+  if (EditMode) return;
+
+  LineBuffer.emplace();
+  EditMode = false;
+  SupplyFilePath = storage::supply_file_path(environment_.program_directory);
+  Today = environment_.clock();
+  TodayText = supply::format_date(Today);
+  Label_Datum.set_caption(TodayText);
+
+  storage::LoadResult const loaded = storage::LoadSupplyFile(SupplyFilePath, SavedValues);
+  switch (loaded.status) {
+    case storage::LoadStatus::Loaded:
+      unreadable_reason_.reset();
+      fill_rows_from_saved_values();
+      Label_Altdatum.set_caption(SavedValues.LetztesDatum());
+      Auswertung();
+      VorratAnpassen();
+      Button_Bearbeiten.set_focus();
+      break;
+    case storage::LoadStatus::Missing:
+      unreadable_reason_.reset();
+      Form.message_box(kErrorCaption, "Tabletten.ini nicht gefunden\nBitte Daten eingeben und speichern");
+      show_no_supply_file();
+      break;
+    case storage::LoadStatus::Unreadable:
+    case storage::LoadStatus::ReadFailed:
+      unreadable_reason_ = SupplyFilePath + ": " + loaded.reason;
+      Form.message_box(kErrorCaption, "Tabletten.ini kann nicht gelesen werden:\n" + *unreadable_reason_);
+      break;
+  }
+}
+
+void TForm_Tabletten::fill_rows_from_saved_values() {
+  for (int n = 1; n <= kRows; ++n) {
+    MedicationRow& shown = row(n);
+    shown.Edit_M.set_text(SavedValues.at(n, Field::Medikament));
+    std::string const& dose = SavedValues.at(n, Field::Einnahme);
+    shown.ListBox_M.select(dose.empty() ? 0 : supply::DoseIndex(dose));
+    shown.Edit_Vorrat.set_text(SavedValues.at(n, Field::Vorrat));
+  }
+}
+
+void TForm_Tabletten::show_no_supply_file() {
+  Button_Bearbeiten.click();
+  Label_Mitteilung.set_caption(kNoDataHint);
+  Label_Speichermitteilung.set_visible(false);
+  Label_Mitteilung.set_font_color(clGreen);
+  EditMode = true;
+  Panel_Speichern.set_color(clLime);
+  Button_Bearbeiten.set_caption("Speichern");
+}
+
+void TForm_Tabletten::FormPaint() {
+  row(1).Edit_M.clear_selection();
+  row(1).Edit_M.set_color(clDefault);
+  row(1).Edit_Vorrat.set_color(clDefault);
+}
+
+void TForm_Tabletten::Button_EndeClick() {
+  LineBuffer.reset();
+  widgets::quit_application();
+}
+
+void TForm_Tabletten::set_fields_read_only(bool read_only) {
+  for (int n = 1; n <= kRows; ++n) {
+    row(n).Edit_M.set_read_only(read_only);
+    row(n).Edit_Vorrat.set_read_only(read_only);
+  }
+}
+
+void TForm_Tabletten::Button_BearbeitenClick() {
+  if (EditMode) {
+    save();
+    return;
+  }
+  set_fields_read_only(false);
+  Button_Bearbeiten.set_caption("Speichern");
+  Panel_Speichern.set_color(clGreen);
+  Label_Mitteilung.set_caption(kEditingHint);
+  Label_Mitteilung.set_font_color(clGreen);
+  EditMode = true;
+}
+
+void TForm_Tabletten::save() {
+  if (!Fehlerkontrolle()) return;
+  if (unreadable_reason_) {
+    Form.message_box(kErrorCaption,
+                     "Tabletten.ini wird nicht überschrieben, weil die Datei nicht gelesen werden konnte:\n" +
+                         *unreadable_reason_);
+    return;
+  }
+
+  // The file is written before anything changes, so a failed write leaves the input to retry.
+  storage::SavedValues saved = SavedValues;
+  for (int n = 1; n <= kRows; ++n) {
+    saved.at(n, Field::Medikament) = row(n).Edit_M.text();
+    saved.at(n, Field::Einnahme) = row(n).ListBox_M.selected_text();
+    saved.at(n, Field::Vorrat) = row(n).Edit_Vorrat.text();
+  }
+  if (!LineBuffer) LineBuffer.emplace();
+  storage::SaveResult const result = storage::SaveSupplyFile(SupplyFilePath, TodayText, saved, *LineBuffer);
+  if (!result.ok) {
+    Form.message_box(kErrorCaption, "Tabletten.ini kann nicht gespeichert werden:\n" + result.error);
+    return;
+  }
+
+  set_fields_read_only(true);
+  Button_Bearbeiten.set_caption("Bearbeiten");
+  Panel_Speichern.set_color(clDefault);
+  Label_Mitteilung.set_caption(kViewingHint);
+  Label_Mitteilung.set_font_color(clDefault);
+  EditMode = false;
+  SavedValues = std::move(saved);
+  Auswertung();
+  DaysPassed = 0;
+  VorratAnpassen();
+  Label_Altdatum.set_caption(supply::format_date(Today));
+  Label_Tage.set_caption("0");
+}
+
+void TForm_Tabletten::ListBox_MSelectionChange(int n) {
+  std::string const chosen = row(n).ListBox_M.selected_text();
+  if (chosen == SavedValues.at(n, Field::Einnahme) || chosen == supply::kNoDose || EditMode) return;
+  Button_Bearbeiten.click();
+}
+
+void TForm_Tabletten::Auswertung() {
+  std::vector<std::string> shown_doses;
+  for (int n = 1; n <= kRows; ++n) shown_doses.push_back(row(n).ListBox_M.selected_text());
+  supply::Evaluation const result = supply::evaluate(SavedValues.LetztesDatum(), SavedDate, Today, shown_doses);
+  SavedDate = result.saved_date;
+  DaysPassed = result.days_passed;
+  Label_Tage.set_caption(std::to_string(DaysPassed));
+  Shape11.set_brush_color(result.lamp);
+  Shape11.set_description(supply::save_lamp_description(result.lamp));
+  Label_Speichermitteilung.set_caption(result.advice);
+}
+
+void TForm_Tabletten::VorratAnpassen() {
+  for (int n = 1; n <= kRows; ++n) {
+    supply::RowFigures const figures =
+        supply::row_figures(SavedValues.at(n, Field::Medikament), SavedValues.at(n, Field::Einnahme),
+                            SavedValues.at(n, Field::Vorrat), DaysPassed, Today);
+    if (figures.has_medication) {
+      SavedValues.at(n, Field::Vorrat) = figures.stock_text;
+      row(n).Edit_Vorrat.set_text(figures.stock_text);
+      row(n).Label_Tage.set_caption(figures.days_text);
+      row(n).Label_Datum.set_caption(figures.date_text);
+    }
+    set_row_lamp(n, figures.lamp);
+  }
+}
+
+bool TForm_Tabletten::Fehlerkontrolle() {
+  std::vector<std::array<std::string, 3>> texts;
+  for (int n = 1; n <= kRows; ++n) {
+    texts.push_back({row(n).Edit_M.text(), row(n).ListBox_M.selected_text(), row(n).Edit_Vorrat.text()});
+  }
+  std::vector<supply::RowInput> inputs;
+  for (auto const& [name, dose, stock] : texts) inputs.push_back({name, dose, stock});
+  supply::InputCheck const result = supply::check_input(inputs);
+  if (!result.passed) Form.message_box(kErrorCaption, result.report);
+  return result.passed;
+}
+
+void TForm_Tabletten::Edit_MEnter(int n) { MarkRow(n); }
+
+void TForm_Tabletten::Edit_VorratEnter(int n) { MarkRow(n); }
+
+void TForm_Tabletten::MarkRow(int n) {
+  CurrentRow = n;
+  Panel_HochRunter.set_color(clYellow);
+  for (int k = 1; k <= kRows; ++k) {
+    supply::Color const color = k == n ? clYellow : clDefault;
+    row(k).Edit_M.set_color(color);
+    row(k).Edit_Vorrat.set_color(color);
+  }
+}
+
+void TForm_Tabletten::Button_hochClick() { move_marked_row(-1); }
+
+void TForm_Tabletten::Button_runterClick() { move_marked_row(+1); }
+
+void TForm_Tabletten::move_marked_row(int step) {
+  if (!EditMode) Button_Bearbeiten.click();
+  int const from = CurrentRow;
+  int const to = from + step;
+  if (from < 1 || from > kRows || to < 1 || to > kRows) return;
+  if (row(from).Edit_M.text().empty()) return;
+  SwapRows(from, to);
+  row(to).Edit_M.set_focus();
+  row(to).Edit_M.clear_selection();
+}
+
+TForm_Tabletten::RowValues TForm_Tabletten::read_row(int n) {
+  MedicationRow& shown = row(n);
+  return {shown.Edit_M.text(),      shown.ListBox_M.selected_text(), shown.Edit_Vorrat.text(),
+          shown.Label_Tage.caption(), shown.Label_Datum.caption(),   shown.Shape.brush_color()};
+}
+
+void TForm_Tabletten::write_row(int n, RowValues const& values) {
+  MedicationRow& shown = row(n);
+  shown.Edit_M.set_text(values.name);
+  shown.ListBox_M.select(supply::DoseIndex(values.dose));
+  shown.Edit_Vorrat.set_text(values.stock);
+  shown.Label_Tage.set_caption(values.days);
+  shown.Label_Datum.set_caption(values.date);
+  set_row_lamp(n, values.lamp);
+}
+
+void TForm_Tabletten::SwapRows(int a, int b) {
+  RowValues const row_a = read_row(a);
+  RowValues const row_b = read_row(b);
+  write_row(b, row_a);
+  write_row(a, row_b);
+}
+
+void TForm_Tabletten::set_row_lamp(int n, supply::Color lamp) {
+  row(n).Shape.set_brush_color(lamp);
+  row(n).Shape.set_description(supply::row_lamp_description(lamp));
+}
+
+}  // namespace ui

@@ -1,0 +1,45 @@
+#include "Application.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace widgets {
+
+bool init_application(int& argc, char**& argv) { return gtk_init_check(&argc, &argv) != FALSE; }
+
+double screen_scale() {
+  constexpr double kDesignDpi = 96.0;
+  GdkScreen* screen = gdk_screen_get_default();
+  double dpi = gdk_screen_get_resolution(screen);
+  if (dpi <= 0.0 && gdk_screen_get_height_mm(screen) > 0) {
+    dpi = gdk_screen_get_height(screen) * 25.4 / gdk_screen_get_height_mm(screen);
+  }
+  if (!(dpi > 0.0)) return 1.0;
+  // Round to whole steps of 1/8 so that 96 DPI gives exactly 1, 192 exactly 2.
+  return std::max(1.0, std::round(dpi / kDesignDpi * 8.0) / 8.0);
+}
+
+void run_application() { gtk_main(); }
+
+void quit_application() {
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+void process_pending_events() {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+GObjectPtr<GdkPixbuf> image_from_png(std::span<unsigned char const> png) {
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  if (!loader || !gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr) ||
+      !gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+    if (loader) gdk_pixbuf_loader_close(loader.get(), nullptr);
+    return nullptr;
+  }
+  GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  return GObjectPtr<GdkPixbuf>(image != nullptr ? GDK_PIXBUF(g_object_ref(image)) : nullptr);
+}
+
+}  // namespace widgets

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <span>
+
+#include "GtkPtr.h"
+
+namespace widgets {
+
+// Connects to the display; false when there is none.
+bool init_application(int& argc, char**& argv);
+
+// Scale of the screen against 96 DPI, for coordinates and font heights.
+double screen_scale();
+
+// Runs the event loop until quit_application().
+void run_application();
+void quit_application();
+
+// Handles the events that are waiting, without blocking.
+void process_pending_events();
+
+// An image from PNG bytes built into the program; empty when they cannot be read.
+GObjectPtr<GdkPixbuf> image_from_png(std::span<unsigned char const> png);
+
+}  // namespace widgets

@@ -1,0 +1,46 @@
+#include "Button.h"
+
+#include "DisplayText.h"
+
+namespace widgets {
+namespace {
+
+// A button lying over a panel needs a window of its own to be drawn above the panel's.
+GtkWidget* wrapper_for(GtkWidget* button, Button::Stacking stacking) {
+  if (stacking != Button::Stacking::Above) return nullptr;
+  GtkWidget* box = gtk_event_box_new();
+  gtk_container_add(GTK_CONTAINER(box), button);
+  return box;
+}
+
+}  // namespace
+
+Button::Button(Container& parent, std::string_view name, Rect place, Font font, std::string_view caption,
+               Stacking stacking)
+    : Button(parent, name, place, font, caption, stacking, gtk_button_new()) {}
+
+Button::Button(Container& parent, std::string_view name, Rect place, Font font, std::string_view caption,
+               Stacking stacking, GtkWidget* button)
+    : Control(parent, name, button, place, wrapper_for(button, stacking)),
+      label_(gtk_label_new(supply::display_text(caption).c_str())),
+      tab_stop_(stacking == Stacking::Above ? gtk_widget_get_parent(button) : button) {
+  gtk_container_add(GTK_CONTAINER(button), label_);
+  apply_font(label_, font);
+  g_signal_connect(button, "clicked", G_CALLBACK(handle_clicked), this);
+}
+
+void Button::set_caption(std::string_view caption) {
+  std::string const text = supply::display_text(caption);
+  if (text != gtk_label_get_text(GTK_LABEL(label_))) gtk_label_set_text(GTK_LABEL(label_), text.c_str());
+}
+
+std::string Button::caption() const { return gtk_label_get_text(GTK_LABEL(label_)); }
+
+void Button::click() { gtk_button_clicked(GTK_BUTTON(widget())); }
+
+void Button::handle_clicked(GtkButton* /*button*/, gpointer self) {
+  auto& button = *static_cast<Button*>(self);
+  if (button.click_handler_) button.click_handler_();
+}
+
+}  // namespace widgets

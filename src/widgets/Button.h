@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "Control.h"
+
+namespace widgets {
+
+// A push button. `Stacking::Above` gives it a window of its own, so it is drawn above panels
+// created before it that it overlaps.
+class Button final : public Control {
+ public:
+  enum class Stacking { Normal, Above };
+
+  Button(Container& parent, std::string_view name, Rect place, Font font, std::string_view caption,
+         Stacking stacking = Stacking::Normal);
+
+  void set_caption(std::string_view caption);
+  std::string caption() const;
+  void on_click(std::function<void()> handler) { click_handler_ = std::move(handler); }
+  // Presses the button in code: the click handler runs before this returns.
+  void click();
+  // What the tab order holds for this button.
+  GtkWidget* tab_stop() const { return tab_stop_; }
+
+ private:
+  Button(Container& parent, std::string_view name, Rect place, Font font, std::string_view caption,
+         Stacking stacking, GtkWidget* button);
+  static void handle_clicked(GtkButton* button, gpointer self);
+
+  GtkWidget* label_;
+  GtkWidget* tab_stop_;
+  std::function<void()> click_handler_;
+};
+
+}  // namespace widgets

@@ -1,0 +1,12 @@
+#include "Container.h"
+
+namespace widgets {
+
+void put_scaled(GtkWidget* fixed, GtkWidget* child, Rect place, double scale) {
+  if (place.width > 0 || place.height > 0) {
+    gtk_widget_set_size_request(child, scaled(place.width, scale), scaled(place.height, scale));
+  }
+  gtk_fixed_put(GTK_FIXED(fixed), child, scaled(place.left, scale), scaled(place.top, scale));
+}
+
+}  // namespace widgets

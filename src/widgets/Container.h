@@ -1,0 +1,25 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "Geometry.h"
+
+namespace widgets {
+
+class Form;
+
+// A parent with a fixed layout: the form's client area or a panel.
+class Container {
+ public:
+  // Places a new child at `place` (scaled); the container owns it from then on.
+  virtual void put(GtkWidget* child, Rect place) = 0;
+  virtual Form& form() = 0;
+
+ protected:
+  ~Container() = default;
+};
+
+// Places `child` on a GtkFixed at `place` scaled by `scale`; a zero size leaves it to size itself.
+void put_scaled(GtkWidget* fixed, GtkWidget* child, Rect place, double scale);
+
+}  // namespace widgets

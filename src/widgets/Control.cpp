@@ -1,0 +1,36 @@
+#include "Control.h"
+
+#include "Container.h"
+#include "Form.h"
+#include "GtkPtr.h"
+
+namespace widgets {
+
+Control::Control(Container& parent, std::string_view name, GtkWidget* widget, Rect place, GtkWidget* outer)
+    : form_(parent.form()), name_(name), widget_(widget) {
+  gtk_widget_set_name(widget_, name_.c_str());
+  parent.put(outer != nullptr ? outer : widget_, place);
+}
+
+Control::~Control() { g_signal_handlers_disconnect_matched(widget_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this); }
+
+double Control::scale() const { return form_.scale(); }
+
+void Control::set_focus() { form_.focus(*this); }
+
+bool Control::has_focus() const { return form_.focused_widget() == widget_; }
+
+void Control::apply_font(GtkWidget* target, Font font) const {
+  FontDescriptionPtr description(pango_font_description_new());
+  pango_font_description_set_family(description.get(), font.family);
+  pango_font_description_set_weight(description.get(), font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_absolute_size(description.get(), font.height * scale() * PANGO_SCALE);
+  gtk_widget_modify_font(target, description.get());
+}
+
+GdkColor to_gdk_color(Color color) {
+  auto const channel = [color](int shift) { return static_cast<guint16>(((color >> shift) & 0xFFu) * 257u); };
+  return GdkColor{0, channel(0), channel(8), channel(16)};
+}
+
+}  // namespace widgets

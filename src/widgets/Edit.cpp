@@ -1,0 +1,56 @@
+#include "Edit.h"
+
+#include <cstdlib>
+
+#include "DisplayText.h"
+#include "Form.h"
+
+namespace widgets {
+
+Edit::Edit(Container& parent, std::string_view name, Rect place, Font font, TextAlignment alignment)
+    : Control(parent, name, gtk_entry_new(), place) {
+  apply_font(widget(), font);
+  // The default inner border would leave too little room for the text in a 26-pixel field.
+  GtkBorder const inner{2, 2, 1, 1};
+  gtk_entry_set_inner_border(GTK_ENTRY(widget()), &inner);
+  if (alignment == TextAlignment::Center) gtk_entry_set_alignment(GTK_ENTRY(widget()), 0.5F);
+}
+
+void Edit::set_text(std::string_view text) {
+  std::string const valid = supply::display_text(text);
+  if (valid != gtk_entry_get_text(GTK_ENTRY(widget()))) gtk_entry_set_text(GTK_ENTRY(widget()), valid.c_str());
+}
+
+std::string Edit::text() const { return gtk_entry_get_text(GTK_ENTRY(widget())); }
+
+void Edit::set_read_only(bool read_only) { gtk_editable_set_editable(GTK_EDITABLE(widget()), !read_only); }
+
+bool Edit::read_only() const { return gtk_editable_get_editable(GTK_EDITABLE(widget())) == FALSE; }
+
+void Edit::set_color(Color color) {
+  if (color == color_) return;
+  color_ = color;
+  if (color == supply::clDefault) {
+    gtk_widget_modify_base(widget(), GTK_STATE_NORMAL, nullptr);
+  } else {
+    GdkColor const gdk = to_gdk_color(color);
+    gtk_widget_modify_base(widget(), GTK_STATE_NORMAL, &gdk);
+  }
+}
+
+void Edit::clear_selection() {
+  if (selection_length() == 0) return;
+  gint const caret = gtk_editable_get_position(GTK_EDITABLE(widget()));
+  gtk_editable_select_region(GTK_EDITABLE(widget()), caret, caret);
+}
+
+int Edit::selection_length() const {
+  gint start = 0;
+  gint end = 0;
+  if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(widget()), &start, &end)) return 0;
+  return std::abs(end - start);
+}
+
+void Edit::on_enter(std::function<void()> handler) { form().on_enter(widget(), std::move(handler)); }
+
+}  // namespace widgets

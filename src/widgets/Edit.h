@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "Control.h"
+
+namespace widgets {
+
+// A single-line edit field.
+class Edit final : public Control {
+ public:
+  enum class TextAlignment { Left, Center };
+
+  Edit(Container& parent, std::string_view name, Rect place, Font font, TextAlignment alignment = TextAlignment::Left);
+
+  void set_text(std::string_view text);
+  std::string text() const;
+  void set_read_only(bool read_only);
+  bool read_only() const;
+  // Background colour; clDefault is the field's own.
+  void set_color(Color color);
+  Color color() const { return color_; }
+  // Unselects the text (length 0) without moving the caret.
+  void clear_selection();
+  int selection_length() const;
+
+  // Runs each time the field becomes the window's focused control.
+  void on_enter(std::function<void()> handler);
+
+ private:
+  Color color_ = supply::clDefault;
+};
+
+}  // namespace widgets

@@ -1,0 +1,130 @@
+#include "Form.h"
+
+#include <utility>
+
+#include "Control.h"
+#include "DisplayText.h"
+
+namespace widgets {
+namespace {
+
+MessageBoxRecorder& message_box_recorder() {
+  static MessageBoxRecorder recorder;
+  return recorder;
+}
+
+}  // namespace
+
+void set_message_box_recorder(MessageBoxRecorder recorder) { message_box_recorder() = std::move(recorder); }
+
+Form::Form(std::string_view name, std::string_view caption, Rect client, double scale)
+    : scale_(scale), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), fixed_(gtk_fixed_new()) {
+  gtk_widget_set_name(window_, std::string(name).c_str());
+  gtk_window_set_title(window(), supply::display_text(caption).c_str());
+  gtk_widget_set_size_request(fixed_, scaled(client.width, scale_), scaled(client.height, scale_));
+  gtk_window_set_resizable(window(), FALSE);
+  gtk_window_move(window(), scaled(client.left, scale_), scaled(client.top, scale_));
+  gtk_container_add(GTK_CONTAINER(window_), fixed_);
+
+  g_signal_connect_after(window_, "set-focus", G_CALLBACK(handle_set_focus), this);
+  g_signal_connect(window_, "notify::is-active", G_CALLBACK(handle_is_active), this);
+  g_signal_connect(window_, "expose-event", G_CALLBACK(handle_expose), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(handle_delete), this);
+}
+
+Form::~Form() {
+  g_signal_handlers_disconnect_matched(window_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+  gtk_widget_destroy(window_);
+}
+
+void Form::put(GtkWidget* child, Rect place) { put_scaled(fixed_, child, place, scale_); }
+
+void Form::set_icon(GdkPixbuf* icon) { gtk_window_set_icon(window(), icon); }
+
+void Form::set_tab_order(std::vector<GtkWidget*> const& order) {
+  tab_order_ = order;
+  GList* chain = nullptr;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) chain = g_list_prepend(chain, *it);
+  gtk_container_set_focus_chain(GTK_CONTAINER(fixed_), chain);
+  g_list_free(chain);
+}
+
+void Form::show() {
+  gtk_widget_show_all(fixed_);
+  if (!tab_order_.empty() && focused_widget() == nullptr) {
+    gtk_widget_child_focus(tab_order_.front(), GTK_DIR_TAB_FORWARD);
+  }
+  gtk_window_present(window());
+}
+
+void Form::focus(Control& control) { gtk_widget_grab_focus(control.widget()); }
+
+GtkWidget* Form::focused_widget() const { return gtk_window_get_focus(GTK_WINDOW(window_)); }
+
+void Form::on_enter(GtkWidget* widget, std::function<void()> handler) {
+  enter_handlers_[widget] = std::move(handler);
+}
+
+void Form::message_box(std::string_view caption, std::string_view text) {
+  if (message_box_recorder()) {
+    message_box_recorder()(caption, text);
+    return;
+  }
+  GtkWidget* dialog = gtk_dialog_new();
+  gtk_window_set_title(GTK_WINDOW(dialog), supply::display_text(caption).c_str());
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), window());
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+  gtk_dialog_set_has_separator(GTK_DIALOG(dialog), FALSE);
+  GtkWidget* label = gtk_label_new(supply::display_text(text).c_str());
+  gtk_misc_set_padding(GTK_MISC(label), 16, 12);
+  gtk_box_pack_start(GTK_BOX(GTK_DIALOG(dialog)->vbox), label, TRUE, TRUE, 0);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  gtk_widget_show_all(dialog);
+
+  message_box_open_ = true;
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  message_box_open_ = false;
+}
+
+void Form::activated() {
+  if (activating_ || !activate_handler_) return;
+  activating_ = true;
+  activate_handler_();
+  activating_ = false;
+}
+
+void Form::handle_set_focus(GtkWindow* /*window*/, GtkWidget* widget, gpointer self) {
+  auto& form = *static_cast<Form*>(self);
+  if (widget == form.entered_) return;
+  form.entered_ = widget;
+  auto const handler = form.enter_handlers_.find(widget);
+  if (handler != form.enter_handlers_.end()) handler->second();
+}
+
+void Form::handle_is_active(GObject* /*window*/, GParamSpec* /*property*/, gpointer self) {
+  auto& form = *static_cast<Form*>(self);
+  if (!gtk_window_is_active(form.window())) {
+    form.deactivated_by_message_box_ = form.message_box_open_;
+    return;
+  }
+  if (std::exchange(form.deactivated_by_message_box_, false)) return;
+  form.activated();
+}
+
+gboolean Form::handle_expose(GtkWidget* /*widget*/, GdkEventExpose* /*event*/, gpointer self) {
+  auto& form = *static_cast<Form*>(self);
+  if (form.paint_handler_) form.paint_handler_();
+  return FALSE;
+}
+
+gboolean Form::handle_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
+  auto& form = *static_cast<Form*>(self);
+  if (form.close_handler_) form.close_handler_();
+  return TRUE;  // the close handler ends the program; the window stays until then
+}
+
+}  // namespace widgets

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Container.h"
+#include "GtkPtr.h"
+
+namespace widgets {
+
+class Control;
+
+// The program's top-level window: a fixed-size client area on which controls are placed.
+//
+// Activation: the handler runs when the window becomes the active window, but not when it
+// only gets the focus back from one of its own message boxes, and never inside itself.
+// Focus: the focus-entered handler of a control runs once each time the window's focused
+// control changes, whether the user or the program moves the focus, and also while the
+// window does not hold the X focus.
+class Form final : public Container {
+ public:
+  Form(std::string_view name, std::string_view caption, Rect client, double scale);
+  ~Form();
+  Form(Form const&) = delete;
+  Form& operator=(Form const&) = delete;
+
+  void put(GtkWidget* child, Rect place) override;
+  Form& form() override { return *this; }
+
+  double scale() const { return scale_; }
+  GtkWindow* window() const { return GTK_WINDOW(window_); }
+
+  void on_activate(std::function<void()> handler) { activate_handler_ = std::move(handler); }
+  void on_paint(std::function<void()> handler) { paint_handler_ = std::move(handler); }
+  // Closing by the window manager.
+  void on_close(std::function<void()> handler) { close_handler_ = std::move(handler); }
+
+  void set_icon(GdkPixbuf* icon);
+  // The controls that take the focus with Tab, in order; panels stand for the buttons on them.
+  void set_tab_order(std::vector<GtkWidget*> const& order);
+
+  // Shows the window with the focus on the first control of the tab order, and asks for the
+  // X focus (which activates it).
+  void show();
+
+  void focus(Control& control);
+  GtkWidget* focused_widget() const;
+  void on_enter(GtkWidget* widget, std::function<void()> handler);
+
+  // A modal box with a caption, a text and one OK button; waits until it is closed.
+  void message_box(std::string_view caption, std::string_view text);
+
+  // Runs the activation as the window system's activation does; for callers that activate
+  // the window themselves.
+  void activated();
+
+ private:
+  static void handle_set_focus(GtkWindow* window, GtkWidget* widget, gpointer self);
+  static void handle_is_active(GObject* window, GParamSpec* property, gpointer self);
+  static gboolean handle_expose(GtkWidget* widget, GdkEventExpose* event, gpointer self);
+  static gboolean handle_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+
+  double scale_;
+  GtkWidget* window_;
+  GtkWidget* fixed_;
+  std::vector<GtkWidget*> tab_order_;
+  std::unordered_map<GtkWidget*, std::function<void()>> enter_handlers_;
+  GtkWidget* entered_ = nullptr;
+  std::function<void()> activate_handler_;
+  std::function<void()> paint_handler_;
+  std::function<void()> close_handler_;
+  bool activating_ = false;
+  bool message_box_open_ = false;
+  bool deactivated_by_message_box_ = false;
+};
+
+// Replaces the message box by a recorder, so tests see what a user would be told without
+// a modal loop; an empty function restores the real box.
+using MessageBoxRecorder = std::function<void(std::string_view caption, std::string_view text)>;
+void set_message_box_recorder(MessageBoxRecorder recorder);
+
+}  // namespace widgets

@@ -1,0 +1,61 @@
+#include "Label.h"
+
+#include "DisplayText.h"
+
+namespace widgets {
+
+namespace {
+
+// A fixed-size label keeps its natural size inside a frame of the fixed size, so its text can
+// be aligned in that frame (GtkMisc alignment has no room to act on a forced size).
+GtkWidget* fixed_frame_for(GtkWidget* label, Sizing sizing, Alignment alignment) {
+  if (sizing != Sizing::Fixed) return nullptr;
+  GtkWidget* frame = gtk_alignment_new(alignment == Alignment::Right ? 1.0F : 0.0F, 0.0F, 0.0F, 0.0F);
+  gtk_container_add(GTK_CONTAINER(frame), label);
+  return frame;
+}
+
+}  // namespace
+
+Label::Label(Container& parent, std::string_view name, Rect place, Font font, std::string_view caption,
+             Sizing sizing, Alignment alignment)
+    : Label(parent, name, place, font, sizing, alignment, gtk_label_new(supply::display_text(caption).c_str())) {}
+
+Label::Label(Container& parent, std::string_view name, Rect place, Font font, Sizing sizing, Alignment alignment,
+             GtkWidget* label)
+    : Control(parent, name, label, sizing == Sizing::Fixed ? place : Rect{place.left, place.top, 0, 0},
+              fixed_frame_for(label, sizing, alignment)) {
+  gtk_misc_set_alignment(GTK_MISC(widget()), 0.0F, 0.0F);
+  apply_font(widget(), font);
+}
+
+void Label::set_caption(std::string_view caption) {
+  std::string const text = supply::display_text(caption);
+  if (text != gtk_label_get_text(GTK_LABEL(widget()))) gtk_label_set_text(GTK_LABEL(widget()), text.c_str());
+}
+
+std::string Label::caption() const { return gtk_label_get_text(GTK_LABEL(widget())); }
+
+void Label::set_font_color(Color color) {
+  if (color == font_color_) return;
+  font_color_ = color;
+  if (color == supply::clDefault) {
+    gtk_widget_modify_fg(widget(), GTK_STATE_NORMAL, nullptr);
+  } else {
+    GdkColor const gdk = to_gdk_color(color);
+    gtk_widget_modify_fg(widget(), GTK_STATE_NORMAL, &gdk);
+  }
+}
+
+void Label::set_visible(bool visible) {
+  if (visible == this->visible()) return;
+  if (visible) {
+    gtk_widget_show(widget());
+  } else {
+    gtk_widget_hide(widget());
+  }
+}
+
+bool Label::visible() const { return gtk_widget_get_visible(widget()) != FALSE; }
+
+}  // namespace widgets

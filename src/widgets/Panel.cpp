@@ -1,0 +1,23 @@
+#include "Panel.h"
+
+namespace widgets {
+
+Panel::Panel(Container& parent, std::string_view name, Rect place)
+    : Control(parent, name, gtk_event_box_new(), place), fixed_(gtk_fixed_new()) {
+  gtk_container_add(GTK_CONTAINER(widget()), fixed_);
+}
+
+void Panel::put(GtkWidget* child, Rect place) { put_scaled(fixed_, child, place, scale()); }
+
+void Panel::set_color(Color color) {
+  if (color == color_) return;
+  color_ = color;
+  if (color == supply::clDefault) {
+    gtk_widget_modify_bg(widget(), GTK_STATE_NORMAL, nullptr);
+  } else {
+    GdkColor const gdk = to_gdk_color(color);
+    gtk_widget_modify_bg(widget(), GTK_STATE_NORMAL, &gdk);
+  }
+}
+
+}  // namespace widgets

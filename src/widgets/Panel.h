@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+#include "Container.h"
+#include "Control.h"
+
+namespace widgets {
+
+// A rectangle that draws its own background colour and holds controls of its own.
+class Panel final : public Control, public Container {
+ public:
+  Panel(Container& parent, std::string_view name, Rect place);
+
+  void put(GtkWidget* child, Rect place) override;
+  Form& form() override { return Control::form(); }
+
+  void set_color(Color color);
+  Color color() const { return color_; }
+
+ private:
+  GtkWidget* fixed_;
+  Color color_ = supply::clDefault;
+};
+
+}  // namespace widgets

@@ -1,0 +1,55 @@
+#include "Shape.h"
+
+#include <algorithm>
+#include <numbers>
+#include <string>
+
+#include "DisplayText.h"
+
+namespace widgets {
+
+Shape::Shape(Container& parent, std::string_view name, Rect place, Color brush)
+    : Control(parent, name, gtk_drawing_area_new(), place), brush_(brush) {
+  g_signal_connect(widget(), "expose-event", G_CALLBACK(handle_expose), this);
+}
+
+void Shape::set_brush_color(Color color) {
+  if (color == brush_) return;
+  brush_ = color;
+  gtk_widget_queue_draw(widget());
+}
+
+void Shape::set_description(std::string_view description) {
+  AtkObject* accessible = gtk_widget_get_accessible(widget());
+  std::string const text = supply::display_text(description);
+  char const* current = atk_object_get_description(accessible);
+  if (current == nullptr || text != current) atk_object_set_description(accessible, text.c_str());
+}
+
+std::string Shape::description() const {
+  char const* text = atk_object_get_description(gtk_widget_get_accessible(widget()));
+  return text != nullptr ? text : "";
+}
+
+gboolean Shape::handle_expose(GtkWidget* widget, GdkEventExpose* /*event*/, gpointer self) {
+  auto const& shape = *static_cast<Shape*>(self);
+  GtkAllocation area;
+  gtk_widget_get_allocation(widget, &area);
+  // The default brush of a shape is white.
+  Color const fill = shape.brush_ == supply::clDefault ? supply::clWhite : shape.brush_;
+
+  cairo_t* cr = gdk_cairo_create(gtk_widget_get_window(widget));
+  double const diameter = std::min(area.width, area.height) - 1.0;
+  // The drawing area has a window of its own: its origin is the allocation's corner.
+  cairo_translate(cr, (area.width - diameter) / 2.0, (area.height - diameter) / 2.0);
+  cairo_arc(cr, diameter / 2.0, diameter / 2.0, diameter / 2.0, 0.0, 2.0 * std::numbers::pi);
+  cairo_set_source_rgb(cr, (fill & 0xFFu) / 255.0, ((fill >> 8) & 0xFFu) / 255.0, ((fill >> 16) & 0xFFu) / 255.0);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+  cairo_set_line_width(cr, 1.0);
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  return TRUE;
+}
+
+}  // namespace widgets
