@@ -88,6 +88,7 @@ void Form::message_box(std::string_view caption, std::string_view text) {
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   message_box_open_ = false;
+  message_box_closed_at_ = g_get_monotonic_time();
 }
 
 void Form::activated() {
@@ -107,11 +108,20 @@ void Form::handle_set_focus(GtkWindow* /*window*/, GtkWidget* widget, gpointer s
 
 void Form::handle_is_active(GObject* /*window*/, GParamSpec* /*property*/, gpointer self) {
   auto& form = *static_cast<Form*>(self);
-  if (!gtk_window_is_active(form.window())) {
-    form.deactivated_by_message_box_ = form.message_box_open_;
+  bool const active = gtk_window_is_active(form.window()) != FALSE;
+  if (active == form.active_) return;  // GTK also notifies when nothing changed
+  form.active_ = active;
+
+  // The X focus comes back from a closed box a little later, and without a window manager
+  // by way of the root window; focus changes that soon after are the box's doing.
+  constexpr gint64 kFocusSettleMicroseconds = 1000000;
+  bool const caused_by_box =
+      form.message_box_open_ || g_get_monotonic_time() - form.message_box_closed_at_ < kFocusSettleMicroseconds;
+  if (!active) {
+    form.deactivated_by_message_box_ = caused_by_box;
     return;
   }
-  if (std::exchange(form.deactivated_by_message_box_, false)) return;
+  if (std::exchange(form.deactivated_by_message_box_, false) || caused_by_box) return;
   form.activated();
 }
 

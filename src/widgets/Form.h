@@ -18,7 +18,8 @@ class Control;
 // The program's top-level window: a fixed-size client area on which controls are placed.
 //
 // Activation: the handler runs when the window becomes the active window, but not when it
-// only gets the focus back from one of its own message boxes, and never inside itself.
+// only gets the focus back from one of its own message boxes (a change of focus while a box
+// is open or within a second after it closed), and never inside itself.
 // Focus: the focus-entered handler of a control runs once each time the window's focused
 // control changes, whether the user or the program moves the focus, and also while the
 // window does not hold the X focus.
@@ -75,8 +76,10 @@ class Form final : public Container {
   std::function<void()> paint_handler_;
   std::function<void()> close_handler_;
   bool activating_ = false;
+  bool active_ = false;
   bool message_box_open_ = false;
   bool deactivated_by_message_box_ = false;
+  gint64 message_box_closed_at_ = G_MININT64 / 2;  // monotonic microseconds
 };
 
 // Replaces the message box by a recorder, so tests see what a user would be told without

@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+#include "GuiSupport.h"
+
+// GUI tests need GTK initialised before GoogleTest runs; without a display they fail loudly.
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // listing needs no display
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fputs("gui tests: no X display (run them under xvfb-run)\n", stderr);
+    return 1;
+  }
+  testing_support::install_gtk_log_counter();
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,676 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Colors.h"
+#include "DateTime.h"
+#include "GuiSupport.h"
+#include "Sandbox.h"
+#include "Tabletten_1.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using supply::clDefault;
+using supply::clGreen;
+using supply::clLime;
+using supply::clRed;
+using supply::clYellow;
+using testing_support::Box;
+using testing_support::box_in_window;
+using testing_support::find_widget;
+using testing_support::pump_for;
+using testing_support::pump_until;
+using testing_support::read_file;
+using testing_support::Sandbox;
+using Field = storage::RowField;
+
+supply::DateTime date(int y, unsigned m, unsigned d) {
+  return supply::to_date_time(std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d});
+}
+
+std::string fixture(std::string const& name) { return read_file(std::string(FIXTURES_DIR) + "/" + name); }
+
+struct Message {
+  std::string caption, text;
+  bool operator==(Message const&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, Message const& message) {
+  return out << message.caption << ": " << message.text;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widgets::set_message_box_recorder([this](std::string_view caption, std::string_view text) {
+      messages.push_back({std::string(caption), std::string(text)});
+    });
+    problems_before_ = testing_support::gtk_problem_count();
+  }
+
+  void TearDown() override {
+    form_.reset();
+    pump_for(20ms);
+    widgets::set_message_box_recorder({});
+    EXPECT_EQ(testing_support::gtk_problem_count(), problems_before_) << testing_support::last_gtk_problem();
+  }
+
+  // Shows the window and waits until the window system has activated it.
+  ui::TForm_Tabletten& open(double scale = 1.0) {
+    form_ = std::make_unique<ui::TForm_Tabletten>(ui::Environment{[this] { return today; }, box.dir(), scale});
+    form_->show();
+    EXPECT_TRUE(pump_until([this] { return gtk_window_is_active(form_->Form.window()) != FALSE; }))
+        << "the window was never activated";
+    pump_for(30ms);
+    return *form_;
+  }
+
+  // Activates another window and then ours again, as a user switching windows does.
+  void switch_away_and_back() {
+    GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_show(other);
+    EXPECT_TRUE(pump_until([other] { return gdk_window_is_viewable(gtk_widget_get_window(other)) != FALSE; }));
+    gtk_window_present(GTK_WINDOW(other));
+    EXPECT_TRUE(pump_until([this] { return !gtk_window_is_active(form_->Form.window()); }));
+    gtk_widget_destroy(other);
+    gtk_window_present(form_->Form.window());
+    EXPECT_TRUE(pump_until([this] { return gtk_window_is_active(form_->Form.window()) != FALSE; }));
+    pump_for(30ms);
+  }
+
+  void write_supply_file(std::string_view content) { box.write("Tabletten.ini", content); }
+  std::string supply_file() { return box.read("Tabletten.ini"); }
+
+  Sandbox box;
+  supply::DateTime today = date(2026, 12, 14) + 10.0 / 24.0;
+  std::vector<Message> messages;
+
+ private:
+  std::unique_ptr<ui::TForm_Tabletten> form_;
+  int problems_before_ = 0;
+};
+
+struct ShownRow {
+  std::string name, dose, stock, days, date;
+  supply::Color lamp;
+  bool operator==(ShownRow const&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, ShownRow const& row) {
+  return out << '{' << row.name << '|' << row.dose << '|' << row.stock << '|' << row.days << '|' << row.date << '|'
+             << std::hex << row.lamp << std::dec << '}';
+}
+
+ShownRow shown(ui::TForm_Tabletten& w, int n) {
+  auto& row = w.row(n);
+  return {row.Edit_M.text(),           row.ListBox_M.selected_text(), row.Edit_Vorrat.text(),
+          row.Label_Tage.caption(),    row.Label_Datum.caption(),     row.Shape.brush_color()};
+}
+
+void expect_viewing(ui::TForm_Tabletten& w) {
+  EXPECT_FALSE(w.EditMode);
+  EXPECT_EQ(w.Button_Bearbeiten.caption(), "Bearbeiten");
+  EXPECT_EQ(w.Panel_Speichern.color(), clDefault);
+  EXPECT_EQ(w.Label_Mitteilung.caption(), "zum Ändern den Bearbeiten-Button drücken");
+  EXPECT_EQ(w.Label_Mitteilung.font_color(), clDefault);
+  for (int n = 1; n <= 10; ++n) {
+    EXPECT_TRUE(w.row(n).Edit_M.read_only()) << n;
+    EXPECT_TRUE(w.row(n).Edit_Vorrat.read_only()) << n;
+  }
+}
+
+void expect_editing(ui::TForm_Tabletten& w) {
+  EXPECT_TRUE(w.EditMode);
+  EXPECT_EQ(w.Button_Bearbeiten.caption(), "Speichern");
+  EXPECT_EQ(w.Label_Mitteilung.font_color(), clGreen);
+  for (int n = 1; n <= 10; ++n) {
+    EXPECT_FALSE(w.row(n).Edit_M.read_only()) << n;
+    EXPECT_FALSE(w.row(n).Edit_Vorrat.read_only()) << n;
+  }
+}
+
+TEST_F(WindowTest, first_start_without_a_file_asks_for_data_in_edit_mode) {
+  auto& w = open();
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0], (Message{"Fehler", "Tabletten.ini nicht gefunden\nBitte Daten eingeben und speichern"}));
+  expect_editing(w);
+  EXPECT_EQ(w.Label_Mitteilung.caption(), "noch keine Daten vorhanden, bitte eingeben und speichern");
+  EXPECT_EQ(w.Panel_Speichern.color(), clLime);
+  EXPECT_FALSE(w.Label_Speichermitteilung.visible());
+  EXPECT_EQ(w.Label_Datum.caption(), "14.12.2026");
+  EXPECT_EQ(w.Label_Altdatum.caption(), "noch keines");
+  EXPECT_EQ(w.Label_Tage.caption(), "0");
+  for (int n = 1; n <= 10; ++n) {
+    EXPECT_EQ(shown(w, n), (ShownRow{"", "", "", "???", "???", clGreen})) << n;
+  }
+  EXPECT_FALSE(box.exists("Tabletten.ini"));
+}
+
+TEST_F(WindowTest, opening_on_a_later_day_carries_stocks_forward) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  EXPECT_TRUE(messages.empty());
+  expect_viewing(w);
+  EXPECT_EQ(w.Label_Datum.caption(), "14.12.2026");
+  EXPECT_EQ(w.Label_Altdatum.caption(), "01.12.2026");
+  EXPECT_EQ(w.Label_Tage.caption(), "13");
+  EXPECT_EQ(w.DaysPassed, 13);
+  EXPECT_EQ(shown(w, 1), (ShownRow{"Blutdruck 5 mg", "1 tgl.", "29", "29", "12.01.2027", clYellow}));
+  EXPECT_EQ(shown(w, 2), (ShownRow{"Vitamin D", "½ tgl.", "9", "17", "31.12.2026", clYellow}));
+  EXPECT_EQ(shown(w, 3), (ShownRow{"Schmerzmittel", "2 tgl.", "14", "7", "21.12.2026", clRed}));
+  EXPECT_EQ(shown(w, 4), (ShownRow{"", "wählen", "", "???", "???", clDefault}));
+  EXPECT_EQ(shown(w, 5), (ShownRow{"Magnesium", "¼ tgl.", "7", "27", "10.01.2027", clYellow}));
+  EXPECT_EQ(shown(w, 6), (ShownRow{"Schilddrüse 50 µg", "1 tgl.", "87", "87", "11.03.2027", clGreen}));
+  EXPECT_EQ(w.SavedValues.at(1, Field::Vorrat), "29");
+  // A quarter dose is shown: 13 days is one past a four-day cycle.
+  EXPECT_EQ(w.Shape11.brush_color(), clRed);
+  EXPECT_EQ(w.Label_Speichermitteilung.caption(), "(optimaler Zeitpunkt: in 3 Tagen)");
+  EXPECT_TRUE(w.Label_Speichermitteilung.visible());
+  EXPECT_TRUE(w.Button_Bearbeiten.has_focus());
+  EXPECT_EQ(w.row(1).Shape.description(), "gelb: Vorrat reicht 8 bis 30 Tage");
+  EXPECT_EQ(w.row(4).Shape.description(), "kein Medikament");
+  EXPECT_EQ(w.Shape11.description(), "rot: heute ist kein guter Tag zum Speichern");
+}
+
+TEST_F(WindowTest, activating_again_lowers_stocks_once_and_a_later_day_again_from_the_file) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  ASSERT_EQ(w.row(1).Edit_Vorrat.text(), "29");
+  switch_away_and_back();
+  EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "29");
+  EXPECT_EQ(w.row(3).Edit_Vorrat.text(), "14");
+
+  today += 1.0;
+  switch_away_and_back();
+  EXPECT_EQ(w.Label_Datum.caption(), "15.12.2026");
+  EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "28");
+  EXPECT_EQ(w.row(3).Edit_Vorrat.text(), "12");
+  EXPECT_EQ(w.Label_Speichermitteilung.caption(), "(optimaler Zeitpunkt: in 2 Tagen)");
+  EXPECT_EQ(supply_file(), fixture("filled.ini"));
+}
+
+TEST_F(WindowTest, editing_and_saving_writes_the_file_and_shows_today) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  w.Button_Bearbeiten.click();
+  expect_editing(w);
+  EXPECT_EQ(w.Panel_Speichern.color(), clGreen);
+  EXPECT_EQ(w.Label_Mitteilung.caption(), "nach Änderung der Daten Speichern drücken");
+
+  w.row(4).Edit_M.set_text("Eisen");
+  w.row(4).ListBox_M.select(3);
+  w.row(4).Edit_Vorrat.set_text("007");
+  w.row(6).Edit_M.set_text("");  // an emptied row is left out of the file
+  w.Button_Bearbeiten.click();
+
+  EXPECT_TRUE(messages.empty());
+  expect_viewing(w);
+  EXPECT_EQ(supply_file(),
+            "LetztesDatum=14.12.2026\n"
+            "Medikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=29\n"
+            "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\n"
+            "Medikament3=Schmerzmittel\nEinnahme3=2 tgl.\nVorrat3=14\n"
+            "Medikament4=Eisen\nEinnahme4=1 tgl.\nVorrat4=007\n"
+            "Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\n");
+  EXPECT_EQ(w.Label_Altdatum.caption(), "14.12.2026");
+  EXPECT_EQ(w.Label_Tage.caption(), "0");
+  EXPECT_EQ(w.SavedValues.LetztesDatum(), "01.12.2026");  // still the date read last
+  EXPECT_EQ(shown(w, 4), (ShownRow{"Eisen", "1 tgl.", "7", "7", "21.12.2026", clRed}));
+  EXPECT_EQ(shown(w, 1), (ShownRow{"Blutdruck 5 mg", "1 tgl.", "29", "29", "12.01.2027", clYellow}));
+  // Evaluated against the date read last, with the doses just saved.
+  EXPECT_EQ(w.Label_Speichermitteilung.caption(), "(optimaler Zeitpunkt: in 3 Tagen)");
+
+  // Re-opening the same day takes the saved stocks as they are.
+  switch_away_and_back();
+  EXPECT_EQ(w.Label_Tage.caption(), "0");
+  EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "29");
+  EXPECT_EQ(w.row(4).Edit_Vorrat.text(), "7");
+}
+
+TEST_F(WindowTest, first_save_creates_the_file_and_advice_stays_hidden) {
+  auto& w = open();
+  messages.clear();
+  w.row(2).Edit_M.set_text("Aspirin");
+  w.row(2).ListBox_M.select(2);
+  w.row(2).Edit_Vorrat.set_text("10");
+  w.Button_Bearbeiten.click();
+  expect_viewing(w);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(supply_file(), "LetztesDatum=14.12.2026\nMedikament2=Aspirin\nEinnahme2=½ tgl.\nVorrat2=10\n");
+  EXPECT_FALSE(w.Label_Speichermitteilung.visible());
+  EXPECT_EQ(shown(w, 2), (ShownRow{"Aspirin", "½ tgl.", "10", "20", "03.01.2027", clYellow}));
+  struct stat status {};
+  ASSERT_EQ(::stat(box.path("Tabletten.ini").c_str(), &status), 0);
+  mode_t const mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(WindowTest, the_input_check_lists_every_problem_and_keeps_the_input) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  w.Button_Bearbeiten.click();
+  w.row(2).Edit_Vorrat.set_text("1,5");
+  w.row(4).Edit_M.set_text(" ");
+  w.row(7).Edit_M.set_text("Neu");
+  w.row(7).Edit_Vorrat.set_text("12");
+  w.Button_Bearbeiten.click();
+
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0], (Message{"Fehler",
+                                  "Kein gültiger Vorrat für Vitamin D gewählt\r\n"
+                                  "Keine Dosis für   gewählt\r\n"
+                                  "Kein gültiger Vorrat für   gewählt\r\n"
+                                  "Keine Dosis für Neu gewählt\r\n"}));
+  expect_editing(w);
+  EXPECT_EQ(w.row(2).Edit_Vorrat.text(), "1,5");
+  EXPECT_EQ(w.row(7).Edit_M.text(), "Neu");
+  EXPECT_EQ(supply_file(), fixture("filled.ini"));
+
+  w.row(2).Edit_Vorrat.set_text("8");
+  w.row(4).Edit_M.set_text("");
+  w.row(7).ListBox_M.select(4);
+  w.Button_Bearbeiten.click();
+  EXPECT_EQ(messages.size(), 1U);
+  expect_viewing(w);
+  EXPECT_NE(supply_file().find("Medikament7=Neu\nEinnahme7=2 tgl.\nVorrat7=12\n"), std::string::npos);
+}
+
+TEST_F(WindowTest, choosing_a_new_dose_while_viewing_starts_editing) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  w.row(1).ListBox_M.select(0);  // "wählen"
+  expect_viewing(w);
+  w.row(1).ListBox_M.select(3);  // the saved dose
+  expect_viewing(w);
+  w.row(4).ListBox_M.select(0);
+  expect_viewing(w);
+  w.row(1).ListBox_M.select(4);
+  expect_editing(w);
+  EXPECT_EQ(w.row(1).ListBox_M.selected_text(), "2 tgl.");
+  w.row(2).ListBox_M.select(5);  // while editing nothing changes the mode
+  expect_editing(w);
+  EXPECT_EQ(w.SavedValues.at(1, Field::Einnahme), "1 tgl.");
+}
+
+TEST_F(WindowTest, moving_a_row_exchanges_all_six_values_and_the_mark_follows) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  ShownRow const row2 = shown(w, 2);
+  ShownRow const row3 = shown(w, 3);
+  ShownRow const row4 = shown(w, 4);
+  ShownRow const row5 = shown(w, 5);
+
+  w.row(5).Edit_Vorrat.set_focus();
+  EXPECT_EQ(w.CurrentRow, 5);
+  EXPECT_EQ(w.row(5).Edit_M.color(), clYellow);
+  for (int click = 0; click < 3; ++click) w.Button_hoch.click();
+
+  expect_editing(w);
+  EXPECT_EQ(shown(w, 2), row5);
+  EXPECT_EQ(shown(w, 3), row2);
+  EXPECT_EQ(shown(w, 4), row3);
+  EXPECT_EQ(shown(w, 5), row4);
+  EXPECT_EQ(w.CurrentRow, 2);
+  EXPECT_TRUE(w.row(2).Edit_M.has_focus());
+  EXPECT_EQ(w.row(2).Edit_M.selection_length(), 0);
+  for (int n = 1; n <= 10; ++n) {
+    supply::Color const expected = n == 2 ? clYellow : clDefault;
+    EXPECT_EQ(w.row(n).Edit_M.color(), expected) << n;
+    EXPECT_EQ(w.row(n).Edit_Vorrat.color(), expected) << n;
+  }
+  EXPECT_EQ(w.Panel_HochRunter.color(), clYellow);
+  EXPECT_EQ(w.row(2).Shape.description(), "gelb: Vorrat reicht 8 bis 30 Tage");
+  EXPECT_EQ(w.row(5).Shape.description(), "kein Medikament");
+
+  w.Button_runter.click();
+  w.Button_hoch.click();
+  EXPECT_EQ(shown(w, 2), row5);
+  EXPECT_EQ(shown(w, 3), row2);
+
+  w.Button_Bearbeiten.click();
+  EXPECT_NE(supply_file().find("Medikament2=Magnesium\nEinnahme2=¼ tgl.\nVorrat2=7\n"
+                               "Medikament3=Vitamin D\nEinnahme3=½ tgl.\nVorrat3=9\n"
+                               "Medikament4=Schmerzmittel\n"),
+            std::string::npos)
+      << supply_file();
+}
+
+TEST_F(WindowTest, moving_does_nothing_at_the_ends_without_a_mark_or_name_but_starts_editing) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  // The first focus of the window marked row 1; the paint took its yellow.
+  EXPECT_EQ(w.CurrentRow, 1);
+  ShownRow const row1 = shown(w, 1);
+  w.Button_hoch.click();
+  expect_editing(w);
+  EXPECT_EQ(shown(w, 1), row1);
+  EXPECT_EQ(w.CurrentRow, 1);
+
+  w.row(10).Edit_M.set_focus();
+  ShownRow const row10 = shown(w, 10);
+  w.Button_runter.click();
+  EXPECT_EQ(shown(w, 10), row10);
+
+  // Marked row without a name, named neighbour: nothing moves.
+  w.row(4).Edit_M.set_focus();
+  ShownRow const row3 = shown(w, 3);
+  w.Button_hoch.click();
+  EXPECT_EQ(shown(w, 3), row3);
+  EXPECT_EQ(w.CurrentRow, 4);
+
+  // A name of one blank moves; a list without a selection gives its neighbour "wählen".
+  w.row(4).Edit_M.set_text(" ");
+  w.row(4).ListBox_M.select(-1);
+  w.Button_runter.click();
+  EXPECT_EQ(w.row(5).Edit_M.text(), " ");
+  EXPECT_EQ(w.row(5).ListBox_M.selected_text(), "wählen");
+  EXPECT_EQ(w.row(4).Edit_M.text(), "Magnesium");
+  EXPECT_EQ(w.CurrentRow, 5);
+}
+
+TEST_F(WindowTest, no_row_marked_moves_nothing_but_starts_editing) {
+  write_supply_file(fixture("filled.ini"));
+  ui::TForm_Tabletten w({[this] { return today; }, box.dir(), 1.0});
+  w.FormActivate();  // opened without ever being shown: no field has had the focus
+  ASSERT_EQ(w.CurrentRow, 0);
+  ShownRow const row1 = shown(w, 1);
+  w.Button_runter.click();
+  expect_editing(w);
+  EXPECT_EQ(shown(w, 1), row1);
+}
+
+TEST_F(WindowTest, painting_takes_the_yellow_from_row_one_only) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  w.row(1).Edit_M.set_focus();
+  EXPECT_EQ(w.row(1).Edit_M.color(), clYellow);
+  gtk_widget_queue_draw(GTK_WIDGET(w.Form.window()));
+  ASSERT_TRUE(pump_until([&] { return w.row(1).Edit_M.color() == clDefault; }));
+  EXPECT_EQ(w.row(1).Edit_Vorrat.color(), clDefault);
+  EXPECT_EQ(w.CurrentRow, 1);
+  EXPECT_EQ(w.Panel_HochRunter.color(), clYellow);
+
+  w.row(3).Edit_Vorrat.set_focus();
+  gtk_widget_queue_draw(GTK_WIDGET(w.Form.window()));
+  pump_for(50ms);
+  EXPECT_EQ(w.row(3).Edit_M.color(), clYellow);
+  EXPECT_EQ(w.row(3).Edit_Vorrat.color(), clYellow);
+}
+
+TEST_F(WindowTest, an_idle_window_has_nothing_to_do) {
+  write_supply_file(fixture("filled.ini"));
+  open();
+  pump_for(1500ms);  // let one-off work after the start (deferred layout, focus) finish
+  int busy = 0;
+  auto const end = std::chrono::steady_clock::now() + 2000ms;
+  while (std::chrono::steady_clock::now() < end) {
+    if (g_main_context_iteration(nullptr, FALSE)) ++busy;
+    g_usleep(5000);
+  }
+  EXPECT_EQ(busy, 0);
+}
+
+TEST_F(WindowTest, tab_from_row_nine_reaches_ok_before_row_ten) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  w.row(9).Edit_Vorrat.set_focus();
+  GtkWidget* window = GTK_WIDGET(w.Form.window());
+  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
+  EXPECT_TRUE(w.Button_Ende.has_focus());
+  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
+  EXPECT_TRUE(w.row(10).Edit_M.has_focus());
+  EXPECT_EQ(w.CurrentRow, 10);
+  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
+  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
+  EXPECT_TRUE(w.row(10).Edit_Vorrat.has_focus());
+  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
+  EXPECT_TRUE(w.Button_hoch.has_focus());
+  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
+  EXPECT_TRUE(w.Button_runter.has_focus());
+  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
+  EXPECT_TRUE(w.Button_Bearbeiten.has_focus());
+}
+
+TEST_F(WindowTest, ok_ends_the_program_without_saving) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  w.Button_Bearbeiten.click();
+  w.row(1).Edit_Vorrat.set_text("1000");
+  g_idle_add(
+      [](gpointer data) {
+        static_cast<ui::TForm_Tabletten*>(data)->Button_Ende.click();
+        return G_SOURCE_REMOVE;
+      },
+      &w);
+  gtk_main();  // returns only when the OK button ended the loop
+  EXPECT_FALSE(w.LineBuffer.has_value());
+  EXPECT_EQ(supply_file(), fixture("filled.ini"));
+}
+
+// Mended: switching away and back while editing used to reload the file over the input.
+TEST_F(WindowTest, activation_while_editing_keeps_the_input) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  w.Button_Bearbeiten.click();
+  w.row(1).Edit_Vorrat.set_text("55");
+  today += 3.0;
+  switch_away_and_back();
+  expect_editing(w);
+  EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "55");
+  EXPECT_EQ(w.Label_Datum.caption(), "14.12.2026");
+  w.Button_Bearbeiten.click();
+  EXPECT_NE(supply_file().find("Vorrat1=55\n"), std::string::npos);
+}
+
+// Mended: a failed write used to leave the window looking saved.
+TEST_F(WindowTest, a_failed_save_reports_and_stays_in_edit_mode) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  storage::SavedValues const before = w.SavedValues;
+  w.Button_Bearbeiten.click();
+  w.row(1).Edit_Vorrat.set_text("77");
+  std::filesystem::remove_all(box.dir());  // the whole directory vanished
+  w.Button_Bearbeiten.click();
+
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].caption, "Fehler");
+  EXPECT_EQ(messages[0].text,
+            "Tabletten.ini kann nicht gespeichert werden:\n" + box.path("Tabletten.ini") + ": " + std::strerror(ENOENT));
+  expect_editing(w);
+  EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "77");
+  EXPECT_EQ(w.SavedValues, before);
+  EXPECT_EQ(w.Label_Altdatum.caption(), "01.12.2026");
+
+  std::filesystem::create_directory(box.dir());
+  w.Button_Bearbeiten.click();
+  expect_viewing(w);
+  EXPECT_NE(supply_file().find("Vorrat1=77\n"), std::string::npos);
+}
+
+// Mended: a file that exists but cannot be opened is not "nicht gefunden", and is not replaced.
+TEST_F(WindowTest, an_unopenable_file_is_reported_and_never_overwritten) {
+  ASSERT_EQ(::symlink("Tabletten.ini", box.path("Tabletten.ini").c_str()), 0);
+  auto& w = open();
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0], (Message{"Fehler", "Tabletten.ini kann nicht gelesen werden:\n" + box.path("Tabletten.ini") +
+                                                ": " + std::strerror(ELOOP)}));
+  expect_viewing(w);
+  EXPECT_EQ(w.Label_Altdatum.caption(), "noch keines");
+
+  w.Button_Bearbeiten.click();
+  w.row(1).Edit_M.set_text("Neu");
+  w.row(1).ListBox_M.select(3);
+  w.row(1).Edit_Vorrat.set_text("5");
+  w.Button_Bearbeiten.click();
+  ASSERT_EQ(messages.size(), 2U);
+  EXPECT_EQ(messages[1].text, "Tabletten.ini wird nicht überschrieben, weil die Datei nicht gelesen werden konnte:\n" +
+                                  box.path("Tabletten.ini") + ": " + std::strerror(ELOOP));
+  expect_editing(w);
+  struct stat status {};
+  ASSERT_EQ(::lstat(box.path("Tabletten.ini").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
+// Mended: a read error after opening is reported; the program keeps running.
+TEST_F(WindowTest, a_read_error_is_reported_and_the_window_keeps_running) {
+  ASSERT_EQ(::mkdir(box.path("Tabletten.ini").c_str(), 0755), 0);
+  auto& w = open();
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].text,
+            "Tabletten.ini kann nicht gelesen werden:\n" + box.path("Tabletten.ini") + ": " + std::strerror(EISDIR));
+  expect_viewing(w);
+  EXPECT_EQ(w.Label_Datum.caption(), "14.12.2026");
+
+  // Once the file can be read, the next activation opens it as usual.
+  ASSERT_EQ(::rmdir(box.path("Tabletten.ini").c_str()), 0);
+  write_supply_file(fixture("filled.ini"));
+  switch_away_and_back();
+  EXPECT_EQ(messages.size(), 1U);
+  EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "29");
+  w.Button_Bearbeiten.click();
+  w.Button_Bearbeiten.click();
+  expect_viewing(w);
+  EXPECT_EQ(messages.size(), 1U);
+}
+
+// Mended: text from a file saved by a Windows-1252 editor is shown, and saved back as UTF-8.
+TEST_F(WindowTest, windows_1252_names_are_shown_converted_and_saved_as_utf8) {
+  write_supply_file(fixture("windows_1252.ini"));
+  auto& w = open();
+  EXPECT_EQ(w.row(1).Edit_M.text(), "Müller Tropfen");
+  w.Button_Bearbeiten.click();
+  w.Button_Bearbeiten.click();
+  EXPECT_EQ(supply_file(), "LetztesDatum=14.12.2026\nMedikament1=Müller Tropfen\nEinnahme1=1 tgl.\nVorrat1=17\n");
+}
+
+// Answers every real message box with OK and remembers what each one said.
+class MessageBoxCloser {
+ public:
+  MessageBoxCloser() { source_ = g_timeout_add(20, &MessageBoxCloser::close_open_boxes, this); }
+  ~MessageBoxCloser() { g_source_remove(source_); }
+  MessageBoxCloser(MessageBoxCloser const&) = delete;
+  MessageBoxCloser& operator=(MessageBoxCloser const&) = delete;
+
+  std::vector<Message> seen;
+
+ private:
+  static gboolean close_open_boxes(gpointer self) {
+    auto& closer = *static_cast<MessageBoxCloser*>(self);
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr; item = item->next) {
+      GtkWidget* window = GTK_WIDGET(item->data);
+      if (!GTK_IS_DIALOG(window) || !gtk_widget_get_visible(window)) continue;
+      GList* children = gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(window)->vbox));
+      std::string text;
+      for (GList* child = children; child != nullptr; child = child->next) {
+        if (GTK_IS_LABEL(child->data)) text = gtk_label_get_text(GTK_LABEL(child->data));
+      }
+      g_list_free(children);
+      closer.seen.push_back({gtk_window_get_title(GTK_WINDOW(window)), text});
+      gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_OK);
+    }
+    g_list_free(windows);
+    return G_SOURCE_CONTINUE;
+  }
+
+  guint source_;
+};
+
+// Mended: closing the program's own message box re-activates the window; that must not open
+// the file again and show the box again, without end.
+TEST_F(WindowTest, closing_a_real_message_box_does_not_run_the_opening_again) {
+  widgets::set_message_box_recorder({});
+  MessageBoxCloser closer;
+  ASSERT_EQ(::mkdir(box.path("Tabletten.ini").c_str(), 0755), 0);  // read error: stays viewing
+  auto& w = open();
+  ASSERT_TRUE(pump_until([&] { return !closer.seen.empty(); }));
+  pump_for(100ms);
+  // The window system gives the focus back to the window after the box is gone.
+  gtk_window_present(w.Form.window());
+  ASSERT_TRUE(pump_until([&] { return gtk_window_is_active(w.Form.window()) != FALSE; }));
+  pump_for(200ms);
+  ASSERT_EQ(closer.seen.size(), 1U);
+  EXPECT_EQ(closer.seen[0].caption, "Fehler");
+  EXPECT_EQ(closer.seen[0].text.substr(0, 40), "Tabletten.ini kann nicht gelesen werden:");
+
+  // A real switch to another window and back, once the focus has settled, opens the file again.
+  pump_for(1000ms);
+  switch_away_and_back();
+  pump_for(200ms);
+  EXPECT_EQ(closer.seen.size(), 2U);
+}
+
+TEST_F(WindowTest, a_field_is_entered_once_per_focus_change_not_per_activation) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  w.Button_Bearbeiten.click();
+  w.row(3).Edit_M.set_focus();
+  EXPECT_EQ(w.CurrentRow, 3);
+  w.CurrentRow = 7;  // a probe: entering the field again would set it back to 3
+  switch_away_and_back();
+  EXPECT_TRUE(w.row(3).Edit_M.has_focus());
+  EXPECT_EQ(w.CurrentRow, 7);
+  w.row(3).Edit_M.set_focus();
+  EXPECT_EQ(w.CurrentRow, 7);
+  w.row(3).Edit_Vorrat.set_focus();
+  EXPECT_EQ(w.CurrentRow, 3);
+}
+
+TEST_F(WindowTest, layout_matches_the_tables_at_96_and_192_dpi) {
+  struct Case {
+    char const* name;
+    Box at_96;
+  };
+  std::vector<Case> const cases = {
+      {"Edit_M5", {16, 208, 264, 26}},        {"Edit_Vorrat1", {405, 78, 72, 26}},
+      {"Button_Ende", {565, 472, 131, 25}},   {"Shape10", {685, 367, 33, 25}},
+      {"Panel_Speichern", {8, 461, 144, 42}}, {"Button_Bearbeiten", {16, 469, 131, 25}},
+      {"Button_hoch", {193, 438, 75, 28}},    {"Button_runter", {193, 469, 75, 28}},
+      {"Shape11", {64, 432, 33, 25}},
+  };
+  for (double const scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    write_supply_file(fixture("filled.ini"));
+    auto& w = open(scale);
+    GtkWidget* window = GTK_WIDGET(w.Form.window());
+    GtkAllocation client;
+    gtk_widget_get_allocation(gtk_bin_get_child(GTK_BIN(window)), &client);
+    EXPECT_EQ(client.width, static_cast<int>(737 * scale));
+    EXPECT_EQ(client.height, static_cast<int>(507 * scale));
+    EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(window)));
+    for (auto const& [name, at_96] : cases) {
+      GtkWidget* widget = find_widget(window, name);
+      ASSERT_NE(widget, nullptr) << name;
+      // A button that lies over a panel has a window of its own around it.
+      if (GTK_IS_EVENT_BOX(gtk_widget_get_parent(widget)) && GTK_IS_BUTTON(widget)) widget = gtk_widget_get_parent(widget);
+      auto const s = [scale](int v) { return static_cast<int>(v * scale); };
+      EXPECT_EQ(box_in_window(widget, window), (Box{s(at_96.left), s(at_96.top), s(at_96.width), s(at_96.height)}))
+          << name;
+    }
+    GtkWidget* label = find_widget(window, "Label_Datum3");
+    ASSERT_NE(label, nullptr);
+    Box const frame = box_in_window(gtk_widget_get_parent(label), window);
+    EXPECT_EQ(frame, (Box{static_cast<int>(589 * scale), static_cast<int>(149 * scale), static_cast<int>(80 * scale),
+                          static_cast<int>(18 * scale)}));
+    Box const text = box_in_window(label, window);
+    EXPECT_EQ(text.left + text.width, frame.left + frame.width) << "right-aligned";
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(GTK_WINDOW(window), &x, &y);
+    EXPECT_EQ(x, static_cast<int>(350 * scale));
+    EXPECT_EQ(y, static_cast<int>(250 * scale));
+  }
+}
+
+}  // namespace
