@@ -30,8 +30,7 @@ void collect(GtkWidget* widget, gpointer data) {
 
 void install_gtk_log_counter() {
   for (char const* domain : {"Gtk", "Gdk", "GLib", "GLib-GObject", "Pango", "GdkPixbuf", "Atk"}) {
-    g_log_set_handler(domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL), count_problem,
-                      nullptr);
+    g_log_set_handler(domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL), count_problem, nullptr);
   }
   g_log_set_default_handler(count_problem, nullptr);
 }

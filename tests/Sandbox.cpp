@@ -24,11 +24,10 @@ Sandbox::~Sandbox() {
   std::error_code ignored;
   // Make read-only leftovers removable again before removing them.
   for (auto const& entry : std::filesystem::recursive_directory_iterator(dir_, ignored)) {
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
   }
-  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                               ignored);
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(dir_, ignored);
 }
 

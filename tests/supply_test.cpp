@@ -30,7 +30,7 @@ TEST(DoseIndex, gives_list_position_and_zero_for_any_other_text) {
     int index;
   };
   std::vector<Case> const cases = {
-      {"wählen", 0}, {"¼ tgl.", 1}, {"½ tgl.", 2}, {"1 tgl.", 3}, {"2 tgl.", 4},
+      {"wählen", 0}, {"¼ tgl.", 1}, {"½ tgl.", 2},  {"1 tgl.", 3}, {"2 tgl.", 4},
       {"3 tgl.", 5}, {"", 0},       {"1 tgl. ", 0}, {"1 TGL.", 0}, {" 2 tgl.", 0},
   };
   for (auto const& [dose, index] : cases) EXPECT_EQ(DoseIndex(dose), index) << dose;
@@ -72,8 +72,8 @@ TEST(StockValue, reads_whole_numbers_as_the_conversion_rules_say) {
       {"$", 0},
       {"0x", 0},
       {"$G", 0},
-      {"4294967297", 1},           // 2^32 + 1: the lowest 32 bits
-      {"4294967295", -1},          // 2^32 - 1 read as signed
+      {"4294967297", 1},   // 2^32 + 1: the lowest 32 bits
+      {"4294967295", -1},  // 2^32 - 1 read as signed
       {"2147483648", std::numeric_limits<std::int32_t>::min()},
       {"9223372036854775807", -1},  // int64 max: lowest 32 bits are all ones
       {"-9223372036854775808", 0},  // int64 min: lowest 32 bits are zero
@@ -97,25 +97,31 @@ TEST(StockFunctions, follow_the_dose_arithmetic) {
     std::int32_t result;
   };
   std::vector<Case> const cases = {
-      {true, "30", "1 tgl.", 0, 30},    {true, "30", "2 tgl.", 20, -10}, {true, "10", "½ tgl.", 1, 10},
-      {false, "10", "½ tgl.", 1, 19},   {true, "10", "½ tgl.", 3, 9},    {false, "9", "½ tgl.", 3, 17},
-      {true, "10", "¼ tgl.", 3, 10},    {false, "10", "¼ tgl.", 3, 37},  {true, "10", "¼ tgl.", 5, 9},
-      {false, "9", "¼ tgl.", 5, 35},    {false, "12", "1 tgl.", 5, 12},  {true, "10", "3 tgl.", 2, 4},
-      {false, "1", "2 tgl.", 0, 0},     {false, "3", "2 tgl.", 0, 2},    {false, "5", "2 tgl.", 0, 2},
-      {false, "7", "2 tgl.", 0, 4},     {false, "8", "2 tgl.", 0, 4},    {false, "-5", "2 tgl.", 0, -2},
-      {false, "-3", "2 tgl.", 0, -2},   {false, "1", "3 tgl.", 0, 0},    {false, "2", "3 tgl.", 0, 1},
-      {false, "4", "3 tgl.", 0, 1},     {false, "5", "3 tgl.", 0, 2},    {false, "9", "3 tgl.", 0, 3},
-      {false, "-5", "3 tgl.", 0, -2},   {true, "abc", "1 tgl.", 3, -3},  {true, "", "1 tgl.", 3, -3},
-      {true, "12 Stück", "1 tgl.", 3, -3}, {true, " 12", "1 tgl.", 3, 9}, {true, "+12", "1 tgl.", 3, 9},
-      {true, "-12", "1 tgl.", 3, -15},  {true, "50", "wählen", 3, 0},   {false, "50", "wählen", 3, 0},
-      {true, "50", "", 0, 0},           {false, "50", "", 0, 0},         {true, "50", "1 tgl. ", 0, 0},
+      {true, "30", "1 tgl.", 0, 30},   {true, "30", "2 tgl.", 20, -10},
+      {true, "10", "½ tgl.", 1, 10},   {false, "10", "½ tgl.", 1, 19},
+      {true, "10", "½ tgl.", 3, 9},    {false, "9", "½ tgl.", 3, 17},
+      {true, "10", "¼ tgl.", 3, 10},   {false, "10", "¼ tgl.", 3, 37},
+      {true, "10", "¼ tgl.", 5, 9},    {false, "9", "¼ tgl.", 5, 35},
+      {false, "12", "1 tgl.", 5, 12},  {true, "10", "3 tgl.", 2, 4},
+      {false, "1", "2 tgl.", 0, 0},    {false, "3", "2 tgl.", 0, 2},
+      {false, "5", "2 tgl.", 0, 2},    {false, "7", "2 tgl.", 0, 4},
+      {false, "8", "2 tgl.", 0, 4},    {false, "-5", "2 tgl.", 0, -2},
+      {false, "-3", "2 tgl.", 0, -2},  {false, "1", "3 tgl.", 0, 0},
+      {false, "2", "3 tgl.", 0, 1},    {false, "4", "3 tgl.", 0, 1},
+      {false, "5", "3 tgl.", 0, 2},    {false, "9", "3 tgl.", 0, 3},
+      {false, "-5", "3 tgl.", 0, -2},  {true, "abc", "1 tgl.", 3, -3},
+      {true, "", "1 tgl.", 3, -3},     {true, "12 Stück", "1 tgl.", 3, -3},
+      {true, " 12", "1 tgl.", 3, 9},   {true, "+12", "1 tgl.", 3, 9},
+      {true, "-12", "1 tgl.", 3, -15}, {true, "50", "wählen", 3, 0},
+      {false, "50", "wählen", 3, 0},   {true, "50", "", 0, 0},
+      {false, "50", "", 0, 0},         {true, "50", "1 tgl. ", 0, 0},
       {false, "50", "5 tgl.", 0, 0},
   };
   for (auto const& c : cases) {
     std::int32_t const result =
         c.after_days ? StockAfterDays(c.stock, c.dose, c.days) : DaysOfSupply(c.stock, c.dose, c.days);
-    EXPECT_EQ(result, c.result) << (c.after_days ? "StockAfterDays(" : "DaysOfSupply(") << c.stock << ", "
-                                << c.dose << ", " << c.days << ")";
+    EXPECT_EQ(result, c.result) << (c.after_days ? "StockAfterDays(" : "DaysOfSupply(") << c.stock << ", " << c.dose
+                                << ", " << c.days << ")";
   }
 }
 
@@ -187,7 +193,7 @@ TEST(DateTime, days_between_counts_whole_days_with_half_a_millisecond) {
   DateTime const today = date(2025, 12, 15) + 10.0 / 24.0;
   EXPECT_EQ(days_between(today, date(2025, 12, 13)), 2);
   EXPECT_EQ(days_between(today, date(2025, 12, 15)), 0);
-  EXPECT_EQ(days_between(today, date(2025, 12, 17)), 1);              // saved date two days ahead
+  EXPECT_EQ(days_between(today, date(2025, 12, 17)), 1);               // saved date two days ahead
   EXPECT_EQ(days_between(date(2025, 12, 15), date(2025, 12, 17)), 2);  // only at midnight
   EXPECT_EQ(days_between(date(2025, 12, 15) + 0.4 * kMillisecond, date(2025, 12, 17)), 2);
   EXPECT_EQ(days_between(date(2025, 12, 15) + 0.6 * kMillisecond, date(2025, 12, 17)), 1);
@@ -198,8 +204,8 @@ TEST(DateTime, local_now_is_today_in_local_time) {
   std::time_t const now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  DateTime const expected = date(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                                 static_cast<unsigned>(local.tm_mday));
+  DateTime const expected =
+      date(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday));
   DateTime const measured = local_now();
   EXPECT_GE(measured, expected);
   EXPECT_LT(measured, expected + 1.0 + 1.0 / 86400.0);  // a second's grace at midnight

@@ -113,8 +113,8 @@ std::ostream& operator<<(std::ostream& out, ShownRow const& row) {
 
 ShownRow shown(ui::TForm_Tabletten& w, int n) {
   auto& row = w.row(n);
-  return {row.Edit_M.text(),           row.ListBox_M.selected_text(), row.Edit_Vorrat.text(),
-          row.Label_Tage.caption(),    row.Label_Datum.caption(),     row.Shape.brush_color()};
+  return {row.Edit_M.text(),        row.ListBox_M.selected_text(), row.Edit_Vorrat.text(),
+          row.Label_Tage.caption(), row.Label_Datum.caption(),     row.Shape.brush_color()};
 }
 
 void expect_viewing(ui::TForm_Tabletten& w) {
@@ -485,8 +485,8 @@ TEST_F(WindowTest, a_failed_save_reports_and_stays_in_edit_mode) {
 
   ASSERT_EQ(messages.size(), 1U);
   EXPECT_EQ(messages[0].caption, "Fehler");
-  EXPECT_EQ(messages[0].text,
-            "Tabletten.ini kann nicht gespeichert werden:\n" + box.path("Tabletten.ini") + ": " + std::strerror(ENOENT));
+  EXPECT_EQ(messages[0].text, "Tabletten.ini kann nicht gespeichert werden:\n" + box.path("Tabletten.ini") + ": " +
+                                  std::strerror(ENOENT));
   expect_editing(w);
   EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "77");
   EXPECT_EQ(w.SavedValues, before);
@@ -653,7 +653,8 @@ TEST_F(WindowTest, layout_matches_the_tables_at_96_and_192_dpi) {
       GtkWidget* widget = find_widget(window, name);
       ASSERT_NE(widget, nullptr) << name;
       // A button that lies over a panel has a window of its own around it.
-      if (GTK_IS_EVENT_BOX(gtk_widget_get_parent(widget)) && GTK_IS_BUTTON(widget)) widget = gtk_widget_get_parent(widget);
+      if (GTK_IS_EVENT_BOX(gtk_widget_get_parent(widget)) && GTK_IS_BUTTON(widget))
+        widget = gtk_widget_get_parent(widget);
       auto const s = [scale](int v) { return static_cast<int>(v * scale); };
       EXPECT_EQ(box_in_window(widget, window), (Box{s(at_96.left), s(at_96.top), s(at_96.width), s(at_96.height)}))
           << name;

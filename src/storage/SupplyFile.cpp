@@ -81,9 +81,7 @@ bool sync_directory(std::string const& directory) {
 
 }  // namespace
 
-std::string supply_file_path(std::string_view directory) {
-  return std::string(directory).append(kSupplyFileName);
-}
+std::string supply_file_path(std::string_view directory) { return std::string(directory).append(kSupplyFileName); }
 
 void SupplyFileParser::take_line(std::string_view line) {
   if (at_file_start_) {
@@ -112,7 +110,8 @@ void SupplyFileParser::feed(std::string_view bytes) {
   char const* next_line_feed = nullptr;
   while (position < end) {
     if (next_line_feed == nullptr || next_line_feed < position) {
-      auto const* found = static_cast<char const*>(std::memchr(position, '\n', static_cast<std::size_t>(end - position)));
+      auto const* found =
+          static_cast<char const*>(std::memchr(position, '\n', static_cast<std::size_t>(end - position)));
       next_line_feed = found != nullptr ? found : end;
     }
     auto const* carriage_return =

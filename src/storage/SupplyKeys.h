@@ -13,6 +13,7 @@ enum class RowField : std::size_t { Medikament = 0, Einnahme = 1, Vorrat = 2 };
 
 // Every key of the supply file with its equals sign, so no key is the beginning of another:
 // the date first, then name, dose and stock of rows 1 to 10.
+// clang-format off
 inline constexpr std::array<std::string_view, 1 + 3 * kRowCount> kSupplyKeys = {
     "LetztesDatum=",
     "Medikament1=",  "Einnahme1=",  "Vorrat1=",
@@ -26,6 +27,7 @@ inline constexpr std::array<std::string_view, 1 + 3 * kRowCount> kSupplyKeys = {
     "Medikament9=",  "Einnahme9=",  "Vorrat9=",
     "Medikament10=", "Einnahme10=", "Vorrat10=",
 };
+// clang-format on
 
 inline constexpr std::size_t kDateKey = 0;
 

@@ -41,9 +41,7 @@ bool take_dot(std::string_view& text) {
 
 }  // namespace
 
-DateTime to_date_time(year_month_day civil) {
-  return static_cast<DateTime>((sys_days{civil} - kEpoch).count());
-}
+DateTime to_date_time(year_month_day civil) { return static_cast<DateTime>((sys_days{civil} - kEpoch).count()); }
 
 year_month_day calendar_day(DateTime when) {
   constexpr double kFirst = static_cast<double>((sys_days{year{1} / 1 / 1} - kEpoch).count());
@@ -59,8 +57,8 @@ DateTime local_now() {
   localtime_r(&now.tv_sec, &local);
   year_month_day const today{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
                              day{static_cast<unsigned>(local.tm_mday)}};
-  double const seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-                         static_cast<double>(now.tv_nsec) / 1e9;
+  double const seconds =
+      local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
   return to_date_time(today) + seconds / kSecondsPerDay;
 }
 

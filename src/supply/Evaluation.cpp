@@ -13,14 +13,14 @@ std::string save_advice(std::int32_t days_to_optimal_save) {
 }
 
 std::string save_lamp_description(Color lamp) {
-  return lamp == clGreen ? "grün: heute ist ein guter Tag zum Speichern" : "rot: heute ist kein guter Tag zum Speichern";
+  return lamp == clGreen ? "grün: heute ist ein guter Tag zum Speichern"
+                         : "rot: heute ist kein guter Tag zum Speichern";
 }
 
 Evaluation evaluate(std::string_view saved_date_text, DateTime previous_saved_date, DateTime today,
                     std::span<std::string const> shown_doses) {
   Evaluation result;
-  result.saved_date = saved_date_text.empty() ? previous_saved_date
-                                              : parse_date(saved_date_text).value_or(kZeroDate);
+  result.saved_date = saved_date_text.empty() ? previous_saved_date : parse_date(saved_date_text).value_or(kZeroDate);
   result.days_passed = days_between(today, result.saved_date);
 
   // Half and quarter doses use whole tablets only every second or fourth day.

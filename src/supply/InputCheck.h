@@ -9,7 +9,7 @@ namespace supply {
 // The texts of one row as the window shows them.
 struct RowInput {
   std::string_view name;
-  std::string_view dose;   // the selected dose entry, empty when none is selected
+  std::string_view dose;  // the selected dose entry, empty when none is selected
   std::string_view stock;
 };
 

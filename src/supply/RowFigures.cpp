@@ -17,8 +17,8 @@ std::string row_lamp_description(Color lamp) {
   return "kein Medikament";
 }
 
-RowFigures row_figures(std::string_view name, std::string_view dose, std::string_view stock,
-                       std::int32_t days_passed, DateTime today) {
+RowFigures row_figures(std::string_view name, std::string_view dose, std::string_view stock, std::int32_t days_passed,
+                       DateTime today) {
   RowFigures figures;
   if (name.empty()) return figures;
 

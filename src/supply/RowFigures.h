@@ -26,7 +26,7 @@ std::string row_lamp_description(Color lamp);
 
 // Carries one row's stock forward by `days_passed` days and works out its figures for `today`.
 // A row whose name is empty (a name of blanks is not empty) has no medication.
-RowFigures row_figures(std::string_view name, std::string_view dose, std::string_view stock,
-                       std::int32_t days_passed, DateTime today);
+RowFigures row_figures(std::string_view name, std::string_view dose, std::string_view stock, std::int32_t days_passed,
+                       DateTime today);
 
 }  // namespace supply

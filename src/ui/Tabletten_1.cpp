@@ -74,8 +74,7 @@ MedicationRow::MedicationRow(widgets::Container& form, int n)
 }
 
 TForm_Tabletten::TForm_Tabletten(Environment environment)
-    : Form("Form_Tabletten", "Wie lange komme ich mit meinen Tabletten aus ?", {350, 250, 737, 507},
-           environment.scale),
+    : Form("Form_Tabletten", "Wie lange komme ich mit meinen Tabletten aus ?", {350, 250, 737, 507}, environment.scale),
       Label1(Form, "Label1", {16, 8, 116, 18}, kArial16, "Heutiges Datum:"),
       Label_Datum(Form, "Label_Datum", {138, 8, 38, 18}, kArial16, "heute"),
       Label2(Form, "Label2", {16, 40, 92, 19}, kArial16Bold, "Medikament"),
@@ -96,8 +95,7 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
       Panel_Speichern(Form, "Panel_Speichern", {8, 461, 144, 42}),
       Button_Bearbeiten(Panel_Speichern, "Button_Bearbeiten", {8, 8, 131, 25}, kArial16, "Bearbeiten"),
       Shape11(Form, "Shape11", {64, 432, 33, 25}, clGreen),
-      Label_Speichermitteilung(Form, "Label_Speichermitteilung", {328, 408, 188, 18}, kArial16,
-                               supply::save_advice(0)),
+      Label_Speichermitteilung(Form, "Label_Speichermitteilung", {328, 408, 188, 18}, kArial16, supply::save_advice(0)),
       environment_(std::move(environment)) {
   Shape11.set_description(supply::save_lamp_description(clGreen));
   for (int n = 1; n <= kRows; ++n) {
@@ -217,9 +215,9 @@ void TForm_Tabletten::Button_BearbeitenClick() {
 void TForm_Tabletten::save() {
   if (!Fehlerkontrolle()) return;
   if (unreadable_reason_) {
-    Form.message_box(kErrorCaption,
-                     "Tabletten.ini wird nicht überschrieben, weil die Datei nicht gelesen werden konnte:\n" +
-                         *unreadable_reason_);
+    Form.message_box(
+        kErrorCaption,
+        "Tabletten.ini wird nicht überschrieben, weil die Datei nicht gelesen werden konnte:\n" + *unreadable_reason_);
     return;
   }
 
@@ -327,8 +325,8 @@ void TForm_Tabletten::move_marked_row(int step) {
 
 TForm_Tabletten::RowValues TForm_Tabletten::read_row(int n) {
   MedicationRow& shown = row(n);
-  return {shown.Edit_M.text(),      shown.ListBox_M.selected_text(), shown.Edit_Vorrat.text(),
-          shown.Label_Tage.caption(), shown.Label_Datum.caption(),   shown.Shape.brush_color()};
+  return {shown.Edit_M.text(),        shown.ListBox_M.selected_text(), shown.Edit_Vorrat.text(),
+          shown.Label_Tage.caption(), shown.Label_Datum.caption(),     shown.Shape.brush_color()};
 }
 
 void TForm_Tabletten::write_row(int n, RowValues const& values) {

@@ -26,8 +26,8 @@ class Button final : public Control {
   GtkWidget* tab_stop() const { return tab_stop_; }
 
  private:
-  Button(Container& parent, std::string_view name, Rect place, Font font, std::string_view caption,
-         Stacking stacking, GtkWidget* button);
+  Button(Container& parent, std::string_view name, Rect place, Font font, std::string_view caption, Stacking stacking,
+         GtkWidget* button);
   static void handle_clicked(GtkButton* button, gpointer self);
 
   GtkWidget* label_;

@@ -12,7 +12,9 @@ Control::Control(Container& parent, std::string_view name, GtkWidget* widget, Re
   parent.put(outer != nullptr ? outer : widget_, place);
 }
 
-Control::~Control() { g_signal_handlers_disconnect_matched(widget_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this); }
+Control::~Control() {
+  g_signal_handlers_disconnect_matched(widget_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+}
 
 double Control::scale() const { return form_.scale(); }
 

@@ -61,9 +61,7 @@ void Form::focus(Control& control) { gtk_widget_grab_focus(control.widget()); }
 
 GtkWidget* Form::focused_widget() const { return gtk_window_get_focus(GTK_WINDOW(window_)); }
 
-void Form::on_enter(GtkWidget* widget, std::function<void()> handler) {
-  enter_handlers_[widget] = std::move(handler);
-}
+void Form::on_enter(GtkWidget* widget, std::function<void()> handler) { enter_handlers_[widget] = std::move(handler); }
 
 void Form::message_box(std::string_view caption, std::string_view text) {
   if (message_box_recorder()) {

@@ -8,7 +8,7 @@ namespace widgets {
 struct Rect {
   int left = 0;
   int top = 0;
-  int width = 0;   // 0 for a control that sizes itself
+  int width = 0;  // 0 for a control that sizes itself
   int height = 0;
 };
 

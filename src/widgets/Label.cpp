@@ -17,8 +17,8 @@ GtkWidget* fixed_frame_for(GtkWidget* label, Sizing sizing, Alignment alignment)
 
 }  // namespace
 
-Label::Label(Container& parent, std::string_view name, Rect place, Font font, std::string_view caption,
-             Sizing sizing, Alignment alignment)
+Label::Label(Container& parent, std::string_view name, Rect place, Font font, std::string_view caption, Sizing sizing,
+             Alignment alignment)
     : Label(parent, name, place, font, sizing, alignment, gtk_label_new(supply::display_text(caption).c_str())) {}
 
 Label::Label(Container& parent, std::string_view name, Rect place, Font font, Sizing sizing, Alignment alignment,
