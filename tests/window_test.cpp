@@ -666,6 +666,10 @@ TEST_F(WindowTest, layout_matches_the_tables_at_96_and_192_dpi) {
                           static_cast<int>(18 * scale)}));
     Box const text = box_in_window(label, window);
     EXPECT_EQ(text.left + text.width, frame.left + frame.width) << "right-aligned";
+    // Self-sizing texts must not run into their neighbours.
+    Box const hint = box_in_window(find_widget(window, "Label_Mitteilung"), window);
+    Box const advice = box_in_window(find_widget(window, "Label_Speichermitteilung"), window);
+    EXPECT_LE(hint.left + hint.width, advice.left) << hint.width;
     int x = 0;
     int y = 0;
     gtk_window_get_position(GTK_WINDOW(window), &x, &y);

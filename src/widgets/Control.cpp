@@ -28,6 +28,9 @@ void Control::apply_font(GtkWidget* target, Font font) const {
   pango_font_description_set_weight(description.get(), font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_absolute_size(description.get(), font.height * scale() * PANGO_SCALE);
   gtk_widget_modify_font(target, description.get());
+  // Unrounded glyph positions make text widths scale with the screen like the coordinates do,
+  // so a text that fits its place at 96 DPI fits it at any DPI.
+  pango_context_set_round_glyph_positions(gtk_widget_get_pango_context(target), FALSE);
 }
 
 GdkColor to_gdk_color(Color color) {
