@@ -180,6 +180,14 @@ TEST_F(WindowTest, opening_on_a_later_day_carries_stocks_forward) {
   EXPECT_EQ(w.row(1).Shape.description(), "gelb: Vorrat reicht 8 bis 30 Tage");
   EXPECT_EQ(w.row(4).Shape.description(), "kein Medikament");
   EXPECT_EQ(w.Shape11.description(), "rot: heute ist kein guter Tag zum Speichern");
+  EXPECT_STREQ(atk_object_get_description(gtk_widget_get_accessible(GTK_WIDGET(w.Form.window()))),
+               "Programm zum Beobachten des Medikamentenvorrats, Version 1.1 vom 15.10.2025");
+  EXPECT_STREQ(gtk_window_get_title(w.Form.window()), "Wie lange komme ich mit meinen Tabletten aus ?");
+  GdkPixbuf* icon = gtk_window_get_icon(w.Form.window());
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(icon), 48);
+  EXPECT_EQ(gdk_pixbuf_get_height(icon), 48);
+  EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
 }
 
 TEST_F(WindowTest, activating_again_lowers_stocks_once_and_a_later_day_again_from_the_file) {

@@ -11,6 +11,7 @@
 #include "Icon.h"
 #include "InputCheck.h"
 #include "RowFigures.h"
+#include "Version.h"
 
 namespace ui {
 namespace {
@@ -116,6 +117,7 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
   tab_order.insert(tab_order.end(), {Panel_HochRunter.widget(), Button_runter.tab_stop(), Panel_Speichern.widget()});
   Form.set_tab_order(tab_order);
 
+  Form.set_description(std::string(kComment) + ", Version " + std::string(kProductVersion));
   if (auto const icon = widgets::image_from_png(application_icon_png())) Form.set_icon(icon.get());
 
   Form.on_activate([this] { FormActivate(); });

@@ -41,6 +41,10 @@ void Form::put(GtkWidget* child, Rect place) { put_scaled(fixed_, child, place, 
 
 void Form::set_icon(GdkPixbuf* icon) { gtk_window_set_icon(window(), icon); }
 
+void Form::set_description(std::string_view description) {
+  atk_object_set_description(gtk_widget_get_accessible(window_), supply::display_text(description).c_str());
+}
+
 void Form::set_tab_order(std::vector<GtkWidget*> const& order) {
   tab_order_ = order;
   GList* chain = nullptr;

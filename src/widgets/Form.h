@@ -42,6 +42,8 @@ class Form final : public Container {
   void on_close(std::function<void()> handler) { close_handler_ = std::move(handler); }
 
   void set_icon(GdkPixbuf* icon);
+  // What assistive technology tells about the window.
+  void set_description(std::string_view description);
   // The controls that take the focus with Tab, in order; panels stand for the buttons on them.
   void set_tab_order(std::vector<GtkWidget*> const& order);
 
