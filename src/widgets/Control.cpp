@@ -38,4 +38,13 @@ GdkColor to_gdk_color(Color color) {
   return GdkColor{0, channel(0), channel(8), channel(16)};
 }
 
+void modify_color(GtkWidget* widget, ColorModifier modify, Color color) {
+  if (color == supply::clDefault) {
+    modify(widget, GTK_STATE_NORMAL, nullptr);
+  } else {
+    GdkColor const gdk = to_gdk_color(color);
+    modify(widget, GTK_STATE_NORMAL, &gdk);
+  }
+}
+
 }  // namespace widgets

@@ -47,4 +47,8 @@ class Control {
 // GDK colour for a $00BBGGRR value.
 GdkColor to_gdk_color(Color color);
 
+// Sets a colour through one of the gtk_widget_modify_* functions; clDefault gives back the theme's.
+using ColorModifier = void (*)(GtkWidget*, GtkStateType, GdkColor const*);
+void modify_color(GtkWidget* widget, ColorModifier modify, Color color);
+
 }  // namespace widgets

@@ -30,12 +30,7 @@ bool Edit::read_only() const { return gtk_editable_get_editable(GTK_EDITABLE(wid
 void Edit::set_color(Color color) {
   if (color == color_) return;
   color_ = color;
-  if (color == supply::clDefault) {
-    gtk_widget_modify_base(widget(), GTK_STATE_NORMAL, nullptr);
-  } else {
-    GdkColor const gdk = to_gdk_color(color);
-    gtk_widget_modify_base(widget(), GTK_STATE_NORMAL, &gdk);
-  }
+  modify_color(widget(), gtk_widget_modify_base, color);
 }
 
 void Edit::clear_selection() {

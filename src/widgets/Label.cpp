@@ -39,12 +39,7 @@ std::string Label::caption() const { return gtk_label_get_text(GTK_LABEL(widget(
 void Label::set_font_color(Color color) {
   if (color == font_color_) return;
   font_color_ = color;
-  if (color == supply::clDefault) {
-    gtk_widget_modify_fg(widget(), GTK_STATE_NORMAL, nullptr);
-  } else {
-    GdkColor const gdk = to_gdk_color(color);
-    gtk_widget_modify_fg(widget(), GTK_STATE_NORMAL, &gdk);
-  }
+  modify_color(widget(), gtk_widget_modify_fg, color);
 }
 
 void Label::set_visible(bool visible) {

@@ -12,12 +12,7 @@ void Panel::put(GtkWidget* child, Rect place) { put_scaled(fixed_, child, place,
 void Panel::set_color(Color color) {
   if (color == color_) return;
   color_ = color;
-  if (color == supply::clDefault) {
-    gtk_widget_modify_bg(widget(), GTK_STATE_NORMAL, nullptr);
-  } else {
-    GdkColor const gdk = to_gdk_color(color);
-    gtk_widget_modify_bg(widget(), GTK_STATE_NORMAL, &gdk);
-  }
+  modify_color(widget(), gtk_widget_modify_bg, color);
 }
 
 }  // namespace widgets
