@@ -65,12 +65,16 @@ class WindowTest : public ::testing::Test {
     EXPECT_EQ(testing_support::gtk_problem_count(), problems_before_) << testing_support::last_gtk_problem();
   }
 
-  // Shows the window and waits until the window system has activated it.
-  ui::TForm_Tabletten& open(double scale = 1.0) {
+  // Shows the window and waits until the window system has activated it, or only until it is
+  // laid out (a window twice the size may not fit a small screen to be activated).
+  enum class Wait { Activated, LaidOut };
+  ui::TForm_Tabletten& open(double scale = 1.0, Wait wait = Wait::Activated) {
     form_ = std::make_unique<ui::TForm_Tabletten>(ui::Environment{[this] { return today; }, box.dir(), scale});
     form_->show();
-    EXPECT_TRUE(pump_until([this] { return gtk_window_is_active(form_->Form.window()) != FALSE; }))
-        << "the window was never activated";
+    if (wait == Wait::Activated) {
+      EXPECT_TRUE(pump_until([this] { return gtk_window_is_active(form_->Form.window()) != FALSE; }))
+          << "the window was never activated";
+    }
     pump_for(30ms);
     return *form_;
   }
@@ -650,7 +654,7 @@ TEST_F(WindowTest, layout_matches_the_tables_at_96_and_192_dpi) {
   for (double const scale : {1.0, 2.0}) {
     SCOPED_TRACE(scale);
     write_supply_file(fixture("filled.ini"));
-    auto& w = open(scale);
+    auto& w = open(scale, Wait::LaidOut);
     GtkWidget* window = GTK_WIDGET(w.Form.window());
     GtkAllocation client;
     gtk_widget_get_allocation(gtk_bin_get_child(GTK_BIN(window)), &client);
