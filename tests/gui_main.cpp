@@ -6,6 +6,7 @@
 #include "GuiSupport.h"
 
 // GUI tests need GTK initialised before GoogleTest runs; without a display they fail loudly.
+// Once connected to the display they run as an ordinary user.
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // listing needs no display
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     std::fputs("gui tests: no X display (run them under xvfb-run)\n", stderr);
     return 1;
   }
+  testing_support::run_as_ordinary_user();
   testing_support::install_gtk_log_counter();
   return RUN_ALL_TESTS();
 }

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 
 #include "Colors.h"
 #include "DateTime.h"
+#include "FileOperations.h"
 #include "GuiSupport.h"
 #include "Sandbox.h"
 #include "Tabletten_1.h"
@@ -32,6 +35,7 @@ using testing_support::pump_for;
 using testing_support::pump_until;
 using testing_support::read_file;
 using testing_support::Sandbox;
+using testing_support::SmallFileSystem;
 using Field = storage::RowField;
 
 supply::DateTime date(int y, unsigned m, unsigned d) {
@@ -69,7 +73,7 @@ class WindowTest : public ::testing::Test {
   // laid out (a window twice the size may not fit a small screen to be activated).
   enum class Wait { Activated, LaidOut };
   ui::TForm_Tabletten& open(double scale = 1.0, Wait wait = Wait::Activated) {
-    form_ = std::make_unique<ui::TForm_Tabletten>(ui::Environment{[this] { return today; }, box.dir(), scale});
+    form_ = std::make_unique<ui::TForm_Tabletten>(ui::Environment{[this] { return today; }, directory, scale});
     form_->show();
     if (wait == Wait::Activated) {
       EXPECT_TRUE(pump_until([this] { return gtk_window_is_active(form_->Form.window()) != FALSE; }))
@@ -96,6 +100,7 @@ class WindowTest : public ::testing::Test {
   std::string supply_file() { return box.read("Tabletten.ini"); }
 
   Sandbox box;
+  std::string directory = box.dir();  // where the program file "lies"
   supply::DateTime today = date(2026, 12, 14) + 10.0 / 24.0;
   std::vector<Message> messages;
 
@@ -688,6 +693,132 @@ TEST_F(WindowTest, layout_matches_the_tables_at_96_and_192_dpi) {
     EXPECT_EQ(x, static_cast<int>(350 * scale));
     EXPECT_EQ(y, static_cast<int>(250 * scale));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A fault while saving: the window shows a "Fehler" box naming the file and the reason, stays
+// in edit mode with the input, and the file on disk is unchanged.
+class SaveFaultTest : public WindowTest {
+ protected:
+  // Opens the filled file, edits a stock, makes `fault` happen, and presses "Speichern".
+  void save_with_fault(std::function<void()> const& fault) {
+    write_file(directory + "Tabletten.ini", fixture("filled.ini"));
+    auto& w = open();
+    before_ = w.SavedValues;
+    w.Button_Bearbeiten.click();
+    w.row(1).Edit_Vorrat.set_text("77");
+    fault();
+    w.Button_Bearbeiten.click();
+    window_ = &w;
+  }
+
+  void expect_refused(int error, std::string const& content_on_disk) {
+    ui::TForm_Tabletten& w = *window_;
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0], (Message{"Fehler", "Tabletten.ini kann nicht gespeichert werden:\n" + directory +
+                                                  "Tabletten.ini: " + std::strerror(error)}));
+    expect_editing(w);
+    EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "77");
+    EXPECT_EQ(w.SavedValues, before_);
+    EXPECT_EQ(read_file(directory + "Tabletten.ini"), content_on_disk);
+    EXPECT_FALSE(std::filesystem::exists(directory + ".Tabletten.ini.tmp"));
+  }
+
+  static void write_file(std::string const& path, std::string const& content) {
+    std::ofstream(path, std::ios::binary) << content;
+  }
+
+  ui::TForm_Tabletten* window_ = nullptr;
+  storage::SavedValues before_;
+};
+
+TEST_F(SaveFaultTest, a_read_only_directory) {
+  save_with_fault([&] { ::chmod(box.dir().c_str(), 0555); });
+  ::chmod(box.dir().c_str(), 0777);
+  expect_refused(EACCES, fixture("filled.ini"));
+}
+
+TEST_F(SaveFaultTest, a_directory_in_place_of_the_file) {
+  save_with_fault([&] {
+    std::filesystem::remove(box.path("Tabletten.ini"));
+    std::filesystem::create_directory(box.path("Tabletten.ini"));
+  });
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].text, "Tabletten.ini kann nicht gespeichert werden:\n" + box.path("Tabletten.ini") + ": " +
+                                  std::strerror(EISDIR));
+  expect_editing(*window_);
+  EXPECT_TRUE(std::filesystem::is_directory(box.path("Tabletten.ini")));
+  EXPECT_EQ(box.listing(), "Tabletten.ini ");
+}
+
+TEST_F(SaveFaultTest, a_full_disk) {
+  SmallFileSystem disk(64 * 1024);
+  RecordProperty("real_full_disk", disk.mounted() ? "yes" : "no");
+  if (disk.mounted()) {
+    directory = disk.dir();
+    save_with_fault([&] { disk.fill(); });
+  } else {
+    // No file system of our own here: the write reports the full disk instead.
+    storage::FileOperations const real = storage::file_operations();
+    save_with_fault([] {
+      storage::file_operations().write = [](int, void const*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+      };
+    });
+    storage::file_operations() = real;
+  }
+  expect_refused(ENOSPC, fixture("filled.ini"));
+}
+
+TEST_F(SaveFaultTest, a_failing_fsync_or_rename) {
+  struct Case {
+    char const* operation;
+    void (*inject)(storage::FileOperations&);
+    int error;
+  };
+  std::vector<Case> const cases = {
+      {"fsync", [](storage::FileOperations& o) { o.fsync = [](int) { return errno = EIO, -1; }; }, EIO},
+      {"rename",
+       [](storage::FileOperations& o) { o.rename = [](char const*, char const*) { return errno = EXDEV, -1; }; },
+       EXDEV},
+  };
+  for (auto const& [operation, inject, error] : cases) {
+    SCOPED_TRACE(operation);
+    messages.clear();
+    storage::FileOperations const real = storage::file_operations();
+    save_with_fault([inject] { inject(storage::file_operations()); });
+    storage::file_operations() = real;
+    expect_refused(error, fixture("filled.ini"));
+  }
+}
+
+TEST_F(SaveFaultTest, a_file_that_vanished_is_written_anew) {
+  save_with_fault([&] { std::filesystem::remove(box.path("Tabletten.ini")); });
+  EXPECT_TRUE(messages.empty());
+  expect_viewing(*window_);
+  EXPECT_NE(supply_file().find("Vorrat1=77\n"), std::string::npos);
+}
+
+TEST_F(WindowTest, a_file_without_read_permission_is_reported_and_kept) {
+  write_supply_file(fixture("filled.ini"));
+  ::chmod(box.path("Tabletten.ini").c_str(), 0);
+  auto& w = open();
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].text,
+            "Tabletten.ini kann nicht gelesen werden:\n" + box.path("Tabletten.ini") + ": " + std::strerror(EACCES));
+  w.Button_Bearbeiten.click();
+  w.row(1).Edit_M.set_text("Neu");
+  w.row(1).ListBox_M.select(3);
+  w.row(1).Edit_Vorrat.set_text("5");
+  w.Button_Bearbeiten.click();
+  ASSERT_EQ(messages.size(), 2U);
+  expect_editing(w);
+  ::chmod(box.path("Tabletten.ini").c_str(), 0644);
+  EXPECT_EQ(supply_file(), fixture("filled.ini"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FileDescriptor.h"
+#include "FileOperations.h"
 
 namespace storage {
 namespace {
@@ -62,7 +63,7 @@ mode_t permissions_for(std::string const& target) {
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t const written = ::write(fd, bytes.data(), bytes.size());
+    ssize_t const written = file_operations().write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -80,6 +81,11 @@ bool sync_directory(std::string const& directory) {
 }
 
 }  // namespace
+
+FileOperations& file_operations() {
+  static FileOperations operations{::write, ::fsync, ::rename};
+  return operations;
+}
 
 std::string supply_file_path(std::string_view directory) { return std::string(directory).append(kSupplyFileName); }
 
@@ -203,9 +209,9 @@ SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, S
   };
   if (!write_all(file.get(), content)) return abandon(errno);
   if (::fchmod(file.get(), permissions) != 0) return abandon(errno);
-  if (::fsync(file.get()) != 0) return abandon(errno);
+  if (file_operations().fsync(file.get()) != 0) return abandon(errno);
   if (!file.close()) return abandon(errno);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(errno);
+  if (file_operations().rename(temporary.c_str(), target.c_str()) != 0) return abandon(errno);
   if (!sync_directory(directory)) return failure(errno);
   return {};
 }
