@@ -19,4 +19,6 @@ cmake --build build-sanitize -j "$jobs"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}:abort_on_error=0
 "${xvfb[@]}" ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+echo "== fuzzing, 30 seconds a target"
+scripts/fuzz.sh 30
 echo "== all tests passed"
