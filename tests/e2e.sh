@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# End to end, as a user would: the built program runs from a temporary directory beside a
+# prepared Tabletten.ini, under its own Xvfb, on a faked date, driven only from outside with
+# xdotool clicks and keys at the layout's coordinates; checked by the file it writes, the pixels
+# of a screenshot and the windows it opens.
+#   tests/e2e.sh BUILT_PROGRAM FIXTURES_DIR
+set -euo pipefail
+program=$(realpath "$1")
+fixtures=$(realpath "$2")
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "e2e: FAILED: $*" >&2; exit 1; }
+check() { # what expected actual
+  if [[ "$2" != "$3" ]]; then fail "$1: expected '$2', got '$3'"; fi
+  echo "e2e: ok: $1"
+}
+
+display=:$((500 + RANDOM % 400))
+while [[ -e /tmp/.X11-unix/X${display#:} ]]; do display=:$((500 + RANDOM % 400)); done
+Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.05; done
+export DISPLAY=$display
+
+# The window lies at 350, 250 and no window manager moves it: screen = layout + (350, 250).
+click() { xdotool mousemove $((350 + $1)) $((250 + $2)) click 1; sleep 0.3; }
+pixel() { # colour at a layout point as r,g,b
+  import -window root "$work/shot.png"
+  convert "$work/shot.png" -format "%[fx:int(255*p{$((350 + $1)),$((250 + $2))}.r)],%[fx:int(255*p{$((350 + $1)),$((250 + $2))}.g)],%[fx:int(255*p{$((350 + $1)),$((250 + $2))}.b)]" info:
+}
+start() { # directory: runs the copied program there on 14.12.2026, 10:00
+  (cd "$1" && exec faketime '2026-12-14 10:00:00' ./tabletten) &
+  app=$!
+  pids+=($app)
+  xdotool search --sync --onlyvisible --name 'Wie lange komme ich' >/dev/null
+  sleep 1
+}
+
+# --- a day of use: open a file saved 13 days ago, add a row, save ---
+mkdir "$work/day"
+cp "$program" "$work/day/tabletten"
+cp "$fixtures/filled.ini" "$work/day/Tabletten.ini"
+start "$work/day"
+
+check "row 1 lamp yellow (29 days)" "255,255,0" "$(pixel 701 89)"
+check "row 3 lamp red (7 days)" "255,0,0" "$(pixel 701 155)"
+check "row 4 lamp default, no medication" "255,255,255" "$(pixel 701 187)"
+check "row 6 lamp green (87 days)" "0,128,0" "$(pixel 701 251)"
+check "save-time lamp red (quarter dose, 13 days)" "255,0,0" "$(pixel 80 444)"
+
+click 81 481          # "Bearbeiten"
+check "edit mode: Speichern panel green" "0,128,0" "$(pixel 10 463)"
+click 148 189         # name field of row 4
+xdotool type --delay 20 'Eisen'
+xdotool key Tab Down Down Down Tab   # dose list of row 4: "1 tgl.", then its stock field
+xdotool type --delay 20 '20'
+click 81 481          # "Speichern"
+sleep 0.5
+
+file=$(cat "$work/day/Tabletten.ini")
+expected=$'LetztesDatum=14.12.2026
+Medikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=29
+Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9
+Medikament3=Schmerzmittel\nEinnahme3=2 tgl.\nVorrat3=14
+Medikament4=Eisen\nEinnahme4=1 tgl.\nVorrat4=20
+Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7
+Medikament6=Schilddrüse 50 µg\nEinnahme6=1 tgl.\nVorrat6=87'
+check "saved file: carried-forward stocks, the new row and today's date" "$expected" "$file"
+check "viewing again: panel back to the window colour" "$(pixel 300 450)" "$(pixel 10 463)"
+check "row 4 lamp yellow after saving (20 days)" "255,255,0" "$(pixel 701 187)"
+
+click 630 484         # "OK"
+wait "$app" && status=0 || status=$?
+check "OK ends the program with exit code 0" "0" "$status"
+
+# --- first start: no file ---
+mkdir "$work/first"
+cp "$program" "$work/first/tabletten"
+(cd "$work/first" && exec faketime '2026-12-14 10:00:00' ./tabletten) &
+app=$!
+pids+=($app)
+box=$(xdotool search --sync --onlyvisible --name '^Fehler$' | head -n 1)
+check "a Fehler box for the missing file" "Fehler" "$(xdotool getwindowname "$box")"
+xdotool windowfocus --sync "$box" key Return
+sleep 1
+check "no second Fehler box after closing the first" "" "$(xdotool search --onlyvisible --name '^Fehler$' || true)"
+check "edit mode without data: Speichern panel lime" "0,255,0" "$(pixel 10 463)"
+click 630 484         # "OK": nothing is saved
+wait "$app" && status=0 || status=$?
+check "OK without data ends with exit code 0" "0" "$status"
+check "no file written without Speichern" "no" "$([[ -e $work/first/Tabletten.ini ]] && echo yes || echo no)"
+echo "e2e: all checks passed"
