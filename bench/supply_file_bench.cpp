@@ -1,5 +1,6 @@
-// LoadSupplyFile against a plain line-reading loop over the same hand-edited-looking files.
-//   build/bench/load_bench [--benchmark_repetitions=5]
+// LoadSupplyFile against a plain line-reading loop over the same hand-edited-looking files,
+// and a save with its fsync calls on the disk of the working directory.
+//   build/bench/supply_file_bench [--benchmark_repetitions=5]
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -75,6 +76,29 @@ void BM_PlainLineLoop(benchmark::State& state) {
                           static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 
+// A save of ten rows, written, synced and renamed into place, in the working directory
+// (the disk the program's own directory is on, not a tmpfs).
+void BM_SaveSupplyFile(benchmark::State& state) {
+  std::string directory = (std::filesystem::current_path() / "tabletten-save-bench-XXXXXX").string();
+  if (::mkdtemp(directory.data()) == nullptr) {
+    state.SkipWithError("cannot make a directory here");
+    return;
+  }
+  storage::SavedValues values;
+  for (int row = 1; row <= storage::kRowCount; ++row) {
+    values.at(row, storage::RowField::Medikament) = "Mittel " + std::to_string(row);
+    values.at(row, storage::RowField::Einnahme) = "1 tgl.";
+    values.at(row, storage::RowField::Vorrat) = std::to_string(row * 10);
+  }
+  storage::LineBuffer lines;
+  std::string const path = storage::supply_file_path(directory + "/");
+  for (auto _ : state) {
+    if (!storage::SaveSupplyFile(path, "14.12.2026", values, lines).ok) state.SkipWithError("save failed");
+  }
+  std::filesystem::remove_all(directory);
+}
+
+BENCHMARK(BM_SaveSupplyFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadSupplyFile)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLineLoop)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 

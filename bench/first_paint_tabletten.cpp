@@ -1,0 +1,35 @@
+// The program's own start-up, up to the first paint of the window filled from its file; then
+// it prints the monotonic time of that paint in nanoseconds and ends. For startup_bench.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "Application.h"
+#include "DateTime.h"
+#include "ProgramLocation.h"
+#include "Tabletten_1.h"
+
+namespace {
+
+gboolean quit_when_filled(GtkWidget* /*window*/, GdkEventExpose* /*event*/, gpointer form) {
+  if (!static_cast<ui::TForm_Tabletten*>(form)->LineBuffer) return FALSE;  // not opened yet
+  gdk_flush();
+  std::timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  std::fflush(stdout);
+  gtk_main_quit();
+  return FALSE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!widgets::init_application(argc, argv)) return 1;
+  ui::TForm_Tabletten Form_Tabletten({supply::local_now, ui::program_directory(), widgets::screen_scale()});
+  g_signal_connect_after(Form_Tabletten.Form.window(), "expose-event", G_CALLBACK(quit_when_filled), &Form_Tabletten);
+  Form_Tabletten.show();
+  widgets::run_application();
+  return 0;
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs every benchmark in one go, side by side, on its own Xvfb at 96 DPI.
+#   scripts/bench.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
+xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp")
+echo "== start-up, memory and idle CPU against a bare GTK 2 window"
+"${xvfb[@]}" build/bench/startup_bench 15
+echo "== opening sequence without drawing"
+"${xvfb[@]}" build/bench/opening_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+echo "== supply file: save with fsync (on the disk of build/), load against a plain line loop"
+(cd build && bench/supply_file_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
