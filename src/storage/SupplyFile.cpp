@@ -15,7 +15,7 @@ namespace storage {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::size_t kReadChunk = 256 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{256} * 1024;
 constexpr int kMaxSymlinkHops = 40;
 
 std::string system_reason(int error) { return std::strerror(error); }
@@ -46,7 +46,7 @@ bool resolve_links(std::string path, std::string& target, int& error) {
       return false;
     }
     std::string const pointed(link.data(), static_cast<std::size_t>(length));
-    path = pointed.starts_with('/') ? pointed : directory_of(path) + pointed;
+    path = pointed.starts_with('/') ? pointed : directory_of(path).append(pointed);
   }
   error = ELOOP;
   return false;

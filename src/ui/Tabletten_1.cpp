@@ -259,6 +259,7 @@ void TForm_Tabletten::ListBox_MSelectionChange(int n) {
 
 void TForm_Tabletten::Auswertung() {
   std::vector<std::string> shown_doses;
+  shown_doses.reserve(kRows);
   for (int n = 1; n <= kRows; ++n) shown_doses.push_back(row(n).ListBox_M.selected_text());
   supply::Evaluation const result = supply::evaluate(SavedValues.LetztesDatum(), SavedDate, Today, shown_doses);
   SavedDate = result.saved_date;
@@ -286,10 +287,12 @@ void TForm_Tabletten::VorratAnpassen() {
 
 bool TForm_Tabletten::Fehlerkontrolle() {
   std::vector<std::array<std::string, 3>> texts;
+  texts.reserve(kRows);
   for (int n = 1; n <= kRows; ++n) {
     texts.push_back({row(n).Edit_M.text(), row(n).ListBox_M.selected_text(), row(n).Edit_Vorrat.text()});
   }
   std::vector<supply::RowInput> inputs;
+  inputs.reserve(texts.size());
   for (auto const& [name, dose, stock] : texts) inputs.push_back({name, dose, stock});
   supply::InputCheck const result = supply::check_input(inputs);
   if (!result.passed) Form.message_box(kErrorCaption, result.report);

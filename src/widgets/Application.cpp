@@ -27,10 +27,6 @@ void quit_application() {
   if (gtk_main_level() > 0) gtk_main_quit();
 }
 
-void process_pending_events() {
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
-
 GObjectPtr<GdkPixbuf> image_from_png(std::span<unsigned char const> png) {
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
   if (!loader || !gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr) ||

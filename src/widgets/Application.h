@@ -18,9 +18,6 @@ double screen_scale();
 void run_application();
 void quit_application();
 
-// Handles the events that are waiting, without blocking.
-void process_pending_events();
-
 // An image from PNG bytes built into the program; empty when they cannot be read.
 GObjectPtr<GdkPixbuf> image_from_png(std::span<unsigned char const> png);
 
