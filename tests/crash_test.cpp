@@ -42,13 +42,20 @@ TEST(CrashDuringSave, the_file_is_always_a_whole_old_or_new_version) {
   int long_seen = 0;
   constexpr int kKills = 300;
   for (int kill = 0; kill < kKills; ++kill) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     pid_t const saver = ::fork();
     ASSERT_GE(saver, 0);
     if (saver == 0) {
+      ::dup2(ready[1], STDOUT_FILENO);
       ::execl(SAVE_LOOP, SAVE_LOOP, box.dir().c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    ::usleep(static_cast<useconds_t>(random() % 20000));  // start-up and a few saves
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the saving process did not start";
+    ::close(ready[0]);
+    ::usleep(static_cast<useconds_t>(random() % 8000));  // somewhere among the next few saves
     ::kill(saver, SIGKILL);
     int status = 0;
     ::waitpid(saver, &status, 0);
