@@ -8,6 +8,8 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "FirstPaint.h"
+
 namespace {
 
 GtkWidget* fixed = nullptr;
@@ -49,12 +51,7 @@ gboolean draw_circle(GtkWidget* widget, GdkEventExpose* /*event*/, gpointer /*da
 }
 
 gboolean first_paint(GtkWidget* /*window*/, GdkEventExpose* /*event*/, gpointer /*data*/) {
-  gdk_flush();
-  std::timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-  std::fflush(stdout);
-  gtk_main_quit();
+  report_first_paint_and_quit();
   return FALSE;
 }
 

@@ -7,6 +7,7 @@
 
 #include "Application.h"
 #include "DateTime.h"
+#include "FirstPaint.h"
 #include "ProgramLocation.h"
 #include "Tabletten_1.h"
 
@@ -14,12 +15,7 @@ namespace {
 
 gboolean quit_when_filled(GtkWidget* /*window*/, GdkEventExpose* /*event*/, gpointer form) {
   if (!static_cast<ui::TForm_Tabletten*>(form)->LineBuffer) return FALSE;  // not opened yet
-  gdk_flush();
-  std::timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-  std::fflush(stdout);
-  gtk_main_quit();
+  report_first_paint_and_quit();
   return FALSE;
 }
 

@@ -516,27 +516,52 @@ TEST_F(WindowTest, a_failed_save_reports_and_stays_in_edit_mode) {
 }
 
 // Mended: a file that exists but cannot be opened is not "nicht gefunden", and is not replaced.
-TEST_F(WindowTest, an_unopenable_file_is_reported_and_never_overwritten) {
-  ASSERT_EQ(::symlink("Tabletten.ini", box.path("Tabletten.ini").c_str()), 0);
-  auto& w = open();
-  ASSERT_EQ(messages.size(), 1U);
-  EXPECT_EQ(messages[0], (Message{"Fehler", "Tabletten.ini kann nicht gelesen werden:\n" + box.path("Tabletten.ini") +
-                                                ": " + std::strerror(ELOOP)}));
-  expect_viewing(w);
-  EXPECT_EQ(w.Label_Altdatum.caption(), "noch keines");
+TEST_F(WindowTest, a_file_that_cannot_be_opened_is_reported_and_never_overwritten) {
+  struct Case {
+    char const* what;
+    std::function<void()> make;
+    int error;
+    std::function<void()> expect_unchanged;
+  };
+  std::string const path = box.path("Tabletten.ini");
+  std::vector<Case> const cases = {
+      {"a link to itself", [&] { ASSERT_EQ(::symlink("Tabletten.ini", path.c_str()), 0); }, ELOOP,
+       [&] { EXPECT_TRUE(std::filesystem::is_symlink(path)); }},
+      {"no read permission",
+       [&] {
+         write_supply_file(fixture("filled.ini"));
+         ::chmod(path.c_str(), 0);
+       },
+       EACCES,
+       [&] {
+         ::chmod(path.c_str(), 0644);
+         EXPECT_EQ(supply_file(), fixture("filled.ini"));
+       }},
+  };
+  for (auto const& [what, make, error, expect_unchanged] : cases) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove(path);
+    messages.clear();
+    make();
+    auto& w = open();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0],
+              (Message{"Fehler", "Tabletten.ini kann nicht gelesen werden:\n" + path + ": " + std::strerror(error)}));
+    expect_viewing(w);
+    EXPECT_EQ(w.Label_Altdatum.caption(), "noch keines");
 
-  w.Button_Bearbeiten.click();
-  w.row(1).Edit_M.set_text("Neu");
-  w.row(1).ListBox_M.select(3);
-  w.row(1).Edit_Vorrat.set_text("5");
-  w.Button_Bearbeiten.click();
-  ASSERT_EQ(messages.size(), 2U);
-  EXPECT_EQ(messages[1].text, "Tabletten.ini wird nicht überschrieben, weil die Datei nicht gelesen werden konnte:\n" +
-                                  box.path("Tabletten.ini") + ": " + std::strerror(ELOOP));
-  expect_editing(w);
-  struct stat status {};
-  ASSERT_EQ(::lstat(box.path("Tabletten.ini").c_str(), &status), 0);
-  EXPECT_TRUE(S_ISLNK(status.st_mode));
+    w.Button_Bearbeiten.click();
+    w.row(1).Edit_M.set_text("Neu");
+    w.row(1).ListBox_M.select(3);
+    w.row(1).Edit_Vorrat.set_text("5");
+    w.Button_Bearbeiten.click();
+    ASSERT_EQ(messages.size(), 2U);
+    EXPECT_EQ(messages[1].text,
+              "Tabletten.ini wird nicht überschrieben, weil die Datei nicht gelesen werden konnte:\n" + path + ": " +
+                  std::strerror(error));
+    expect_editing(w);
+    expect_unchanged();
+  }
 }
 
 // Mended: a read error after opening is reported; the program keeps running.
@@ -801,24 +826,6 @@ TEST_F(SaveFaultTest, a_file_that_vanished_is_written_anew) {
   EXPECT_TRUE(messages.empty());
   expect_viewing(*window_);
   EXPECT_NE(supply_file().find("Vorrat1=77\n"), std::string::npos);
-}
-
-TEST_F(WindowTest, a_file_without_read_permission_is_reported_and_kept) {
-  write_supply_file(fixture("filled.ini"));
-  ::chmod(box.path("Tabletten.ini").c_str(), 0);
-  auto& w = open();
-  ASSERT_EQ(messages.size(), 1U);
-  EXPECT_EQ(messages[0].text,
-            "Tabletten.ini kann nicht gelesen werden:\n" + box.path("Tabletten.ini") + ": " + std::strerror(EACCES));
-  w.Button_Bearbeiten.click();
-  w.row(1).Edit_M.set_text("Neu");
-  w.row(1).ListBox_M.select(3);
-  w.row(1).Edit_Vorrat.set_text("5");
-  w.Button_Bearbeiten.click();
-  ASSERT_EQ(messages.size(), 2U);
-  expect_editing(w);
-  ::chmod(box.path("Tabletten.ini").c_str(), 0644);
-  EXPECT_EQ(supply_file(), fixture("filled.ini"));
 }
 
 }  // namespace
