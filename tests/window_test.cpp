@@ -405,6 +405,11 @@ TEST_F(WindowTest, no_row_marked_moves_nothing_but_starts_editing) {
   w.Button_runter.click();
   expect_editing(w);
   EXPECT_EQ(shown(w, 1), row1);
+
+  // Focus given in code marks the row at once, though the window holds no X focus.
+  w.row(3).Edit_Vorrat.set_focus();
+  EXPECT_EQ(w.CurrentRow, 3);
+  EXPECT_EQ(w.row(3).Edit_M.color(), clYellow);
 }
 
 TEST_F(WindowTest, painting_takes_the_yellow_from_row_one_only) {
