@@ -1,17 +1,26 @@
-// LoadSupplyFile against a plain line-reading loop over the same hand-edited-looking files,
-// and a save with its fsync calls on the disk of the working directory.
+// The supply-file line parser against a plain line-reading loop over the same large
+// hand-edited-looking files, LoadSupplyFile on a file of ten rows, and a save with its fsync
+// calls on the disk of the working directory. LoadSupplyFile refuses files larger than
+// storage::kMaxSupplyFileSize, so the large files go through SupplyFileParser on its own, fed
+// from the file in 256 KiB reads.
 //   build/bench/supply_file_bench [--benchmark_repetitions=5]
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "FileDescriptor.h"
 #include "SupplyFile.h"
 
 namespace {
@@ -51,12 +60,28 @@ std::string const& supply_file_of(int megabytes) {
   return path;
 }
 
-void BM_LoadSupplyFile(benchmark::State& state) {
+void BM_SupplyFileParser(benchmark::State& state) {
   std::string const& path = supply_file_of(static_cast<int>(state.range(0)));
+  std::vector<char> buffer(std::size_t{256} << 10);
   for (auto _ : state) {
+    storage::FileDescriptor const file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) {
+      state.SkipWithError("cannot open the generated file");
+      return;
+    }
     storage::SavedValues values;
-    auto const result = storage::LoadSupplyFile(path, values);
-    benchmark::DoNotOptimize(result);
+    storage::SupplyFileParser parser(values);
+    for (;;) {
+      ssize_t const got = ::read(file.get(), buffer.data(), buffer.size());
+      if (got == 0) break;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        state.SkipWithError("cannot read the generated file");
+        return;
+      }
+      parser.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+    parser.finish();
     benchmark::DoNotOptimize(values);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -76,7 +101,51 @@ void BM_PlainLineLoop(benchmark::State& state) {
                           static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 
-// A save of ten rows, written, synced and renamed into place, in the working directory
+// Ten named rows with doses and stocks, some names and doses outside ASCII, as a user fills them.
+storage::SavedValues ten_rows() {
+  static constexpr std::string_view kNames[] = {
+      "Blutdruck 5 mg", "Vitamin D", "Schmerzmittel", "Magnesium",   "Schilddrüse 50 µg",
+      "Eisen",          "Omega-3",   "Zink 10 mg",    "Cholesterin", "Herz ½ Tablette",
+  };
+  static constexpr std::string_view kDoses[] = {"1 tgl.", "½ tgl.", "2 tgl.", "¼ tgl.", "1 tgl."};
+  storage::SavedValues values;
+  for (int row = 1; row <= storage::kRowCount; ++row) {
+    auto const index = static_cast<std::size_t>(row - 1);
+    values.at(row, storage::RowField::Medikament) = kNames[index];
+    values.at(row, storage::RowField::Einnahme) = kDoses[index % std::size(kDoses)];
+    values.at(row, storage::RowField::Vorrat) = std::to_string(row * 10);
+  }
+  return values;
+}
+
+// Reading a supply file of ten rows, written by the program's own save, from the temporary directory.
+void BM_LoadSupplyFile(benchmark::State& state) {
+  std::string directory = (std::filesystem::temp_directory_path() / "tabletten-load-bench-XXXXXX").string();
+  if (::mkdtemp(directory.data()) == nullptr) {
+    state.SkipWithError("cannot make a temporary directory");
+    return;
+  }
+  std::string const path = storage::supply_file_path(directory + "/");
+  storage::LineBuffer lines;
+  if (!storage::SaveSupplyFile(path, "14.12.2026", ten_rows(), lines, std::nullopt).ok()) {
+    state.SkipWithError("cannot write the supply file");
+  } else {
+    for (auto _ : state) {
+      storage::SavedValues values;
+      auto const result = storage::LoadSupplyFile(path, values);
+      if (result.status != storage::LoadStatus::Loaded) {
+        state.SkipWithError("cannot read the supply file");
+        break;
+      }
+      benchmark::DoNotOptimize(values);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(path)));
+  }
+  std::filesystem::remove_all(directory);
+}
+
+// A save of ten rows, written, synced and put into place, in the working directory
 // (the disk the program's own directory is on, not a tmpfs).
 void BM_SaveSupplyFile(benchmark::State& state) {
   std::string directory = (std::filesystem::current_path() / "tabletten-save-bench-XXXXXX").string();
@@ -93,13 +162,17 @@ void BM_SaveSupplyFile(benchmark::State& state) {
   storage::LineBuffer lines;
   std::string const path = storage::supply_file_path(directory + "/");
   for (auto _ : state) {
-    if (!storage::SaveSupplyFile(path, "14.12.2026", values, lines).ok) state.SkipWithError("save failed");
+    if (!storage::SaveSupplyFile(path, "14.12.2026", values, lines, std::nullopt).ok()) {
+      state.SkipWithError("save failed");
+      break;
+    }
   }
   std::filesystem::remove_all(directory);
 }
 
 BENCHMARK(BM_SaveSupplyFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadSupplyFile)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSupplyFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SupplyFileParser)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLineLoop)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,26 @@
-// The supply-file reader on any bytes: it must not crash, and however the bytes arrive in
-// pieces, it must read the same values.
+// The supply-file reader on any bytes: it must not crash, however the bytes arrive in pieces it
+// must read the same values, and every value it sets must be valid UTF-8. The text decoding it
+// relies on must leave valid UTF-8 as it is and so give the same text when applied again.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
+#include "DisplayText.h"
 #include "SupplyFile.h"
+
+namespace {
+
+void check_display_text(std::string_view bytes) {
+  std::string const shown = supply::display_text(bytes);
+  if (!supply::is_valid_utf8(shown)) std::abort();
+  if (supply::display_text(shown) != shown) std::abort();
+  if (supply::is_valid_utf8(bytes) && shown != bytes) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
   std::string_view const bytes(reinterpret_cast<char const*>(data), size);
@@ -29,5 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   piece_parser.finish();
 
   if (!(whole == pieces)) std::abort();
+  for (std::size_t key = 0; key < storage::kSupplyKeys.size(); ++key) {
+    if (!supply::is_valid_utf8(whole[key])) std::abort();
+  }
+  check_display_text(bytes);
   return 0;
 }

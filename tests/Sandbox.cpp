@@ -1,9 +1,16 @@
 #include "Sandbox.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +18,24 @@
 #include <stdexcept>
 #include <vector>
 
+#include "FileDescriptor.h"
+
 namespace testing_support {
+namespace {
+
+// Far beyond what one load or save takes, even under the sanitizers.
+constexpr std::chrono::seconds kChildDeadline{10};
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t const written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace
 
 Sandbox::Sandbox() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tabletten-test-XXXXXX").string();
@@ -61,6 +85,113 @@ std::string read_file(std::string const& path) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+std::string hex(std::string_view bytes) {
+  std::string text;
+  for (char const byte : bytes) {
+    auto const value = static_cast<unsigned char>(byte);
+    text += "0123456789abcdef"[value >> 4];
+    text += "0123456789abcdef"[value & 0xF];
+  }
+  return text;
+}
+
+std::string describe(storage::FileSnapshot const& snapshot) {
+  switch (snapshot.kind) {
+    case storage::FileSnapshot::Kind::Missing: return "Missing";
+    case storage::FileSnapshot::Kind::Unreadable: return "Unreadable";
+    case storage::FileSnapshot::Kind::Contents: break;
+  }
+  return "Contents " + hex(snapshot.digest);
+}
+
+std::string describe(storage::LoadResult const& loaded) {
+  std::string text;
+  switch (loaded.status) {
+    case storage::LoadStatus::Loaded: text = "Loaded"; break;
+    case storage::LoadStatus::Missing: text = "Missing"; break;
+    case storage::LoadStatus::Unreadable: text = "Unreadable"; break;
+  }
+  if (!loaded.reason.empty()) text += ": " + loaded.reason;
+  return text + ", " + describe(loaded.snapshot);
+}
+
+std::string describe(storage::SaveResult const& saved) {
+  switch (saved.status) {
+    case storage::SaveStatus::Saved: return "Saved, " + describe(saved.written);
+    case storage::SaveStatus::Failed: return "Failed: " + saved.error;
+    case storage::SaveStatus::Changed: break;
+  }
+  switch (saved.change) {
+    case storage::FileChange::Modified: return "Changed: Modified";
+    case storage::FileChange::Created: return "Changed: Created";
+    case storage::FileChange::Removed: return "Changed: Removed";
+    case storage::FileChange::NowReadable: return "Changed: NowReadable";
+  }
+  return "Changed: ?";
+}
+
+std::string run_in_child(std::function<std::string()> const& work, ChildUser user) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  storage::FileDescriptor report(ends[0]);
+  storage::FileDescriptor report_end(ends[1]);
+  pid_t const pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (user == ChildUser::Ordinary && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUserId) != 0 || ::setuid(kOrdinaryUserId) != 0)) {
+      ::_exit(99);
+    }
+    write_all(report_end.get(), work());
+    ::_exit(0);
+  }
+  ChildProcess child(pid);
+  report_end.close();
+
+  std::string text;
+  auto const deadline = std::chrono::steady_clock::now() + kChildDeadline;
+  for (;;) {
+    auto const left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd readable{report.get(), POLLIN, 0};
+    int const ready = left.count() > 0 ? ::poll(&readable, 1, static_cast<int>(left.count())) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      child.kill();
+      return "<still running after " + std::to_string(kChildDeadline.count()) + " s>";
+    }
+    char buffer[4096];
+    ssize_t const length = ::read(report.get(), buffer, sizeof buffer);
+    if (length < 0 && errno == EINTR) continue;
+    if (length <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(length));
+  }
+  int const status = child.wait();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<child ended with status " + std::to_string(status) + ">";
+  return text;
+}
+
+ChildProcess::~ChildProcess() {
+  if (!reaped_) kill();
+}
+
+int ChildProcess::wait() {
+  while (!reaped_) {
+    if (::waitpid(pid_, &status_, 0) == pid_ || errno != EINTR) reaped_ = true;
+  }
+  return status_;
+}
+
+bool ChildProcess::ended() {
+  if (!reaped_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+  return reaped_;
+}
+
+int ChildProcess::kill() {
+  if (!reaped_) ::kill(pid_, SIGKILL);
+  return wait();
 }
 
 }  // namespace testing_support

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "SupplyFile.h"
 
 namespace testing_support {
 
@@ -29,5 +35,54 @@ class Sandbox {
 
 // The bytes of a file, or "<missing>" when it cannot be read.
 std::string read_file(std::string const& path);
+
+// Two hexadecimal digits a byte.
+std::string hex(std::string_view bytes);
+
+// Outcomes in words, so a test compares them whole and a failure shows what happened:
+// "Loaded, Contents <digest in hex>", "Unreadable: <reason>, Unreadable", "Saved, Contents <digest in hex>",
+// "Failed: <error>", "Changed: Removed".
+std::string describe(storage::FileSnapshot const& snapshot);
+std::string describe(storage::LoadResult const& loaded);
+std::string describe(storage::SaveResult const& saved);
+
+// The user and group an ordinary user's work runs as when the tests run as root.
+inline constexpr uid_t kOrdinaryUserId = 65534;
+
+enum class ChildUser {
+  Same,      // the test's own user
+  Ordinary,  // kOrdinaryUserId, without root's power over file permissions
+};
+
+// Runs `work` in a forked child as `user` and returns the text it returned. A child that has
+// not finished within a few seconds is killed, so a call that blocks fails its test instead of
+// hanging it; the text then says so, as it does when the child dies.
+std::string run_in_child(std::function<std::string()> const& work, ChildUser user = ChildUser::Same);
+
+// A started child process; one still running when this goes is killed and reaped, so a test
+// that stops early leaves nothing behind.
+class ChildProcess {
+ public:
+  explicit ChildProcess(pid_t pid) : pid_(pid) {}
+  ~ChildProcess();
+  ChildProcess(ChildProcess&& other) noexcept
+      : pid_(other.pid_), reaped_(std::exchange(other.reaped_, true)), status_(other.status_) {}
+  ChildProcess(ChildProcess const&) = delete;
+  ChildProcess& operator=(ChildProcess const&) = delete;
+  ChildProcess& operator=(ChildProcess&&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Waits for the end and returns the status as waitpid gives it.
+  int wait();
+  // True once the child has ended; then wait() returns at once.
+  bool ended();
+  // Kills with SIGKILL and returns the status.
+  int kill();
+
+ private:
+  pid_t pid_;
+  bool reaped_ = false;
+  int status_ = 0;
+};
 
 }  // namespace testing_support

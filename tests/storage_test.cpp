@@ -1,20 +1,28 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <bitset>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "FileDescriptor.h"
 #include "Sandbox.h"
 #include "SupplyFile.h"
 
 namespace {
 
 using namespace storage;
+using testing_support::ChildProcess;
+using testing_support::ChildUser;
+using testing_support::describe;
 using testing_support::read_file;
+using testing_support::run_in_child;
 using testing_support::Sandbox;
 
 std::string fixture(std::string const& name) { return read_file(std::string(FIXTURES_DIR) + "/" + name); }
@@ -130,24 +138,56 @@ TEST(SupplyFileParser, handles_very_long_lines) {
 TEST(LoadSupplyFile, loads_a_file_and_tells_missing_from_unreadable) {
   Sandbox box;
   SavedValues values;
-  EXPECT_EQ(LoadSupplyFile(box.path("Tabletten.ini"), values).status, LoadStatus::Missing);
+  EXPECT_EQ(describe(LoadSupplyFile(box.path("Tabletten.ini"), values)),
+            "Missing: Datei oder Verzeichnis nicht gefunden, Missing");
 
   box.write("Tabletten.ini", kTwoRowsFile);
   LoadResult const loaded = LoadSupplyFile(box.path("Tabletten.ini"), values);
-  EXPECT_EQ(loaded.status, LoadStatus::Loaded);
+  EXPECT_EQ(describe(loaded), "Loaded, " + describe(FileSnapshot::of_contents(kTwoRowsFile)));
   EXPECT_EQ(values.at(3, RowField::Einnahme), "½ tgl.");
 
   // A link to itself exists but can never be opened.
   ASSERT_EQ(::symlink("loop.ini", box.path("loop.ini").c_str()), 0);
-  LoadResult const looped = LoadSupplyFile(box.path("loop.ini"), values);
-  EXPECT_EQ(looped.status, LoadStatus::Unreadable);
-  EXPECT_EQ(looped.reason, std::strerror(ELOOP));
+  EXPECT_EQ(describe(LoadSupplyFile(box.path("loop.ini"), values)),
+            "Unreadable: Zu viele Ebenen aus symbolischen Links, Unreadable");
 
   ASSERT_EQ(::mkdir(box.path("dir.ini").c_str(), 0755), 0);
-  LoadResult const directory = LoadSupplyFile(box.path("dir.ini"), values);
-  EXPECT_EQ(directory.status, LoadStatus::ReadFailed);
-  EXPECT_EQ(directory.reason, std::strerror(EISDIR));
+  EXPECT_EQ(describe(LoadSupplyFile(box.path("dir.ini"), values)), "Unreadable: Ist ein Verzeichnis, Unreadable");
   EXPECT_EQ(values.at(3, RowField::Einnahme), "½ tgl.");
+}
+
+TEST(LoadSupplyFile, finds_the_keys_a_file_holds_whatever_their_values) {
+  SavedValues values;
+  LoadResult const loaded = LoadSupplyFile(std::string(FIXTURES_DIR) + "/hand_edited.ini", values);
+  ASSERT_EQ(loaded.status, LoadStatus::Loaded) << loaded.reason;
+  std::bitset<kSupplyKeys.size()> expected;
+  expected.set(kDateKey);
+  for (RowField const field : {RowField::Medikament, RowField::Einnahme, RowField::Vorrat}) {
+    expected.set(key_index(1, field));
+    expected.set(key_index(10, field));
+  }
+  expected.set(key_index(3, RowField::Medikament));
+  expected.set(key_index(3, RowField::Einnahme));
+  expected.set(key_index(2, RowField::Vorrat));  // empty, but there
+  EXPECT_EQ(loaded.keys_found, expected);
+}
+
+// Text from an editor that saves Windows-1252: each byte that is not part of valid UTF-8 is
+// read as that code page, also within a line that holds UTF-8 as well.
+TEST(LoadSupplyFile, reads_bytes_outside_utf8_as_windows_1252) {
+  std::string const path = std::string(FIXTURES_DIR) + "/windows_1252_doses.ini";
+  SavedValues values;
+  LoadResult const loaded = LoadSupplyFile(path, values);
+  ASSERT_EQ(loaded.status, LoadStatus::Loaded) << loaded.reason;
+  EXPECT_EQ(values.at(1, RowField::Medikament), "Hustensaft „Nacht“");
+  EXPECT_EQ(values.at(1, RowField::Einnahme), "½ tgl.");
+  EXPECT_EQ(values.at(2, RowField::Medikament), "Grüne Kapseln – 50 µg – neu");
+  EXPECT_EQ(values.at(2, RowField::Einnahme), "¼ tgl.");
+  EXPECT_EQ(values.at(3, RowField::Medikament), "Ärztemuster Ã");  // a sequence cut short by the line end
+  EXPECT_EQ(values.at(3, RowField::Vorrat), "5");
+  EXPECT_EQ(parse(fixture("windows_1252_doses.ini")), values);
+  // The snapshot is of the bytes in the file, not of the text read from them.
+  EXPECT_EQ(loaded.snapshot, FileSnapshot::of_contents(fixture("windows_1252_doses.ini")));
 }
 
 TEST(LoadSupplyFile, an_empty_file_is_read_and_changes_nothing) {
@@ -158,28 +198,17 @@ TEST(LoadSupplyFile, an_empty_file_is_read_and_changes_nothing) {
   EXPECT_EQ(values, two_rows());
 }
 
-// Runs `work` in a child process without root's power over file permissions; returns its exit code.
-int run_unprivileged(std::function<int()> const& work) {
-  pid_t const child = ::fork();
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
-    ::_exit(work());
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
-}
-
 TEST(LoadSupplyFile, a_file_without_read_permission_is_unreadable_not_missing) {
   Sandbox box;
   box.write("Tabletten.ini", kTwoRowsFile);
   ::chmod(box.path("Tabletten.ini").c_str(), 0);
-  int const result = run_unprivileged([&] {
-    SavedValues values;
-    LoadResult const loaded = LoadSupplyFile(box.path("Tabletten.ini"), values);
-    return loaded.status == LoadStatus::Unreadable && loaded.reason == std::strerror(EACCES) ? 0 : 1;
-  });
-  EXPECT_EQ(result, 0);
+  std::string const outcome = run_in_child(
+      [&] {
+        SavedValues values;
+        return describe(LoadSupplyFile(box.path("Tabletten.ini"), values));
+      },
+      ChildUser::Ordinary);
+  EXPECT_EQ(outcome, "Unreadable: Keine Berechtigung, Unreadable");
 }
 
 TEST(SaveSupplyFile, writes_date_and_named_rows_in_file_order) {
@@ -189,9 +218,10 @@ TEST(SaveSupplyFile, writes_date_and_named_rows_in_file_order) {
   values.at(2, RowField::Vorrat) = "9";
   values.LetztesDatum() = "01.01.2000";  // the save date given is written, not this one
   LineBuffer lines;
-  SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", values, lines);
-  ASSERT_TRUE(saved.ok) << saved.error;
+  SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", values, lines, FileSnapshot{});
+  ASSERT_TRUE(saved.ok()) << saved.error;
   EXPECT_EQ(box.read("Tabletten.ini"), kTwoRowsFile);
+  EXPECT_EQ(saved.written, FileSnapshot::of_contents(kTwoRowsFile));
   EXPECT_EQ(lines.size(), 7U);
   EXPECT_EQ(values.LetztesDatum(), "01.01.2000");
   EXPECT_EQ(box.listing(), "Tabletten.ini ");
@@ -213,7 +243,7 @@ TEST(SaveSupplyFile, writes_blank_names_empty_doses_and_bytes_as_they_are) {
   values.at(2, RowField::Einnahme) = "2 tgl.";
   values.at(2, RowField::Vorrat) = "+7 ";
   LineBuffer lines;
-  ASSERT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "01.01.2026", values, lines).ok);
+  ASSERT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "01.01.2026", values, lines, std::nullopt).ok());
   EXPECT_EQ(box.read("Tabletten.ini"),
             "LetztesDatum=01.01.2026\nMedikament1= \nEinnahme1=\nVorrat1=007\n"
             "Medikament2=M\xFCller=\nEinnahme2=2 tgl.\nVorrat2=+7 \n");
@@ -223,7 +253,7 @@ TEST(SaveSupplyFile, only_the_date_when_no_row_has_a_name) {
   Sandbox box;
   box.write("Tabletten.ini", "Unbekannt=1\nMedikament1=alt\n");
   LineBuffer lines;
-  ASSERT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "01.01.2026", SavedValues{}, lines).ok);
+  ASSERT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "01.01.2026", SavedValues{}, lines, std::nullopt).ok());
   EXPECT_EQ(box.read("Tabletten.ini"), "LetztesDatum=01.01.2026\n");
 }
 
@@ -231,7 +261,7 @@ TEST(SaveSupplyFile, keeps_permissions_of_the_file_it_replaces_and_umask_for_a_n
   Sandbox box;
   LineBuffer lines;
   mode_t const old_mask = ::umask(027);
-  ASSERT_TRUE(SaveSupplyFile(box.path("new.ini"), "01.01.2026", two_rows(), lines).ok);
+  ASSERT_TRUE(SaveSupplyFile(box.path("new.ini"), "01.01.2026", two_rows(), lines, std::nullopt).ok());
   ::umask(old_mask);
   struct stat status {};
   ASSERT_EQ(::stat(box.path("new.ini").c_str(), &status), 0);
@@ -239,7 +269,7 @@ TEST(SaveSupplyFile, keeps_permissions_of_the_file_it_replaces_and_umask_for_a_n
 
   box.write("Tabletten.ini", "alt");
   ::chmod(box.path("Tabletten.ini").c_str(), 0604);
-  ASSERT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "01.01.2026", two_rows(), lines).ok);
+  ASSERT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "01.01.2026", two_rows(), lines, std::nullopt).ok());
   ASSERT_EQ(::stat(box.path("Tabletten.ini").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0604U);
 }
@@ -250,7 +280,7 @@ TEST(SaveSupplyFile, a_symbolic_link_stays_and_its_target_is_replaced) {
   box.write("data/real.ini", "alt");
   ASSERT_EQ(::symlink("data/real.ini", box.path("Tabletten.ini").c_str()), 0);
   LineBuffer lines;
-  ASSERT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), lines).ok);
+  ASSERT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), lines, std::nullopt).ok());
   struct stat status {};
   ASSERT_EQ(::lstat(box.path("Tabletten.ini").c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
@@ -258,15 +288,64 @@ TEST(SaveSupplyFile, a_symbolic_link_stays_and_its_target_is_replaced) {
   EXPECT_EQ(box.listing(), "Tabletten.ini data ");
 }
 
+// Links planted at names of the temporary file's pattern, the template's own name among them.
 TEST(SaveSupplyFile, never_writes_through_a_planted_temporary_link_and_clears_leftovers) {
   Sandbox box;
   box.write("victim", "unberührt");
-  ASSERT_EQ(::symlink("victim", box.path(".Tabletten.ini.tmp").c_str()), 0);
+  ASSERT_EQ(::symlink("victim", box.path(".Tabletten.ini.tmp-abcdef").c_str()), 0);
+  ASSERT_EQ(::symlink("victim", box.path(".Tabletten.ini.tmp-XXXXXX").c_str()), 0);
   LineBuffer lines;
-  ASSERT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), lines).ok);
+  SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), lines, std::nullopt);
+  ASSERT_TRUE(saved.ok()) << saved.error;
   EXPECT_EQ(box.read("victim"), "unberührt");
   EXPECT_EQ(box.read("Tabletten.ini"), kTwoRowsFile);
   EXPECT_EQ(box.listing(), "Tabletten.ini victim ");
+}
+
+// A save killed part-way leaves its temporary file; the next save removes it, but not one that
+// another process's save is writing at that moment, which it shows by holding an flock on it.
+TEST(SaveSupplyFile, clears_leftover_temporary_files_but_not_one_a_running_save_holds) {
+  Sandbox box;
+  box.write("Tabletten.ini", kTwoRowsFile);
+  box.write(".Tabletten.ini.tmp-abcdef", "LetztesDatum=01.01.20");
+  box.write(".Tabletten.ini.tmp-ghijkl", "LetztesDatum=02.01.2026\nMedi");
+  int ready_ends[2];
+  int release_ends[2];
+  ASSERT_EQ(::pipe2(ready_ends, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(release_ends, O_CLOEXEC), 0);
+  FileDescriptor ready(ready_ends[0]);
+  FileDescriptor ready_end(ready_ends[1]);
+  FileDescriptor release(release_ends[0]);
+  FileDescriptor release_end(release_ends[1]);
+  pid_t const pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    release_end.close();
+    FileDescriptor held(::open(box.path(".Tabletten.ini.tmp-ghijkl").c_str(), O_RDWR | O_CLOEXEC));
+    if (!held.valid() || ::flock(held.get(), LOCK_EX) != 0 || ::write(ready_end.get(), "+", 1) != 1) ::_exit(1);
+    char byte = 0;
+    while (::read(release.get(), &byte, 1) > 0) {
+    }
+    ::_exit(0);
+  }
+  ChildProcess holder(pid);
+  ready_end.close();
+  release.close();
+  char byte = 0;
+  ASSERT_EQ(::read(ready.get(), &byte, 1), 1) << "the holding process did not take its lock";
+
+  LineBuffer lines;
+  SaveResult saved = SaveSupplyFile(box.path("Tabletten.ini"), "06.03.2026", two_rows(), lines, std::nullopt);
+  ASSERT_TRUE(saved.ok()) << saved.error;
+  EXPECT_EQ(box.listing(), ".Tabletten.ini.tmp-ghijkl Tabletten.ini ");
+  EXPECT_EQ(box.read(".Tabletten.ini.tmp-ghijkl"), "LetztesDatum=02.01.2026\nMedi");
+
+  release_end.close();
+  EXPECT_EQ(holder.wait(), 0);
+  saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), lines, std::nullopt);
+  ASSERT_TRUE(saved.ok()) << saved.error;
+  EXPECT_EQ(box.listing(), "Tabletten.ini ");
+  EXPECT_EQ(box.read("Tabletten.ini"), kTwoRowsFile);
 }
 
 TEST(SaveSupplyFile, a_directory_in_the_way_fails_with_path_and_reason_and_leaves_no_trace) {
@@ -274,25 +353,28 @@ TEST(SaveSupplyFile, a_directory_in_the_way_fails_with_path_and_reason_and_leave
   ASSERT_EQ(::mkdir(box.path("Tabletten.ini").c_str(), 0755), 0);
   box.write("Tabletten.ini/inhalt", "bleibt");
   LineBuffer lines;
-  SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), lines);
-  EXPECT_FALSE(saved.ok);
-  EXPECT_EQ(saved.error, box.path("Tabletten.ini") + ": " + std::strerror(EISDIR));
+  SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), lines, std::nullopt);
+  EXPECT_EQ(describe(saved), "Failed: " + box.path("Tabletten.ini") + ": Ist ein Verzeichnis");
   EXPECT_EQ(box.read("Tabletten.ini/inhalt"), "bleibt");
   EXPECT_EQ(box.listing(), "Tabletten.ini ");
 }
 
-TEST(SaveSupplyFile, a_read_only_directory_fails_with_path_and_reason_and_keeps_the_old_file) {
+// Root's file, readable by all: the ordinary user may neither replace it in the read-only
+// directory nor write it in place.
+TEST(SaveSupplyFile, a_file_the_user_may_not_write_in_a_read_only_directory_fails_and_stays) {
   Sandbox box;
   box.write("Tabletten.ini", kTwoRowsFile);
+  ::chmod(box.path("Tabletten.ini").c_str(), 0644);
   ::chmod(box.dir().c_str(), 0555);
   std::string const path = box.path("Tabletten.ini");
-  int const result = run_unprivileged([&] {
-    LineBuffer lines;
-    SaveResult const saved = SaveSupplyFile(path, "06.03.2026", SavedValues{}, lines);
-    return !saved.ok && saved.error == path + ": " + std::strerror(EACCES) ? 0 : 1;
-  });
+  std::string const outcome = run_in_child(
+      [&] {
+        LineBuffer lines;
+        return describe(SaveSupplyFile(path, "06.03.2026", SavedValues{}, lines, std::nullopt));
+      },
+      ChildUser::Ordinary);
   ::chmod(box.dir().c_str(), 0777);
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(outcome, "Failed: " + path + ": Keine Berechtigung");
   EXPECT_EQ(box.read("Tabletten.ini"), kTwoRowsFile);
   EXPECT_EQ(box.listing(), "Tabletten.ini ");
 }
@@ -301,9 +383,141 @@ TEST(SaveSupplyFile, a_dangling_link_loop_is_reported) {
   Sandbox box;
   ASSERT_EQ(::symlink("Tabletten.ini", box.path("Tabletten.ini").c_str()), 0);
   LineBuffer lines;
-  SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), lines);
-  EXPECT_FALSE(saved.ok);
-  EXPECT_EQ(saved.error, box.path("Tabletten.ini") + ": " + std::strerror(ELOOP));
+  SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), lines, std::nullopt);
+  EXPECT_EQ(describe(saved), "Failed: " + box.path("Tabletten.ini") + ": Zu viele Ebenen aus symbolischen Links");
+}
+
+// A save goes over what the caller read, and only over that: when someone else has changed the
+// file since, it says how and leaves the file alone; a save over whatever is there then goes
+// ahead. A file that cannot be read when saving is refused either way. Touching a file or
+// copying the same bytes over it changes nothing.
+TEST(SaveSupplyFile, over_what_was_read_reports_a_change_since_and_touches_nothing) {
+  constexpr std::string_view kReadFile = "LetztesDatum=04.03.2026\nMedikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\n";
+  constexpr std::string_view kOtherFile = "LetztesDatum=04.03.2026\nMedikament1=Blutdruck 5 mg\nEinnahme1=2 tgl.\n";
+  std::string const too_large(kMaxSupplyFileSize + 1, '\n');
+  auto const nothing = [](Sandbox const&) {};
+  auto const read_file_there = [&](Sandbox const& box) { box.write("Tabletten.ini", kReadFile); };
+  struct ChangeSinceRead {
+    char const* what;
+    std::function<void(Sandbox const&)> as_read;  // the path when the caller read it
+    std::function<void(Sandbox const&)> since;    // what happened to it afterwards
+    SaveStatus status;
+    FileChange change;
+    char const* refused;  // Failed: the reason
+  };
+  std::vector<ChangeSinceRead> const cases = {
+      {"written by someone else", read_file_there, [&](Sandbox const& box) { box.write("Tabletten.ini", kOtherFile); },
+       SaveStatus::Changed, FileChange::Modified, nullptr},
+      {"only touched",
+       read_file_there,
+       [](Sandbox const& box) {
+         timespec const long_ago[2] = {{946684800, 0}, {946684800, 0}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, box.path("Tabletten.ini").c_str(), long_ago, 0), 0);
+       },
+       SaveStatus::Saved,
+       {},
+       nullptr},
+      {"replaced by a copy of the same bytes",
+       read_file_there,
+       [&](Sandbox const& box) {
+         box.write("copy", kReadFile);
+         ASSERT_EQ(::rename(box.path("copy").c_str(), box.path("Tabletten.ini").c_str()), 0);
+       },
+       SaveStatus::Saved,
+       {},
+       nullptr},
+      {"removed", read_file_there,
+       [](Sandbox const& box) { ASSERT_EQ(::unlink(box.path("Tabletten.ini").c_str()), 0); }, SaveStatus::Changed,
+       FileChange::Removed, nullptr},
+      {"created", nothing, read_file_there, SaveStatus::Changed, FileChange::Created, nullptr},
+      {"still missing", nothing, nothing, SaveStatus::Saved, {}, nullptr},
+      {"readable again", [&](Sandbox const& box) { box.write("Tabletten.ini", too_large); }, read_file_there,
+       SaveStatus::Changed, FileChange::NowReadable, nullptr},
+      {"grown past 1 MiB",
+       read_file_there,
+       [&](Sandbox const& box) { box.write("Tabletten.ini", too_large); },
+       SaveStatus::Failed,
+       {},
+       "Die Datei ist größer als 1 MiB"},
+  };
+
+  for (ChangeSinceRead const& situation : cases) {
+    SCOPED_TRACE(situation.what);
+    Sandbox box;
+    std::string const path = box.path("Tabletten.ini");
+    situation.as_read(box);
+    SavedValues values;
+    FileSnapshot const seen = LoadSupplyFile(path, values).snapshot;
+    situation.since(box);
+    if (HasFatalFailure()) return;
+    std::string const left = box.read("Tabletten.ini");
+    std::string const listing = box.listing();
+
+    SaveResult expected;
+    expected.status = situation.status;
+    expected.change = situation.change;
+    expected.written = FileSnapshot::of_contents(kTwoRowsFile);
+    if (situation.refused != nullptr) expected.error = path + ": " + situation.refused;
+    LineBuffer lines;
+    EXPECT_EQ(describe(SaveSupplyFile(path, "05.03.2026", two_rows(), lines, seen)), describe(expected));
+    if (situation.status == SaveStatus::Saved) {
+      EXPECT_EQ(box.read("Tabletten.ini"), kTwoRowsFile);
+      EXPECT_EQ(box.listing(), "Tabletten.ini ");
+      continue;
+    }
+    EXPECT_TRUE(box.read("Tabletten.ini") == left) << "the file was changed";
+    EXPECT_EQ(box.listing(), listing);
+
+    SaveResult const over_anything = SaveSupplyFile(path, "05.03.2026", two_rows(), lines, std::nullopt);
+    if (situation.status == SaveStatus::Failed) {
+      EXPECT_EQ(describe(over_anything), describe(expected));
+      EXPECT_TRUE(box.read("Tabletten.ini") == left) << "the file was changed";
+    } else {
+      EXPECT_EQ(describe(over_anything), "Saved, " + describe(FileSnapshot::of_contents(kTwoRowsFile)));
+      EXPECT_EQ(box.read("Tabletten.ini"), kTwoRowsFile);
+    }
+    EXPECT_EQ(box.listing(), "Tabletten.ini ");
+  }
+}
+
+// A line break in a value would start a line of its own in the file; such a save is refused
+// whole. Rows without a name are not written, so what they hold does not matter.
+TEST(SaveSupplyFile, refuses_a_value_holding_a_line_break_and_writes_nothing) {
+  struct LineBreak {
+    char const* where;
+    std::function<void(SavedValues&, std::string&)> put;
+  };
+  std::vector<LineBreak> const cases = {
+      {"LF in a name", [](SavedValues& values, std::string&) { values.at(1, RowField::Medikament) = "Blutdruck\n"; }},
+      {"CR in a dose", [](SavedValues& values, std::string&) { values.at(3, RowField::Einnahme) = "1\rtgl."; }},
+      {"CR LF in the stock of row 10",
+       [](SavedValues& values, std::string&) {
+         values.at(10, RowField::Medikament) = "Zehn";
+         values.at(10, RowField::Vorrat) = "\r\n10";
+       }},
+      {"LF in the date", [](SavedValues&, std::string& date) { date = "05.03.2026\n"; }},
+  };
+  for (LineBreak const& line_break : cases) {
+    SCOPED_TRACE(line_break.where);
+    Sandbox box;
+    box.write("Tabletten.ini", "LetztesDatum=01.03.2026\n");
+    SavedValues values = two_rows();
+    std::string date = "05.03.2026";
+    line_break.put(values, date);
+    LineBuffer lines;
+    SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), date, values, lines, std::nullopt);
+    EXPECT_EQ(describe(saved), "Failed: " + box.path("Tabletten.ini") + ": Ein Wert enthält einen Zeilenumbruch");
+    EXPECT_EQ(box.read("Tabletten.ini"), "LetztesDatum=01.03.2026\n");
+    EXPECT_EQ(box.listing(), "Tabletten.ini ");
+  }
+
+  Sandbox box;
+  SavedValues values = two_rows();
+  values.at(2, RowField::Einnahme) = "1\ntgl.";
+  LineBuffer lines;
+  SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", values, lines, std::nullopt);
+  ASSERT_TRUE(saved.ok()) << saved.error;
+  EXPECT_EQ(box.read("Tabletten.ini"), kTwoRowsFile);
 }
 
 TEST(SupplyFilePath, joins_directory_and_name) {

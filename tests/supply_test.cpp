@@ -5,7 +5,9 @@
 #include <clocale>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Colors.h"
@@ -314,6 +316,38 @@ TEST(Evaluation, saved_date_failures_fall_back_as_documented) {
   EXPECT_EQ(ahead.days_passed, 1);
 }
 
+// A saved date that cannot be counted from takes no days off, but only where stocks are at stake.
+TEST(Evaluation, an_unusable_saved_date_is_faulted_and_takes_no_days_off) {
+  DateTime const today = date(2025, 12, 15) + 10.0 / 24.0;
+  struct Case {
+    std::optional<std::string_view> date_in_file;
+    bool names_medication;
+    SavedDateFault fault;
+  };
+  std::vector<Case> const cases = {
+      {"15.12.2025", true, SavedDateFault::None},          {"14.12.2025", true, SavedDateFault::None},
+      {"16.12.2025", true, SavedDateFault::AfterToday},    {"01.01.2030", true, SavedDateFault::AfterToday},
+      {"31.11.2025", true, SavedDateFault::NoCalendarDay}, {"00.00.0000", true, SavedDateFault::NoCalendarDay},
+      {"Montag", true, SavedDateFault::NoCalendarDay},     {"", true, SavedDateFault::Missing},
+      {std::nullopt, true, SavedDateFault::Missing},       {std::nullopt, false, SavedDateFault::None},
+      {"31.11.2025", false, SavedDateFault::None},         {"16.12.2025", false, SavedDateFault::None},
+  };
+  std::vector<std::string> const doses(10, "½ tgl.");
+  for (auto const& [date_in_file, names_medication, fault] : cases) {
+    SCOPED_TRACE(std::string(date_in_file.value_or("(none)")) + (names_medication ? " named" : " unnamed"));
+    EXPECT_EQ(saved_date_fault(date_in_file, names_medication, today), fault);
+    Evaluation const result = evaluate(date_in_file.value_or(""), date(2025, 12, 1), today, doses, fault);
+    if (fault != SavedDateFault::None) {
+      EXPECT_EQ(result.days_passed, 0);
+      EXPECT_EQ(result.lamp, clGreen);
+    }
+  }
+  EXPECT_EQ(saved_date_warning(SavedDateFault::None, "01.01.2026"), "");
+  EXPECT_EQ(saved_date_warning(SavedDateFault::AfterToday, "16.12.2025"),
+            "Das Speicherdatum „16.12.2025“ in Tabletten.ini liegt nach dem heutigen Datum.\n"
+            "Es wurden keine Tage vom Vorrat abgezogen. Bitte die Vorräte prüfen und speichern.");
+}
+
 TEST(InputCheck, reports_every_named_row_without_dose_or_stock) {
   struct Case {
     std::vector<RowInput> rows;
@@ -370,18 +404,58 @@ TEST(Locale, numbers_and_dates_are_the_same_under_a_german_locale) {
   std::setlocale(LC_ALL, previous.c_str());
 }
 
-TEST(DisplayText, keeps_utf8_and_reads_other_bytes_as_windows_1252) {
-  EXPECT_EQ(display_text("Blutdruck ½ mg"), "Blutdruck ½ mg");
-  EXPECT_EQ(display_text("M\xFC"
-                         "ller \x80 5"),
-            "Müller € 5");
-  EXPECT_EQ(display_text("\x81"), "\xEF\xBF\xBD");
-  EXPECT_TRUE(is_valid_utf8(display_text("\xC3\x28 \xED\xA0\x80 \xF4\x90\x80\x80 \xC0\xAF")));
-  EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));          // overlong "/"
-  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));      // surrogate
-  EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));  // past U+10FFFF
-  EXPECT_FALSE(is_valid_utf8("\xE2\x82"));          // cut short
-  EXPECT_TRUE(is_valid_utf8("\xF0\x9F\x92\x8A"));
+// Each case: the bytes, whether they are well-formed UTF-8, and the text shown for them.
+TEST(DisplayText, keeps_utf8_and_reads_every_other_byte_as_windows_1252) {
+  using namespace std::string_view_literals;
+  struct Case {
+    std::string_view input;
+    bool valid;
+    std::string_view shown;
+  };
+  Case const cases[] = {
+      {""sv, true, ""sv},
+      {"Blutdruck 5 mg"sv, true, "Blutdruck 5 mg"sv},
+      {"a\0b"sv, true, "a\0b"sv},
+      {"Blutdruck ½ mg, Schilddrüse 50 µg"sv, true, "Blutdruck ½ mg, Schilddrüse 50 µg"sv},
+      {"\xF0\x9F\x92\x8A"sv, true, "\xF0\x9F\x92\x8A"sv},  // U+1F48A, four bytes
+      // The edges of the well-formed ranges.
+      {"\xC2\x80 \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF"sv, true,
+       "\xC2\x80 \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF"sv},
+      // A dose typed in a Windows editor.
+      {"\xBD tgl."sv, false, "½ tgl."sv},
+      {"M\xFC"
+       "ller \x80 5"sv,
+       false, "Müller € 5"sv},
+      // UTF-8 and Windows-1252 on one line: each byte on its own.
+      {"M\xC3\xBC"
+       "ller \xFC"sv,
+       false, "Müller ü"sv},
+      {"\xBC tgl. \xC2\xBD tgl."sv, false, "¼ tgl. ½ tgl."sv},
+      // Unassigned in Windows-1252.
+      {"\x81\x8D\x8F\x90\x9D"sv, false, "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"sv},
+      // Cut short at the end, and before a well-formed sequence.
+      {"Ma\xC3"sv, false, "MaÃ"sv},
+      {"\xF0\x9F\x92"sv, false, "ðŸ’"sv},
+      {"\xE2\x82\xC3\xBC"sv, false, "â‚ü"sv},
+      {"\xC3\x28"sv, false, "Ã("sv},
+      // Overlong forms of "/", of U+007F and of U+0000.
+      {"\xC0\xAF \xE0\x80\xAF \xC1\xBF \xF0\x80\x80\x80"sv, false, "À¯ à€¯ Á¿ ð€€€"sv},
+      // Surrogate halves, U+D800 and U+DFFF.
+      {"\xED\xA0\x80 \xED\xBF\xBF"sv, false, "í\u00A0€ í¿¿"sv},
+      // Past U+10FFFF and bytes that start nothing.
+      {"\xF4\x90\x80\x80 \xF5\x80 \xFF \xBF"sv, false, "ô\uFFFD€€ õ€ ÿ ¿"sv},
+  };
+  for (auto const& [input, valid, shown] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(input)));
+    EXPECT_EQ(is_valid_utf8(input), valid);
+    std::string const result = display_text(input);
+    EXPECT_EQ(result, shown);
+    EXPECT_TRUE(is_valid_utf8(result));
+    EXPECT_EQ(display_text(result), result);
+    if (valid) {
+      EXPECT_EQ(result, input);
+    }
+  }
 }
 
 }  // namespace

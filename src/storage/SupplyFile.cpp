@@ -1,90 +1,96 @@
 #include "SupplyFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <glib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <optional>
 
-#include "FileDescriptor.h"
-#include "FileOperations.h"
+#include "DisplayText.h"
+#include "FileAccess.h"
+#include "SystemReason.h"
 
 namespace storage {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::size_t kReadChunk = std::size_t{256} * 1024;
-constexpr int kMaxSymlinkHops = 40;
-
-std::string system_reason(int error) { return std::strerror(error); }
-
-// The directory part of a path including its separator; empty for a bare name.
-std::string directory_of(std::string const& path) {
-  auto const slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string name_of(std::string const& path) {
-  auto const slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Follows symbolic links so a save replaces the file a link points to, not the link.
-bool resolve_links(std::string path, std::string& target, int& error) {
-  for (int hop = 0; hop < kMaxSymlinkHops; ++hop) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-      target = path;
-      return true;
-    }
-    std::vector<char> link(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1);
-    ssize_t const length = ::readlink(path.c_str(), link.data(), link.size());
-    if (length < 0) {
-      error = errno;
-      return false;
-    }
-    std::string const pointed(link.data(), static_cast<std::size_t>(length));
-    path = pointed.starts_with('/') ? pointed : directory_of(path).append(pointed);
-  }
-  error = ELOOP;
-  return false;
-}
-
-// Permissions for the new file: those of the file it replaces, else read/write for all less umask.
-mode_t permissions_for(std::string const& target) {
-  struct stat status {};
-  if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) return status.st_mode & 07777;
-  mode_t const mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t const written = file_operations().write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-bool sync_directory(std::string const& directory) {
-  FileDescriptor dir(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.valid()) return false;
-  // Some file systems cannot sync a directory; the rename itself has happened then.
-  return ::fsync(dir.get()) == 0 || errno == EINVAL;
-}
 
 }  // namespace
 
-FileOperations& file_operations() {
-  static FileOperations operations{::write, ::fsync, ::rename};
-  return operations;
+namespace file_access {
+
+OpenedFile open_regular_file(std::string const& path) {
+  OpenedFile opened;
+  auto const fail = [&opened](OpenedFile::Outcome outcome, std::string reason) {
+    opened.outcome = outcome;
+    opened.reason = std::move(reason);
+    return std::move(opened);
+  };
+  auto const fail_with = [&fail](int error) {
+    return fail(error == ENOENT ? OpenedFile::Outcome::Missing : OpenedFile::Outcome::Unreadable, system_reason(error));
+  };
+  auto const unsuitable = [](struct stat const& status) -> std::optional<std::string> {
+    if (S_ISDIR(status.st_mode)) return system_reason(EISDIR);
+    if (!S_ISREG(status.st_mode)) return kNotARegularFile;
+    if (static_cast<std::size_t>(status.st_size) > kMaxSupplyFileSize) return kTooLarge;
+    return std::nullopt;
+  };
+
+  // Looked at before opening: opening a FIFO or a device can block or act on the device.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return fail_with(errno);
+  if (auto const reason = unsuitable(status)) return fail(OpenedFile::Outcome::Unreadable, *reason);
+
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.valid()) return fail_with(errno);
+  // The name may have been given to something else in between.
+  if (::fstat(file.get(), &opened.status) != 0) return fail_with(errno);
+  if (auto const reason = unsuitable(opened.status)) return fail(OpenedFile::Outcome::Unreadable, *reason);
+  opened.outcome = OpenedFile::Outcome::Opened;
+  opened.file = std::move(file);
+  return opened;
+}
+
+bool read_whole(int fd, std::string& bytes, std::string& reason) {
+  // One byte beyond the limit tells a file that grew since it was looked at.
+  std::size_t constexpr kLimit = kMaxSupplyFileSize + 1;
+  struct stat status {};
+  std::size_t const expected = ::fstat(fd, &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
+  bytes.resize(std::min(expected + 1, kLimit));
+  std::size_t length = 0;
+  for (;;) {
+    if (length == bytes.size()) {
+      if (length == kLimit) break;
+      bytes.resize(std::min(2 * length, kLimit));
+    }
+    ssize_t const got = ::pread(fd, bytes.data() + length, bytes.size() - length, static_cast<off_t>(length));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      reason = system_reason(errno);
+      return false;
+    }
+    if (got == 0) break;
+    length += static_cast<std::size_t>(got);
+  }
+  if (length > kMaxSupplyFileSize) {
+    reason = kTooLarge;
+    return false;
+  }
+  bytes.resize(length);
+  return true;
+}
+
+}  // namespace file_access
+
+FileSnapshot FileSnapshot::of_contents(std::string_view bytes) {
+  std::unique_ptr<gchar, decltype(&g_free)> const digest(
+      g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<guchar const*>(bytes.data()), bytes.size()),
+      &g_free);
+  return {Kind::Contents, digest.get()};
 }
 
 std::string supply_file_path(std::string_view directory) { return std::string(directory).append(kSupplyFileName); }
@@ -99,7 +105,9 @@ void SupplyFileParser::take_line(std::string_view line) {
   if (first != 'L' && first != 'M' && first != 'E' && first != 'V') return;
   for (std::size_t key = 0; key < kSupplyKeys.size(); ++key) {
     if (line.starts_with(kSupplyKeys[key])) {
-      values_[key].assign(line.substr(kSupplyKeys[key].size()));
+      // Decoded here, so everything after the reader sees valid UTF-8, whichever editor wrote the file.
+      values_[key] = supply::display_text(line.substr(kSupplyKeys[key].size()));
+      keys_found_.set(key);
       return;  // keys end with "=", so no other key can match this line
     }
   }
@@ -151,24 +159,24 @@ void SupplyFileParser::finish() {
 }
 
 LoadResult LoadSupplyFile(std::string const& path, SavedValues& values) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) {
-    int const error = errno;
-    return {error == ENOENT ? LoadStatus::Missing : LoadStatus::Unreadable, system_reason(error)};
+  using file_access::OpenedFile;
+  OpenedFile opened = file_access::open_regular_file(path);
+  switch (opened.outcome) {
+    case OpenedFile::Outcome::Missing:
+      return {LoadStatus::Missing, std::move(opened.reason), {FileSnapshot::Kind::Missing, {}}, {}};
+    case OpenedFile::Outcome::Unreadable:
+      return {LoadStatus::Unreadable, std::move(opened.reason), {FileSnapshot::Kind::Unreadable, {}}, {}};
+    case OpenedFile::Outcome::Opened: break;
+  }
+  std::string bytes;
+  std::string reason;
+  if (!file_access::read_whole(opened.file.get(), bytes, reason)) {
+    return {LoadStatus::Unreadable, std::move(reason), {FileSnapshot::Kind::Unreadable, {}}, {}};
   }
   SupplyFileParser parser(values);
-  std::vector<char> buffer(kReadChunk);
-  for (;;) {
-    ssize_t const length = ::read(file.get(), buffer.data(), buffer.size());
-    if (length < 0) {
-      if (errno == EINTR) continue;
-      return {LoadStatus::ReadFailed, system_reason(errno)};
-    }
-    if (length == 0) break;
-    parser.feed(std::string_view(buffer.data(), static_cast<std::size_t>(length)));
-  }
+  parser.feed(bytes);
   parser.finish();
-  return {};
+  return {LoadStatus::Loaded, {}, FileSnapshot::of_contents(bytes), parser.keys_found()};
 }
 
 void fill_line_buffer(LineBuffer& lines, std::string_view save_date, SavedValues const& values) {
@@ -181,39 +189,6 @@ void fill_line_buffer(LineBuffer& lines, std::string_view save_date, SavedValues
       lines.push_back(std::string(kSupplyKeys[key]).append(values[key]));
     }
   }
-}
-
-SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, SavedValues const& values,
-                          LineBuffer& lines) {
-  fill_line_buffer(lines, save_date, values);
-  std::string content;
-  for (std::string const& line : lines) content.append(line).push_back('\n');
-
-  auto const failure = [&path](int error) { return SaveResult{false, path + ": " + system_reason(error)}; };
-
-  std::string target;
-  int error = 0;
-  if (!resolve_links(path, target, error)) return failure(error);
-  std::string const directory = directory_of(target);
-  // A fixed name, so a file left behind by a crash is cleared by the next save.
-  std::string const temporary = directory + "." + name_of(target) + ".tmp";
-  mode_t const permissions = permissions_for(target);
-
-  ::unlink(temporary.c_str());
-  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!file.valid()) return failure(errno);
-
-  auto const abandon = [&](int cause) {
-    ::unlink(temporary.c_str());
-    return failure(cause);
-  };
-  if (!write_all(file.get(), content)) return abandon(errno);
-  if (::fchmod(file.get(), permissions) != 0) return abandon(errno);
-  if (file_operations().fsync(file.get()) != 0) return abandon(errno);
-  if (!file.close()) return abandon(errno);
-  if (file_operations().rename(temporary.c_str(), target.c_str()) != 0) return abandon(errno);
-  if (!sync_directory(directory)) return failure(errno);
-  return {};
 }
 
 }  // namespace storage

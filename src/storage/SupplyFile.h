@@ -1,5 +1,8 @@
 #pragma once
 
+#include <bitset>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,24 +13,42 @@ namespace storage {
 
 inline constexpr std::string_view kSupplyFileName = "Tabletten.ini";
 
+// A supply file holds 31 short lines; anything larger is no supply file, and reading it whole
+// would only tie up the window.
+inline constexpr std::size_t kMaxSupplyFileSize = std::size_t{1} << 20;
+
 // The supply file's path in `directory`, which is empty or ends with its separator.
 std::string supply_file_path(std::string_view directory);
+
+// What was found at the supply file's path when it was last read or written, so a save can
+// tell whether anyone else has changed it since.
+struct FileSnapshot {
+  enum class Kind { Missing, Contents, Unreadable };
+  Kind kind = Kind::Missing;
+  std::string digest;  // SHA-256 of the bytes, for Contents
+
+  static FileSnapshot of_contents(std::string_view bytes);
+  bool operator==(FileSnapshot const&) const = default;
+};
 
 enum class LoadStatus {
   Loaded,      // opened and read to its end
   Missing,     // does not exist
-  Unreadable,  // exists but cannot be opened
-  ReadFailed,  // opened, but reading failed part-way; values read before stay set
+  Unreadable,  // exists but cannot be read: no permission, not a regular file, too large, read error
 };
 
 struct LoadResult {
   LoadStatus status = LoadStatus::Loaded;
-  std::string reason;  // the system's reason when not Loaded
+  std::string reason;  // German, when not Loaded: the system's reason or our own
+  FileSnapshot snapshot;
+  std::bitset<kSupplyKeys.size()> keys_found;  // the keys the file held, whatever their values
 };
 
 // Sets the value of every key the file holds; keys it lacks keep their value. The last
 // occurrence of a key wins; lines end at LF, CR or CR LF; a leading UTF-8 byte-order mark is
-// skipped; other lines are ignored.
+// skipped; other lines are ignored. Values are valid UTF-8: each byte that is not part of a
+// valid UTF-8 sequence is read as Windows-1252. Never blocks: anything but a regular file of at
+// most kMaxSupplyFileSize bytes is Unreadable and is not read.
 LoadResult LoadSupplyFile(std::string const& path, SavedValues& values);
 
 // Feeds the file's bytes in pieces of any size; the same rules as LoadSupplyFile.
@@ -37,6 +58,8 @@ class SupplyFileParser {
   void feed(std::string_view bytes);
   void finish();
 
+  std::bitset<kSupplyKeys.size()> const& keys_found() const { return keys_found_; }
+
  private:
   void take_line(std::string_view line);
 
@@ -44,23 +67,48 @@ class SupplyFileParser {
   std::string partial_line_;
   bool at_file_start_ = true;
   bool skip_line_feed_ = false;  // the last piece ended with CR; a following LF ends nothing
+  std::bitset<kSupplyKeys.size()> keys_found_;
 };
 
 // The lines from which the supply file is written.
 using LineBuffer = std::vector<std::string>;
 
+enum class SaveStatus {
+  Saved,    // the new content is in place
+  Failed,   // nothing was changed; `error` says why
+  Changed,  // the file is not what the caller last saw; nothing was changed
+};
+
+// How the file differs from what the caller last saw.
+enum class FileChange {
+  Modified,     // other bytes
+  Created,      // it was missing and now exists
+  Removed,      // it was there and is gone
+  NowReadable,  // it could not be read and now can
+};
+
 struct SaveResult {
-  bool ok = true;
-  std::string error;  // names the path and the system's reason when not ok
+  SaveStatus status = SaveStatus::Saved;
+  std::string error;     // Failed: the path, ": " and a German reason
+  FileChange change{};   // Changed: how
+  FileSnapshot written;  // Saved: the file as it is now
+  bool ok() const { return status == SaveStatus::Saved; }
 };
 
 // Fills `lines` with the save date and the rows that have a name, in file order.
 void fill_line_buffer(LineBuffer& lines, std::string_view save_date, SavedValues const& values);
 
-// Writes the file anew from the save date and the row texts, replacing it in one step: the old
-// file stays byte for byte as it was unless the new one is complete on disk. A symbolic link
-// stays and its target is replaced.
+// Writes the file anew from the save date and the row texts, but only over what `expected`
+// says was there (nullopt: over whatever is there now, except a file that cannot be read).
+//
+// A symbolic link is followed to its target, which must be a regular file with a write bit.
+// The file keeps what it carries: owner, group, mode, ACL and extended attributes, and its hard
+// links. It is replaced in one step where a new file can carry all of that; otherwise it is
+// written in place, padded with line feeds to its old length before it is cut to the new one.
+// Either way a kill leaves the old content or the whole new one (blank lines aside); in place
+// that holds for files of up to a page (4 KiB). A value holding a line break is refused. Saves
+// by several processes take turns on the file.
 SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, SavedValues const& values,
-                          LineBuffer& lines);
+                          LineBuffer& lines, std::optional<FileSnapshot> const& expected);
 
 }  // namespace storage

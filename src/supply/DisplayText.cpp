@@ -1,6 +1,7 @@
 #include "DisplayText.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace supply {
@@ -13,7 +14,58 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
 };
 
-void append_utf8(std::string& out, char32_t code_point) {
+std::uint8_t byte_at(std::string_view text, std::size_t position) { return static_cast<std::uint8_t>(text[position]); }
+
+bool in_range(std::uint8_t byte, std::uint8_t low, std::uint8_t high) { return byte >= low && byte <= high; }
+
+// The length of the well-formed UTF-8 sequence starting at `position`, or 0 when the byte there
+// starts none. The allowed second bytes exclude overlongs (E0, F0), surrogates (ED) and values
+// past U+10FFFF (F4) without decoding the code point.
+std::size_t sequence_length(std::string_view text, std::size_t position) {
+  std::uint8_t const lead = byte_at(text, position);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  std::uint8_t second_low = 0x80;
+  std::uint8_t second_high = 0xBF;
+  if (in_range(lead, 0xC2, 0xDF)) {
+    length = 2;
+  } else if (in_range(lead, 0xE0, 0xEF)) {
+    length = 3;
+    if (lead == 0xE0) second_low = 0xA0;
+    if (lead == 0xED) second_high = 0x9F;
+  } else if (in_range(lead, 0xF0, 0xF4)) {
+    length = 4;
+    if (lead == 0xF0) second_low = 0x90;
+    if (lead == 0xF4) second_high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - position < length) return 0;
+  if (!in_range(byte_at(text, position + 1), second_low, second_high)) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (!in_range(byte_at(text, position + k), 0x80, 0xBF)) return 0;
+  }
+  return length;
+}
+
+// Where the first byte that is not part of a well-formed sequence is; the size when there is none.
+std::size_t valid_prefix_length(std::string_view text) {
+  std::size_t position = 0;
+  while (position < text.size()) {
+    if (byte_at(text, position) < 0x80) {
+      ++position;
+      continue;
+    }
+    std::size_t const length = sequence_length(text, position);
+    if (length == 0) return position;
+    position += length;
+  }
+  return position;
+}
+
+// Windows-1252 code points all lie below U+10000.
+void append_windows_1252(std::string& out, std::uint8_t byte) {
+  char32_t const code_point = in_range(byte, 0x80, 0x9F) ? kHighControls[byte - 0x80u] : char32_t{byte};
   if (code_point < 0x80) {
     out += static_cast<char>(code_point);
   } else if (code_point < 0x800) {
@@ -28,49 +80,24 @@ void append_utf8(std::string& out, char32_t code_point) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto const lead = static_cast<std::uint8_t>(text[i]);
-    std::size_t length = 0;
-    char32_t code_point = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2, code_point = lead & 0x1Fu, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, code_point = lead & 0x0Fu, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, code_point = lead & 0x07u, minimum = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      auto const next = static_cast<std::uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code_point = (code_point << 6) | (next & 0x3Fu);
-    }
-    if (code_point < minimum || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
-}
+bool is_valid_utf8(std::string_view text) { return valid_prefix_length(text) == text.size(); }
 
 std::string display_text(std::string_view text) {
-  if (is_valid_utf8(text)) return std::string(text);
+  std::size_t position = valid_prefix_length(text);
+  if (position == text.size()) return std::string(text);
+
   std::string converted;
-  converted.reserve(text.size() * 2);
-  for (char const c : text) {
-    auto const byte = static_cast<std::uint8_t>(c);
-    if (byte >= 0x80 && byte < 0xA0) {
-      append_utf8(converted, kHighControls[byte - 0x80u]);
+  // A byte read as Windows-1252 takes at most three bytes in UTF-8.
+  converted.reserve(position + 3 * (text.size() - position));
+  converted.append(text.substr(0, position));
+  while (position < text.size()) {
+    std::size_t const length = sequence_length(text, position);
+    if (length == 0) {
+      append_windows_1252(converted, byte_at(text, position));
+      ++position;
     } else {
-      append_utf8(converted, byte);
+      converted.append(text.substr(position, length));
+      position += length;
     }
   }
   return converted;

@@ -5,8 +5,10 @@
 
 namespace supply {
 
-// The text itself when it is valid UTF-8; otherwise the text read as Windows-1252 (as a file
-// saved by a Windows editor would be), so it can be shown and saved again as UTF-8.
+// The text as valid UTF-8: every well-formed UTF-8 sequence stays as it is, and every byte that
+// is not part of one is read as Windows-1252 (as a Windows editor would have saved it), so a
+// line mixing both shows and saves again as UTF-8. The five bytes Windows-1252 leaves unassigned
+// become U+FFFD. On valid UTF-8 it is the identity.
 std::string display_text(std::string_view text);
 
 // True when the bytes are well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).

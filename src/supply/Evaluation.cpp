@@ -17,11 +17,33 @@ std::string save_lamp_description(Color lamp) {
                          : "rot: heute ist kein guter Tag zum Speichern";
 }
 
+SavedDateFault saved_date_fault(std::optional<std::string_view> date_in_file, bool names_medication, DateTime today) {
+  if (!names_medication) return SavedDateFault::None;
+  if (!date_in_file || date_in_file->empty()) return SavedDateFault::Missing;
+  std::optional<DateTime> const saved = parse_date(*date_in_file);
+  if (!saved) return SavedDateFault::NoCalendarDay;
+  if (*saved > to_date_time(calendar_day(today))) return SavedDateFault::AfterToday;
+  return SavedDateFault::None;
+}
+
+std::string saved_date_warning(SavedDateFault fault, std::string_view date_text) {
+  constexpr std::string_view kNothingTakenOff =
+      "Es wurden keine Tage vom Vorrat abgezogen. Bitte die Vorräte prüfen und speichern.";
+  std::string const quoted = "Das Speicherdatum „" + std::string(date_text) + "“ in Tabletten.ini ";
+  switch (fault) {
+    case SavedDateFault::None: return {};
+    case SavedDateFault::Missing: return "Tabletten.ini enthält kein Speicherdatum.\n" + std::string(kNothingTakenOff);
+    case SavedDateFault::NoCalendarDay: return quoted + "ist kein gültiges Datum.\n" + std::string(kNothingTakenOff);
+    case SavedDateFault::AfterToday: return quoted + "liegt nach dem heutigen Datum.\n" + std::string(kNothingTakenOff);
+  }
+  return {};
+}
+
 Evaluation evaluate(std::string_view saved_date_text, DateTime previous_saved_date, DateTime today,
-                    std::span<std::string const> shown_doses) {
+                    std::span<std::string const> shown_doses, SavedDateFault fault) {
   Evaluation result;
   result.saved_date = saved_date_text.empty() ? previous_saved_date : parse_date(saved_date_text).value_or(kZeroDate);
-  result.days_passed = days_between(today, result.saved_date);
+  result.days_passed = fault == SavedDateFault::None ? days_between(today, result.saved_date) : 0;
 
   // Half and quarter doses use whole tablets only every second or fourth day.
   auto const shows = [&](std::string_view dose) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,9 +25,26 @@ std::string save_advice(std::int32_t days_to_optimal_save);
 // What the save-time lamp's colour means, for screen readers.
 std::string save_lamp_description(Color lamp);
 
+// Why the saved date cannot be counted from. Counting from it anyway would take decades, or a
+// wrong number of days, off every stock, so no days are taken off then.
+enum class SavedDateFault {
+  None,
+  Missing,        // the file names a medication but holds no date
+  NoCalendarDay,  // the text is no date, or names no calendar day
+  AfterToday,     // saved on a day that has not come yet: the clock was wrong once
+};
+
+// Judges the date of the file just read (nullopt when the file holds no date line). A file
+// without any medication is never faulted, since no stock can be lost.
+SavedDateFault saved_date_fault(std::optional<std::string_view> date_in_file, bool names_medication, DateTime today);
+
+// The warning for a fault, naming the date text; empty for None.
+std::string saved_date_warning(SavedDateFault fault, std::string_view date_text);
+
 // Evaluates the saved date text against `today` and the doses the ten rows show. An empty
 // date text keeps `previous_saved_date`; any other text that is no date gives the zero date.
+// With a fault the days passed are 0.
 Evaluation evaluate(std::string_view saved_date_text, DateTime previous_saved_date, DateTime today,
-                    std::span<std::string const> shown_doses);
+                    std::span<std::string const> shown_doses, SavedDateFault fault = SavedDateFault::None);
 
 }  // namespace supply
