@@ -1,10 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -59,6 +59,12 @@ class WindowTest : public ::testing::Test {
     widgets::set_message_box_recorder([this](std::string_view caption, std::string_view text) {
       messages.push_back({std::string(caption), std::string(text)});
     });
+    widgets::set_question_box_recorder(
+        [this](std::string_view caption, std::string_view text, std::vector<std::string_view> const& buttons) {
+          questions.push_back({std::string(caption), std::string(text)});
+          question_buttons.assign(buttons.begin(), buttons.end());
+          return static_cast<std::size_t>(answer);
+        });
     problems_before_ = testing_support::gtk_problem_count();
   }
 
@@ -66,6 +72,7 @@ class WindowTest : public ::testing::Test {
     form_.reset();
     pump_for(20ms);
     widgets::set_message_box_recorder({});
+    widgets::set_question_box_recorder({});
     EXPECT_EQ(testing_support::gtk_problem_count(), problems_before_) << testing_support::last_gtk_problem();
   }
 
@@ -103,6 +110,11 @@ class WindowTest : public ::testing::Test {
   std::string directory = box.dir();  // where the program file "lies"
   supply::DateTime today = date(2026, 12, 14) + 10.0 / 24.0;
   std::vector<Message> messages;
+  // The question whether to overwrite a file changed since it was read, and the answer given.
+  enum Answer { Overwrite = 0, Reread = 1, Cancel = 2 };
+  std::vector<Message> questions;
+  std::vector<std::string> question_buttons;
+  Answer answer = Cancel;
 
  private:
   std::unique_ptr<ui::TForm_Tabletten> form_;
@@ -503,12 +515,14 @@ TEST_F(WindowTest, a_failed_save_reports_and_stays_in_edit_mode) {
   w.Button_Bearbeiten.click();
   w.row(1).Edit_Vorrat.set_text("77");
   std::filesystem::remove_all(box.dir());  // the whole directory vanished
+  answer = Overwrite;
   w.Button_Bearbeiten.click();
 
+  ASSERT_EQ(questions.size(), 1U);
   ASSERT_EQ(messages.size(), 1U);
   EXPECT_EQ(messages[0].caption, "Fehler");
   EXPECT_EQ(messages[0].text, "Tabletten.ini kann nicht gespeichert werden:\n" + box.path("Tabletten.ini") + ": " +
-                                  std::strerror(ENOENT));
+                                  "Datei oder Verzeichnis nicht gefunden");
   expect_editing(w);
   EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "77");
   EXPECT_EQ(w.SavedValues, before);
@@ -525,33 +539,32 @@ TEST_F(WindowTest, a_file_that_cannot_be_opened_is_reported_and_never_overwritte
   struct Case {
     char const* what;
     std::function<void()> make;
-    int error;
+    std::string reason;
     std::function<void()> expect_unchanged;
   };
   std::string const path = box.path("Tabletten.ini");
   std::vector<Case> const cases = {
-      {"a link to itself", [&] { ASSERT_EQ(::symlink("Tabletten.ini", path.c_str()), 0); }, ELOOP,
-       [&] { EXPECT_TRUE(std::filesystem::is_symlink(path)); }},
+      {"a link to itself", [&] { ASSERT_EQ(::symlink("Tabletten.ini", path.c_str()), 0); },
+       "Zu viele Ebenen aus symbolischen Links", [&] { EXPECT_TRUE(std::filesystem::is_symlink(path)); }},
       {"no read permission",
        [&] {
          write_supply_file(fixture("filled.ini"));
          ::chmod(path.c_str(), 0);
        },
-       EACCES,
+       "Keine Berechtigung",
        [&] {
          ::chmod(path.c_str(), 0644);
          EXPECT_EQ(supply_file(), fixture("filled.ini"));
        }},
   };
-  for (auto const& [what, make, error, expect_unchanged] : cases) {
+  for (auto const& [what, make, reason, expect_unchanged] : cases) {
     SCOPED_TRACE(what);
     std::filesystem::remove(path);
     messages.clear();
     make();
     auto& w = open();
     ASSERT_EQ(messages.size(), 1U);
-    EXPECT_EQ(messages[0],
-              (Message{"Fehler", "Tabletten.ini kann nicht gelesen werden:\n" + path + ": " + std::strerror(error)}));
+    EXPECT_EQ(messages[0], (Message{"Fehler", "Tabletten.ini kann nicht gelesen werden:\n" + path + ": " + reason}));
     expect_viewing(w);
     EXPECT_EQ(w.Label_Altdatum.caption(), "noch keines");
 
@@ -560,10 +573,9 @@ TEST_F(WindowTest, a_file_that_cannot_be_opened_is_reported_and_never_overwritte
     w.row(1).ListBox_M.select(3);
     w.row(1).Edit_Vorrat.set_text("5");
     w.Button_Bearbeiten.click();
+    EXPECT_TRUE(questions.empty()) << "a file that cannot be read is never offered for overwriting";
     ASSERT_EQ(messages.size(), 2U);
-    EXPECT_EQ(messages[1].text,
-              "Tabletten.ini wird nicht überschrieben, weil die Datei nicht gelesen werden konnte:\n" + path + ": " +
-                  std::strerror(error));
+    EXPECT_EQ(messages[1].text, "Tabletten.ini kann nicht gespeichert werden:\n" + path + ": " + reason);
     expect_editing(w);
     expect_unchanged();
   }
@@ -575,7 +587,7 @@ TEST_F(WindowTest, a_read_error_is_reported_and_the_window_keeps_running) {
   auto& w = open();
   ASSERT_EQ(messages.size(), 1U);
   EXPECT_EQ(messages[0].text,
-            "Tabletten.ini kann nicht gelesen werden:\n" + box.path("Tabletten.ini") + ": " + std::strerror(EISDIR));
+            "Tabletten.ini kann nicht gelesen werden:\n" + box.path("Tabletten.ini") + ": " + "Ist ein Verzeichnis");
   expect_viewing(w);
   EXPECT_EQ(w.Label_Datum.caption(), "14.12.2026");
 
@@ -592,13 +604,214 @@ TEST_F(WindowTest, a_read_error_is_reported_and_the_window_keeps_running) {
 }
 
 // Mended: text from a file saved by a Windows-1252 editor is shown, and saved back as UTF-8.
-TEST_F(WindowTest, windows_1252_names_are_shown_converted_and_saved_as_utf8) {
+TEST_F(WindowTest, windows_1252_text_is_shown_converted_and_saved_as_utf8) {
   write_supply_file(fixture("windows_1252.ini"));
   auto& w = open();
+  EXPECT_TRUE(messages.empty());
   EXPECT_EQ(w.row(1).Edit_M.text(), "Müller Tropfen");
+  // A dose written by such an editor keeps its meaning and its stock.
+  EXPECT_EQ(shown(w, 2), (ShownRow{"Vitamin D", "½ tgl.", "14", "27", "10.01.2027", clYellow}));
+  // UTF-8 and Windows-1252 bytes on one line.
+  EXPECT_EQ(w.row(3).Edit_M.text(), "Grüne Tropfen für März");
+  EXPECT_EQ(w.row(3).ListBox_M.selected_text(), "¼ tgl.");
   w.Button_Bearbeiten.click();
   w.Button_Bearbeiten.click();
-  EXPECT_EQ(supply_file(), "LetztesDatum=14.12.2026\nMedikament1=Müller Tropfen\nEinnahme1=1 tgl.\nVorrat1=17\n");
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_EQ(supply_file(),
+            "LetztesDatum=14.12.2026\nMedikament1=Müller Tropfen\nEinnahme1=1 tgl.\nVorrat1=17\n"
+            "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=14\n"
+            "Medikament3=Grüne Tropfen für März\nEinnahme3=¼ tgl.\nVorrat3=5\n");
+}
+
+// Text pasted into a name field cannot carry a line break, and with it keys of its own, into the file.
+TEST_F(WindowTest, a_pasted_name_keeps_its_first_line) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  w.Button_Bearbeiten.click();
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "Aspirin\nLetztesDatum=01.01.2000\nVorrat1=5", -1);
+  w.row(4).Edit_M.set_focus();
+  g_signal_emit_by_name(w.row(4).Edit_M.widget(), "paste-clipboard");
+  ASSERT_TRUE(pump_until([&] { return !w.row(4).Edit_M.text().empty(); }));
+  EXPECT_EQ(w.row(4).Edit_M.text(), "Aspirin");
+  w.row(4).ListBox_M.select(3);
+  w.row(4).Edit_Vorrat.set_text("20");
+  w.Button_Bearbeiten.click();
+  expect_viewing(w);
+  std::string const saved = supply_file();
+  EXPECT_NE(saved.find("Medikament4=Aspirin\nEinnahme4=1 tgl.\nVorrat4=20\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("01.01.2000"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Vorrat1=29\n"), std::string::npos) << saved;
+}
+
+// A saved date that cannot be counted from would take decades or a wrong number of days off
+// every stock: the stocks are shown as saved, and the user is told once per file.
+TEST_F(WindowTest, an_unusable_saved_date_takes_no_days_off_and_says_so_once) {
+  std::string const rows = fixture("filled.ini").substr(std::string_view("LetztesDatum=01.12.2026\n").size());
+  std::string const nothing_taken_off =
+      "\nEs wurden keine Tage vom Vorrat abgezogen. Bitte die Vorräte prüfen und speichern.";
+  struct Case {
+    std::string date_line;
+    std::string warning;
+  };
+  std::vector<Case> const cases = {
+      {"LetztesDatum=31.11.2026\n",
+       "Das Speicherdatum „31.11.2026“ in Tabletten.ini ist kein gültiges Datum." + nothing_taken_off},
+      {"LetztesDatum=00.00.0000\n",
+       "Das Speicherdatum „00.00.0000“ in Tabletten.ini ist kein gültiges Datum." + nothing_taken_off},
+      {"LetztesDatum=\n", "Tabletten.ini enthält kein Speicherdatum." + nothing_taken_off},
+      {"", "Tabletten.ini enthält kein Speicherdatum." + nothing_taken_off},
+      {"LetztesDatum=20.12.2026\n",
+       "Das Speicherdatum „20.12.2026“ in Tabletten.ini liegt nach dem heutigen Datum." + nothing_taken_off},
+      {"LetztesDatum=15.12.2026\n",
+       "Das Speicherdatum „15.12.2026“ in Tabletten.ini liegt nach dem heutigen Datum." + nothing_taken_off},
+  };
+  for (auto const& [date_line, warning] : cases) {
+    SCOPED_TRACE(date_line);
+    messages.clear();
+    write_supply_file(date_line + rows);
+    auto& w = open();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0], (Message{"Fehler", warning}));
+    expect_viewing(w);
+    EXPECT_EQ(w.DaysPassed, 0);
+    EXPECT_EQ(w.Label_Tage.caption(), "0");
+    EXPECT_EQ(shown(w, 1), (ShownRow{"Blutdruck 5 mg", "1 tgl.", "42", "42", "25.01.2027", clGreen}));
+    EXPECT_EQ(shown(w, 3), (ShownRow{"Schmerzmittel", "2 tgl.", "40", "20", "03.01.2027", clYellow}));
+
+    switch_away_and_back();
+    EXPECT_EQ(messages.size(), 1U) << "the same file warns once";
+    EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "42");
+
+    w.Button_Bearbeiten.click();
+    w.Button_Bearbeiten.click();
+    EXPECT_TRUE(
+        supply_file().starts_with("LetztesDatum=14.12.2026\nMedikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\n"
+                                  "Vorrat1=42\n"))
+        << supply_file();
+  }
+}
+
+TEST_F(WindowTest, a_file_without_medications_keeps_its_date_arithmetic_and_warns_of_nothing) {
+  write_supply_file("LetztesDatum=31.11.2026\n");
+  auto& w = open();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(w.DaysPassed, supply::days_between(today, supply::kZeroDate));
+}
+
+// Someone else changed the file between reading and saving: a save asks before it replaces
+// that change, and each answer does what it says.
+TEST_F(WindowTest, a_file_changed_since_it_was_read_is_not_replaced_without_asking) {
+  std::string const path = box.path("Tabletten.ini");
+  std::string const elsewhere = "LetztesDatum=14.12.2026\nMedikament1=Von anderswo\nEinnahme1=2 tgl.\nVorrat1=50\n";
+  auto const write_filled = [&] { write_supply_file(fixture("filled.ini")); };
+  auto const shows_elsewhere = [&](ui::TForm_Tabletten& w) {
+    expect_viewing(w);
+    EXPECT_EQ(shown(w, 1), (ShownRow{"Von anderswo", "2 tgl.", "50", "25", "08.01.2027", clYellow}));
+  };
+  struct Case {
+    char const* what;
+    std::function<void()> before_opening;
+    std::function<void()> change;
+    std::string what_happened;
+    std::function<void(ui::TForm_Tabletten&)> expect_reread;
+  };
+  std::vector<Case> const cases = {
+      {"saved by a second window", write_filled,
+       [&] {
+         ui::TForm_Tabletten second({[this] { return today; }, directory, 1.0});
+         second.FormActivate();
+         second.Button_Bearbeiten.click();
+         second.row(2).Edit_Vorrat.set_text("99");
+         second.Button_Bearbeiten.click();
+         ASSERT_FALSE(second.EditMode);
+       },
+       "Ein anderes Programm hat die Datei geändert, seit sie eingelesen wurde.",
+       [](ui::TForm_Tabletten& w) {
+         expect_viewing(w);
+         EXPECT_EQ(w.row(2).Edit_Vorrat.text(), "99");
+         EXPECT_EQ(w.row(4).Edit_M.text(), "");
+       }},
+      {"written by an editor", write_filled, [&] { write_supply_file(elsewhere); },
+       "Ein anderes Programm hat die Datei geändert, seit sie eingelesen wurde.", shows_elsewhere},
+      {"removed", write_filled, [&] { std::filesystem::remove(path); },
+       "Die Datei ist gelöscht worden, seit sie eingelesen wurde.",
+       [&](ui::TForm_Tabletten& w) {
+         EXPECT_EQ(messages.back().text, "Tabletten.ini nicht gefunden\nBitte Daten eingeben und speichern");
+         expect_editing(w);
+         EXPECT_EQ(w.Panel_Speichern.color(), clLime);
+       }},
+      {"created", [] {}, [&] { write_supply_file(elsewhere); }, "Die Datei ist angelegt worden, seit sie fehlte.",
+       shows_elsewhere},
+      {"readable again",
+       [&] {
+         write_filled();
+         ::chmod(path.c_str(), 0);
+       },
+       [&] { ::chmod(path.c_str(), 0644); }, "Die Datei konnte nicht gelesen werden und ist jetzt lesbar.",
+       [](ui::TForm_Tabletten& w) {
+         expect_viewing(w);
+         EXPECT_EQ(shown(w, 1), (ShownRow{"Blutdruck 5 mg", "1 tgl.", "29", "29", "12.01.2027", clYellow}));
+       }},
+  };
+  for (auto const& [what, before_opening, change, what_happened, expect_reread] : cases) {
+    for (Answer const given : {Overwrite, Reread, Cancel}) {
+      SCOPED_TRACE(std::string(what) + ", answer " + std::to_string(given));
+      std::filesystem::remove(path);
+      before_opening();
+      auto& w = open();
+      if (!w.EditMode) w.Button_Bearbeiten.click();
+      w.row(4).Edit_M.set_text("Eisen");
+      w.row(4).ListBox_M.select(3);
+      w.row(4).Edit_Vorrat.set_text("12");
+      change();
+      std::string const changed = supply_file();
+      std::size_t const messages_before = messages.size();
+      questions.clear();
+      answer = given;
+      w.Button_Bearbeiten.click();
+
+      ASSERT_EQ(questions.size(), 1U);
+      EXPECT_EQ(questions[0].caption, "Tabletten.ini wurde inzwischen geändert");
+      EXPECT_EQ(questions[0].text, path + "\n" + what_happened +
+                                       "\n\nÜberschreiben: die Eingaben trotzdem speichern.\n"
+                                       "Neu einlesen: die Eingaben verwerfen und die Datei zeigen.\n"
+                                       "Abbrechen: weiter bearbeiten.");
+      EXPECT_EQ(question_buttons, (std::vector<std::string>{"Überschreiben", "Neu einlesen", "Abbrechen"}));
+      switch (given) {
+        case Overwrite:
+          EXPECT_EQ(messages.size(), messages_before);
+          expect_viewing(w);
+          EXPECT_NE(supply_file().find("Medikament4=Eisen\nEinnahme4=1 tgl.\nVorrat4=12\n"), std::string::npos);
+          break;
+        case Reread:
+          EXPECT_EQ(supply_file(), changed);
+          expect_reread(w);
+          break;
+        case Cancel:
+          EXPECT_EQ(messages.size(), messages_before);
+          expect_editing(w);
+          EXPECT_EQ(w.row(4).Edit_M.text(), "Eisen");
+          EXPECT_EQ(supply_file(), changed);
+          break;
+      }
+    }
+  }
+}
+
+TEST_F(WindowTest, a_file_saved_again_or_only_touched_is_no_change) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  for (int save = 0; save < 2; ++save) {
+    w.Button_Bearbeiten.click();
+    w.row(1).Edit_Vorrat.set_text(std::to_string(60 + save));
+    // A new time stamp alone, as a sync tool or `touch` gives.
+    ASSERT_EQ(::utimensat(AT_FDCWD, box.path("Tabletten.ini").c_str(), nullptr, 0), 0);
+    w.Button_Bearbeiten.click();
+    expect_viewing(w);
+    EXPECT_NE(supply_file().find("Vorrat1=" + std::to_string(60 + save) + "\n"), std::string::npos);
+  }
+  EXPECT_TRUE(questions.empty());
+  EXPECT_TRUE(messages.empty());
 }
 
 // Answers every real message box with OK and remembers what each one said.
@@ -745,16 +958,18 @@ class SaveFaultTest : public WindowTest {
     window_ = &w;
   }
 
-  void expect_refused(int error, std::string const& content_on_disk) {
+  void expect_refused(std::string const& reason, std::string const& content_on_disk) {
     ui::TForm_Tabletten& w = *window_;
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_EQ(messages[0], (Message{"Fehler", "Tabletten.ini kann nicht gespeichert werden:\n" + directory +
-                                                  "Tabletten.ini: " + std::strerror(error)}));
+                                                  "Tabletten.ini: " + reason}));
     expect_editing(w);
     EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "77");
     EXPECT_EQ(w.SavedValues, before_);
     EXPECT_EQ(read_file(directory + "Tabletten.ini"), content_on_disk);
-    EXPECT_FALSE(std::filesystem::exists(directory + ".Tabletten.ini.tmp"));
+    for (auto const& entry : std::filesystem::directory_iterator(directory)) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".Tabletten.ini")) << entry.path();
+    }
   }
 
   static void write_file(std::string const& path, std::string const& content) {
@@ -765,10 +980,33 @@ class SaveFaultTest : public WindowTest {
   storage::SavedValues before_;
 };
 
-TEST_F(SaveFaultTest, a_read_only_directory) {
-  save_with_fault([&] { ::chmod(box.dir().c_str(), 0555); });
+// A file in a directory that may not be written is saved into itself; only a new file is refused.
+TEST_F(WindowTest, a_read_only_directory_saves_its_file_in_place_and_refuses_a_new_one) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  w.Button_Bearbeiten.click();
+  w.row(1).Edit_Vorrat.set_text("77");
+  ::chmod(box.dir().c_str(), 0555);
+  w.Button_Bearbeiten.click();
+  expect_viewing(w);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_NE(supply_file().find("Vorrat1=77\n"), std::string::npos);
+
   ::chmod(box.dir().c_str(), 0777);
-  expect_refused(EACCES, fixture("filled.ini"));
+  std::filesystem::remove(box.path("Tabletten.ini"));
+  auto& first_start = open();
+  messages.clear();
+  ::chmod(box.dir().c_str(), 0555);
+  first_start.row(1).Edit_M.set_text("Neu");
+  first_start.row(1).ListBox_M.select(3);
+  first_start.row(1).Edit_Vorrat.set_text("5");
+  first_start.Button_Bearbeiten.click();
+  ::chmod(box.dir().c_str(), 0777);
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0], (Message{"Fehler", "Tabletten.ini kann nicht gespeichert werden:\n" +
+                                                box.path("Tabletten.ini") + ": Keine Berechtigung"}));
+  expect_editing(first_start);
+  EXPECT_EQ(box.listing(), "");
 }
 
 TEST_F(SaveFaultTest, a_directory_in_place_of_the_file) {
@@ -778,7 +1016,7 @@ TEST_F(SaveFaultTest, a_directory_in_place_of_the_file) {
   });
   ASSERT_EQ(messages.size(), 1U);
   EXPECT_EQ(messages[0].text, "Tabletten.ini kann nicht gespeichert werden:\n" + box.path("Tabletten.ini") + ": " +
-                                  std::strerror(EISDIR));
+                                  "Ist ein Verzeichnis");
   expect_editing(*window_);
   EXPECT_TRUE(std::filesystem::is_directory(box.path("Tabletten.ini")));
   EXPECT_EQ(box.listing(), "Tabletten.ini ");
@@ -801,36 +1039,30 @@ TEST_F(SaveFaultTest, a_full_disk) {
     });
     storage::file_operations() = real;
   }
-  expect_refused(ENOSPC, fixture("filled.ini"));
+  expect_refused("Auf dem Gerät ist kein Speicherplatz mehr verfügbar", fixture("filled.ini"));
 }
 
 TEST_F(SaveFaultTest, a_failing_fsync_or_rename) {
   struct Case {
     char const* operation;
     void (*inject)(storage::FileOperations&);
-    int error;
+    char const* reason;
   };
   std::vector<Case> const cases = {
-      {"fsync", [](storage::FileOperations& o) { o.fsync = [](int) { return errno = EIO, -1; }; }, EIO},
+      {"fsync", [](storage::FileOperations& o) { o.fsync = [](int) { return errno = EIO, -1; }; },
+       "Eingabe-/Ausgabefehler"},
       {"rename",
        [](storage::FileOperations& o) { o.rename = [](char const*, char const*) { return errno = EXDEV, -1; }; },
-       EXDEV},
+       "Ungültiger Link über Gerätegrenzen hinweg"},
   };
-  for (auto const& [operation, inject, error] : cases) {
+  for (auto const& [operation, inject, reason] : cases) {
     SCOPED_TRACE(operation);
     messages.clear();
     storage::FileOperations const real = storage::file_operations();
     save_with_fault([inject] { inject(storage::file_operations()); });
     storage::file_operations() = real;
-    expect_refused(error, fixture("filled.ini"));
+    expect_refused(reason, fixture("filled.ini"));
   }
-}
-
-TEST_F(SaveFaultTest, a_file_that_vanished_is_written_anew) {
-  save_with_fault([&] { std::filesystem::remove(box.path("Tabletten.ini")); });
-  EXPECT_TRUE(messages.empty());
-  expect_viewing(*window_);
-  EXPECT_NE(supply_file().find("Vorrat1=77\n"), std::string::npos);
 }
 
 }  // namespace

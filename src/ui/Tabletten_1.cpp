@@ -34,6 +34,7 @@ constexpr std::string_view kViewingHint = "zum Ändern den Bearbeiten-Button dr�
 constexpr std::string_view kEditingHint = "nach Änderung der Daten Speichern drücken";
 constexpr std::string_view kNoDataHint = "noch keine Daten vorhanden, bitte eingeben und speichern";
 constexpr std::string_view kErrorCaption = "Fehler";
+constexpr std::string_view kChangedCaption = "Tabletten.ini wurde inzwischen geändert";
 
 // Top coordinate of each control of a row, from row 1 down.
 struct RowTops {
@@ -56,6 +57,13 @@ RowTops const& tops(int n) { return kRowTops.at(static_cast<std::size_t>(n - 1))
 std::string numbered(std::string_view family, int n) { return std::string(family) + std::to_string(n); }
 
 std::vector<std::string_view> dose_entries() { return {supply::kDoseTexts.begin(), supply::kDoseTexts.end()}; }
+
+bool names_medication(storage::SavedValues const& values) {
+  for (int n = 1; n <= storage::kRowCount; ++n) {
+    if (!values.at(n, Field::Medikament).empty()) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -141,26 +149,35 @@ void TForm_Tabletten::FormActivate() {
   Label_Datum.set_caption(TodayText);
 
   storage::LoadResult const loaded = storage::LoadSupplyFile(SupplyFilePath, SavedValues);
+  file_seen_ = loaded.snapshot;
   switch (loaded.status) {
     case storage::LoadStatus::Loaded:
-      unreadable_reason_.reset();
       fill_rows_from_saved_values();
       Label_Altdatum.set_caption(SavedValues.LetztesDatum());
+      saved_date_fault_ = supply::saved_date_fault(loaded.keys_found[storage::kDateKey]
+                                                       ? std::optional<std::string_view>(SavedValues.LetztesDatum())
+                                                       : std::nullopt,
+                                                   names_medication(SavedValues), Today);
       Auswertung();
       VorratAnpassen();
       Button_Bearbeiten.set_focus();
+      warn_about_saved_date(loaded);
       break;
     case storage::LoadStatus::Missing:
-      unreadable_reason_.reset();
       Form.message_box(kErrorCaption, "Tabletten.ini nicht gefunden\nBitte Daten eingeben und speichern");
       show_no_supply_file();
       break;
     case storage::LoadStatus::Unreadable:
-    case storage::LoadStatus::ReadFailed:
-      unreadable_reason_ = SupplyFilePath + ": " + loaded.reason;
-      Form.message_box(kErrorCaption, "Tabletten.ini kann nicht gelesen werden:\n" + *unreadable_reason_);
+      Form.message_box(kErrorCaption,
+                       "Tabletten.ini kann nicht gelesen werden:\n" + SupplyFilePath + ": " + loaded.reason);
       break;
   }
+}
+
+void TForm_Tabletten::warn_about_saved_date(storage::LoadResult const& loaded) {
+  if (saved_date_fault_ == supply::SavedDateFault::None || date_warning_given_for_ == loaded.snapshot) return;
+  date_warning_given_for_ = loaded.snapshot;
+  Form.message_box(kErrorCaption, supply::saved_date_warning(saved_date_fault_, SavedValues.LetztesDatum()));
 }
 
 void TForm_Tabletten::fill_rows_from_saved_values() {
@@ -216,39 +233,72 @@ void TForm_Tabletten::Button_BearbeitenClick() {
 
 void TForm_Tabletten::save() {
   if (!Fehlerkontrolle()) return;
-  if (unreadable_reason_) {
-    Form.message_box(
-        kErrorCaption,
-        "Tabletten.ini wird nicht überschrieben, weil die Datei nicht gelesen werden konnte:\n" + *unreadable_reason_);
-    return;
-  }
 
   // The file is written before anything changes, so a failed write leaves the input to retry.
-  storage::SavedValues saved = SavedValues;
+  storage::SavedValues input = SavedValues;
   for (int n = 1; n <= kRows; ++n) {
-    saved.at(n, Field::Medikament) = row(n).Edit_M.text();
-    saved.at(n, Field::Einnahme) = row(n).ListBox_M.selected_text();
-    saved.at(n, Field::Vorrat) = row(n).Edit_Vorrat.text();
+    input.at(n, Field::Medikament) = row(n).Edit_M.text();
+    input.at(n, Field::Einnahme) = row(n).ListBox_M.selected_text();
+    input.at(n, Field::Vorrat) = row(n).Edit_Vorrat.text();
   }
   if (!LineBuffer) LineBuffer.emplace();
-  storage::SaveResult const result = storage::SaveSupplyFile(SupplyFilePath, TodayText, saved, *LineBuffer);
-  if (!result.ok) {
+  storage::SaveResult result = storage::SaveSupplyFile(SupplyFilePath, TodayText, input, *LineBuffer, file_seen_);
+  if (result.status == storage::SaveStatus::Changed) {
+    switch (ask_about_change(result.change)) {
+      case ChangeAnswer::Overwrite:
+        result = storage::SaveSupplyFile(SupplyFilePath, TodayText, input, *LineBuffer, std::nullopt);
+        break;
+      case ChangeAnswer::Reread:
+        leave_edit_mode();
+        FormActivate();
+        return;
+      case ChangeAnswer::Cancel: return;
+    }
+  }
+  if (!result.ok()) {
     Form.message_box(kErrorCaption, "Tabletten.ini kann nicht gespeichert werden:\n" + result.error);
     return;
   }
 
+  file_seen_ = result.written;
+  leave_edit_mode();
+  SavedValues = std::move(input);
+  Auswertung();
+  DaysPassed = 0;
+  VorratAnpassen();
+  Label_Altdatum.set_caption(supply::format_date(Today));
+  Label_Tage.set_caption("0");
+}
+
+void TForm_Tabletten::leave_edit_mode() {
   set_fields_read_only(true);
   Button_Bearbeiten.set_caption("Bearbeiten");
   Panel_Speichern.set_color(clDefault);
   Label_Mitteilung.set_caption(kViewingHint);
   Label_Mitteilung.set_font_color(clDefault);
   EditMode = false;
-  SavedValues = std::move(saved);
-  Auswertung();
-  DaysPassed = 0;
-  VorratAnpassen();
-  Label_Altdatum.set_caption(supply::format_date(Today));
-  Label_Tage.set_caption("0");
+}
+
+TForm_Tabletten::ChangeAnswer TForm_Tabletten::ask_about_change(storage::FileChange change) {
+  std::string_view what;
+  switch (change) {
+    case storage::FileChange::Modified:
+      what = "Ein anderes Programm hat die Datei geändert, seit sie eingelesen wurde.";
+      break;
+    case storage::FileChange::Created: what = "Die Datei ist angelegt worden, seit sie fehlte."; break;
+    case storage::FileChange::Removed: what = "Die Datei ist gelöscht worden, seit sie eingelesen wurde."; break;
+    case storage::FileChange::NowReadable: what = "Die Datei konnte nicht gelesen werden und ist jetzt lesbar."; break;
+  }
+  std::string const text = SupplyFilePath + "\n" + std::string(what) +
+                           "\n\nÜberschreiben: die Eingaben trotzdem speichern.\n"
+                           "Neu einlesen: die Eingaben verwerfen und die Datei zeigen.\n"
+                           "Abbrechen: weiter bearbeiten.";
+  constexpr std::size_t kCancel = 2;
+  switch (Form.question_box(kChangedCaption, text, {"Überschreiben", "Neu einlesen", "Abbrechen"}, kCancel)) {
+    case 0: return ChangeAnswer::Overwrite;
+    case 1: return ChangeAnswer::Reread;
+    default: return ChangeAnswer::Cancel;
+  }
 }
 
 void TForm_Tabletten::ListBox_MSelectionChange(int n) {
@@ -261,7 +311,8 @@ void TForm_Tabletten::Auswertung() {
   std::vector<std::string> shown_doses;
   shown_doses.reserve(kRows);
   for (int n = 1; n <= kRows; ++n) shown_doses.push_back(row(n).ListBox_M.selected_text());
-  supply::Evaluation const result = supply::evaluate(SavedValues.LetztesDatum(), SavedDate, Today, shown_doses);
+  supply::Evaluation const result =
+      supply::evaluate(SavedValues.LetztesDatum(), SavedDate, Today, shown_doses, saved_date_fault_);
   SavedDate = result.saved_date;
   DaysPassed = result.days_passed;
   Label_Tage.set_caption(std::to_string(DaysPassed));

@@ -10,6 +10,7 @@
 #include "Button.h"
 #include "DateTime.h"
 #include "Edit.h"
+#include "Evaluation.h"
 #include "Form.h"
 #include "Label.h"
 #include "ListBox.h"
@@ -116,12 +117,20 @@ class TForm_Tabletten {
   void set_fields_read_only(bool read_only);
   void fill_rows_from_saved_values();
   void show_no_supply_file();
+  void warn_about_saved_date(storage::LoadResult const& loaded);
   void save();
+  void leave_edit_mode();
+  enum class ChangeAnswer { Overwrite, Reread, Cancel };
+  ChangeAnswer ask_about_change(storage::FileChange change);
 
   Environment environment_;
   std::vector<std::unique_ptr<MedicationRow>> rows_;
-  // The file exists but could not be read: a save must not replace what we never saw.
-  std::optional<std::string> unreadable_reason_;
+  // What the file was when last read or written: a save replaces only that.
+  storage::FileSnapshot file_seen_;
+  // Whether the saved date last read can be counted from.
+  supply::SavedDateFault saved_date_fault_ = supply::SavedDateFault::None;
+  // The file content whose saved date was last warned about, so one file warns once.
+  std::optional<storage::FileSnapshot> date_warning_given_for_;
 };
 
 }  // namespace ui

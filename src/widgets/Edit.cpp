@@ -14,6 +14,8 @@ Edit::Edit(Container& parent, std::string_view name, Rect place, Font font, Text
   GtkBorder const inner{2, 2, 1, 1};
   gtk_entry_set_inner_border(GTK_ENTRY(widget()), &inner);
   if (alignment == TextAlignment::Center) gtk_entry_set_alignment(GTK_ENTRY(widget()), 0.5F);
+  // A field holds one line: pasted text keeps its first, so no line break can reach the file.
+  g_object_set(widget(), "truncate-multiline", TRUE, nullptr);
 }
 
 void Edit::set_text(std::string_view text) {

@@ -13,9 +13,31 @@ MessageBoxRecorder& message_box_recorder() {
   return recorder;
 }
 
+QuestionBoxRecorder& question_box_recorder() {
+  static QuestionBoxRecorder recorder;
+  return recorder;
+}
+
+// A modal box over `parent` with a caption and a text; the caller adds its buttons.
+GtkWidget* new_box(GtkWindow* parent, std::string_view caption, std::string_view text) {
+  GtkWidget* dialog = gtk_dialog_new();
+  gtk_window_set_title(GTK_WINDOW(dialog), supply::display_text(caption).c_str());
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+  gtk_dialog_set_has_separator(GTK_DIALOG(dialog), FALSE);
+  GtkWidget* label = gtk_label_new(supply::display_text(text).c_str());
+  gtk_misc_set_padding(GTK_MISC(label), 16, 12);
+  gtk_box_pack_start(GTK_BOX(GTK_DIALOG(dialog)->vbox), label, TRUE, TRUE, 0);
+  return dialog;
+}
+
 }  // namespace
 
 void set_message_box_recorder(MessageBoxRecorder recorder) { message_box_recorder() = std::move(recorder); }
+
+void set_question_box_recorder(QuestionBoxRecorder recorder) { question_box_recorder() = std::move(recorder); }
 
 Form::Form(std::string_view name, std::string_view caption, Rect client, double scale)
     : scale_(scale), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), fixed_(gtk_fixed_new()) {
@@ -72,25 +94,37 @@ void Form::message_box(std::string_view caption, std::string_view text) {
     message_box_recorder()(caption, text);
     return;
   }
-  GtkWidget* dialog = gtk_dialog_new();
-  gtk_window_set_title(GTK_WINDOW(dialog), supply::display_text(caption).c_str());
-  gtk_window_set_transient_for(GTK_WINDOW(dialog), window());
-  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
-  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
-  gtk_dialog_set_has_separator(GTK_DIALOG(dialog), FALSE);
-  GtkWidget* label = gtk_label_new(supply::display_text(text).c_str());
-  gtk_misc_set_padding(GTK_MISC(label), 16, 12);
-  gtk_box_pack_start(GTK_BOX(GTK_DIALOG(dialog)->vbox), label, TRUE, TRUE, 0);
+  GtkWidget* dialog = new_box(window(), caption, text);
   gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  gtk_widget_show_all(dialog);
+  run_modal(dialog);
+}
 
+std::size_t Form::question_box(std::string_view caption, std::string_view text,
+                               std::vector<std::string_view> const& buttons, std::size_t cancel) {
+  if (question_box_recorder()) return question_box_recorder()(caption, text, buttons);
+  GtkWidget* dialog = new_box(window(), caption, text);
+  // Response ids are the button indices; GTK's own responses (Escape, closing) are negative.
+  for (std::size_t index = 0; index < buttons.size(); ++index) {
+    GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), supply::display_text(buttons[index]).c_str(),
+                                              static_cast<gint>(index));
+    // Enter must not be able to discard anything: the focus starts on the harmless choice.
+    if (index == cancel) gtk_widget_grab_focus(button);
+  }
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), static_cast<gint>(cancel));
+  gint const response = run_modal(dialog);
+  return response >= 0 && static_cast<std::size_t>(response) < buttons.size() ? static_cast<std::size_t>(response)
+                                                                              : cancel;
+}
+
+gint Form::run_modal(GtkWidget* dialog) {
+  gtk_widget_show_all(dialog);
   message_box_open_ = true;
-  gtk_dialog_run(GTK_DIALOG(dialog));
+  gint const response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   message_box_open_ = false;
   message_box_closed_at_ = g_get_monotonic_time();
+  return response;
 }
 
 void Form::activated() {

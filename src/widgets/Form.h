@@ -58,11 +58,20 @@ class Form final : public Container {
   // A modal box with a caption, a text and one OK button; waits until it is closed.
   void message_box(std::string_view caption, std::string_view text);
 
+  // A modal box with a caption, a text and a row of buttons; waits for a choice and returns the
+  // chosen button's index. The button at `cancel` is the default and is also chosen by Escape
+  // and by closing the box.
+  std::size_t question_box(std::string_view caption, std::string_view text,
+                           std::vector<std::string_view> const& buttons, std::size_t cancel);
+
   // Runs the activation as the window system's activation does; for callers that activate
   // the window themselves.
   void activated();
 
  private:
+  // Runs a box of ours modally; activations it causes are not the window's.
+  gint run_modal(GtkWidget* dialog);
+
   static void handle_set_focus(GtkWindow* window, GtkWidget* widget, gpointer self);
   static void handle_is_active(GObject* window, GParamSpec* property, gpointer self);
   static gboolean handle_expose(GtkWidget* widget, GdkEventExpose* event, gpointer self);
@@ -88,5 +97,10 @@ class Form final : public Container {
 // a modal loop; an empty function restores the real box.
 using MessageBoxRecorder = std::function<void(std::string_view caption, std::string_view text)>;
 void set_message_box_recorder(MessageBoxRecorder recorder);
+
+// The same for the question box: the recorder gives the index of the button it chooses.
+using QuestionBoxRecorder = std::function<std::size_t(std::string_view caption, std::string_view text,
+                                                      std::vector<std::string_view> const& buttons)>;
+void set_question_box_recorder(QuestionBoxRecorder recorder);
 
 }  // namespace widgets
