@@ -1042,7 +1042,7 @@ TEST_F(SaveFaultTest, a_full_disk) {
   expect_refused("Auf dem Gerät ist kein Speicherplatz mehr verfügbar", fixture("filled.ini"));
 }
 
-TEST_F(SaveFaultTest, a_failing_fsync_or_rename) {
+TEST_F(SaveFaultTest, a_failing_write_fsync_or_rename) {
   struct Case {
     char const* operation;
     void (*inject)(storage::FileOperations&);
@@ -1054,6 +1054,10 @@ TEST_F(SaveFaultTest, a_failing_fsync_or_rename) {
       {"rename",
        [](storage::FileOperations& o) { o.rename = [](char const*, char const*) { return errno = EXDEV, -1; }; },
        "Ungültiger Link über Gerätegrenzen hinweg"},
+      // A device that takes nothing and reports no error must not keep the save waiting forever.
+      {"write taking nothing",
+       [](storage::FileOperations& o) { o.write = [](int, void const*, size_t) -> ssize_t { return 0; }; },
+       "Auf dem Gerät ist kein Speicherplatz mehr verfügbar"},
   };
   for (auto const& [operation, inject, reason] : cases) {
     SCOPED_TRACE(operation);
