@@ -1,6 +1,8 @@
 #include "GuiSupport.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
+#include <gdk/gdkx.h>
 #include <grp.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -58,6 +60,36 @@ bool pump_until(std::function<bool()> const& done, std::chrono::milliseconds tim
 void pump_for(std::chrono::milliseconds duration) {
   auto const deadline = std::chrono::steady_clock::now() + duration;
   pump_until([&] { return std::chrono::steady_clock::now() > deadline; }, duration * 2);
+}
+
+void activate(GtkWindow* window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  GdkScreen* screen = gtk_window_get_screen(window);
+  if (gdk_window == nullptr ||
+      !gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"))) {
+    gtk_window_present(window);
+    return;
+  }
+  // Source 2 is a pager: a window manager grants that request, where it may refuse an
+  // application that asks for the focus itself.
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.display = GDK_WINDOW_XDISPLAY(gdk_window);
+  event.xclient.window = GDK_WINDOW_XID(gdk_window);
+  event.xclient.message_type = gdk_x11_get_xatom_by_name("_NET_ACTIVE_WINDOW");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;
+  event.xclient.data.l[1] = static_cast<long>(gdk_x11_get_server_time(gdk_window));
+  XSendEvent(event.xclient.display, GDK_WINDOW_XID(gdk_screen_get_root_window(screen)), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(event.xclient.display);
+}
+
+bool settle(GtkWindow* window) {
+  if (!pump_until([window] { return gtk_window_is_active(window) != FALSE; })) return false;
+  gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(window)));
+  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+  return gtk_window_is_active(window) != FALSE;
 }
 
 GtkWidget* find_widget(GtkWidget* root, std::string const& name) {

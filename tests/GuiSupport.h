@@ -18,6 +18,14 @@ bool pump_until(std::function<bool()> const& done, std::chrono::milliseconds tim
 // Handles events for a while.
 void pump_for(std::chrono::milliseconds duration);
 
+// Makes `window` the active window as a user switching windows does: through the window
+// manager where there is one (as a pager or task bar asks), else directly.
+void activate(GtkWindow* window);
+
+// Waits until `window` is active, lets the X server catch up, then handles events until there
+// are none left: after that, anything the window system was going to cause has happened.
+bool settle(GtkWindow* window);
+
 // The widget with this name under `root` (itself included), or null.
 GtkWidget* find_widget(GtkWidget* root, std::string const& name);
 

@@ -1,5 +1,7 @@
 #include "Edit.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include <cstdlib>
 
 #include "DisplayText.h"
@@ -16,6 +18,27 @@ Edit::Edit(Container& parent, std::string_view name, Rect place, Font font, Text
   if (alignment == TextAlignment::Center) gtk_entry_set_alignment(GTK_ENTRY(widget()), 0.5F);
   // A field holds one line: pasted text keeps its first, so no line break can reach the file.
   g_object_set(widget(), "truncate-multiline", TRUE, nullptr);
+  g_signal_connect(widget(), "populate-popup", G_CALLBACK(handle_populate_popup), this);
+  g_signal_connect(widget(), "key-press-event", G_CALLBACK(handle_key_press), this);
+}
+
+gboolean Edit::handle_key_press(GtkWidget* /*widget*/, GdkEventKey* event, gpointer self) {
+  auto& edit = *static_cast<Edit*>(self);
+  // NumLock, CapsLock and the like are not part of the combination.
+  if (!edit.alt_arrow_handler_ || (event->state & gtk_accelerator_get_default_mod_mask()) != GDK_MOD1_MASK) {
+    return FALSE;
+  }
+  switch (event->keyval) {
+    case GDK_Up:
+    case GDK_KP_Up: edit.alt_arrow_handler_(-1); return TRUE;
+    case GDK_Down:
+    case GDK_KP_Down: edit.alt_arrow_handler_(+1); return TRUE;
+    default: return FALSE;
+  }
+}
+
+void Edit::handle_populate_popup(GtkEntry* /*entry*/, GtkMenu* /*menu*/, gpointer self) {
+  static_cast<Edit*>(self)->form().expect_focus_loss();
 }
 
 void Edit::set_text(std::string_view text) {
@@ -49,5 +72,7 @@ int Edit::selection_length() const {
 }
 
 void Edit::on_enter(std::function<void()> handler) { form().on_enter(widget(), std::move(handler)); }
+
+void Edit::on_alt_arrow(std::function<void(int step)> handler) { alt_arrow_handler_ = std::move(handler); }
 
 }  // namespace widgets

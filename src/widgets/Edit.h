@@ -29,7 +29,16 @@ class Edit final : public Control {
   // Runs each time the field becomes the window's focused control.
   void on_enter(std::function<void()> handler);
 
+  // Runs for Alt+Up (-1) and Alt+Down (+1), keypad arrows included, whatever the lock keys;
+  // the key goes no further. Other arrows keep the field's own meaning.
+  void on_alt_arrow(std::function<void(int step)> handler);
+
  private:
+  // The field's context menu takes the focus from the window; that is no switch to another window.
+  static void handle_populate_popup(GtkEntry* entry, GtkMenu* menu, gpointer self);
+  static gboolean handle_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self);
+
+  std::function<void(int step)> alt_arrow_handler_;
   Color color_ = supply::clDefault;
 };
 

@@ -1,5 +1,7 @@
 #include "Form.h"
 
+#include <gdk/gdkx.h>
+
 #include <utility>
 
 #include "Control.h"
@@ -7,6 +9,11 @@
 
 namespace widgets {
 namespace {
+
+bool window_manager_running() {
+  return gdk_x11_screen_supports_net_wm_hint(gdk_screen_get_default(),
+                                             gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW")) != FALSE;
+}
 
 MessageBoxRecorder& message_box_recorder() {
   static MessageBoxRecorder recorder;
@@ -119,11 +126,16 @@ std::size_t Form::question_box(std::string_view caption, std::string_view text,
 
 gint Form::run_modal(GtkWidget* dialog) {
   gtk_widget_show_all(dialog);
+  // The box takes the focus from the window, also where no window manager hands it over.
+  expect_focus_loss();
+  gtk_window_present(GTK_WINDOW(dialog));
   message_box_open_ = true;
   gint const response = gtk_dialog_run(GTK_DIALOG(dialog));
+  // A window manager gives the focus back from a transient box; without one, the window takes it
+  // back before the box is gone, or it would fall to whatever lies under the pointer.
+  if (!window_manager_running()) gtk_window_present(window());
   gtk_widget_destroy(dialog);
   message_box_open_ = false;
-  message_box_closed_at_ = g_get_monotonic_time();
   return response;
 }
 
@@ -142,22 +154,38 @@ void Form::handle_set_focus(GtkWindow* /*window*/, GtkWidget* widget, gpointer s
   if (handler != form.enter_handlers_.end()) handler->second();
 }
 
+void Form::expect_focus_loss() {
+  if (active_) focus_loss_expected_ = true;
+}
+
+bool Form::own_window_shown() const {
+  if (message_box_open_) return true;
+  bool shown = false;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr && !shown; item = item->next) {
+    auto* other = GTK_WINDOW(item->data);
+    if (GTK_WIDGET(other) == window_ || !gtk_widget_get_mapped(GTK_WIDGET(other))) continue;
+    if (gtk_window_get_transient_for(other) == window()) {
+      shown = true;
+    } else if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(other)); child != nullptr && GTK_IS_MENU(child)) {
+      GtkWidget* owner = gtk_menu_get_attach_widget(GTK_MENU(child));
+      shown = owner != nullptr && gtk_widget_get_toplevel(owner) == window_;
+    }
+  }
+  g_list_free(windows);
+  return shown;
+}
+
 void Form::handle_is_active(GObject* /*window*/, GParamSpec* /*property*/, gpointer self) {
   auto& form = *static_cast<Form*>(self);
   bool const active = gtk_window_is_active(form.window()) != FALSE;
   if (active == form.active_) return;  // GTK also notifies when nothing changed
   form.active_ = active;
-
-  // The X focus comes back from a closed box a little later, and without a window manager
-  // by way of the root window; focus changes that soon after are the box's doing.
-  constexpr gint64 kFocusSettleMicroseconds = 1000000;
-  bool const caused_by_box =
-      form.message_box_open_ || g_get_monotonic_time() - form.message_box_closed_at_ < kFocusSettleMicroseconds;
   if (!active) {
-    form.deactivated_by_message_box_ = caused_by_box;
+    form.focus_lent_to_own_window_ = std::exchange(form.focus_loss_expected_, false) || form.own_window_shown();
     return;
   }
-  if (std::exchange(form.deactivated_by_message_box_, false) || caused_by_box) return;
+  if (std::exchange(form.focus_lent_to_own_window_, false)) return;
   form.activated();
 }
 

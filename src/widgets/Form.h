@@ -17,9 +17,11 @@ class Control;
 
 // The program's top-level window: a fixed-size client area on which controls are placed.
 //
-// Activation: the handler runs when the window becomes the active window, but not when it
-// only gets the focus back from one of its own message boxes (a change of focus while a box
-// is open or within a second after it closed), and never inside itself.
+// Activation: the handler runs when the window becomes the active window after another window
+// had been active, and never inside itself. Windows of our own are not another window: when
+// the window loses the focus to one of its boxes or to a popup menu of one of its controls, the
+// activation that follows is theirs, whenever it comes. Every other loss of focus is real, and
+// so is the activation after it.
 // Focus: the focus-entered handler of a control runs once each time the window's focused
 // control changes, whether the user or the program moves the focus, and also while the
 // window does not hold the X focus.
@@ -68,9 +70,16 @@ class Form final : public Container {
   // the window themselves.
   void activated();
 
+  // A window of ours (a box, a popup menu) is about to take the focus. The window system may
+  // report the loss only after that window is gone again; it is ours all the same.
+  void expect_focus_loss();
+
  private:
   // Runs a box of ours modally; activations it causes are not the window's.
   gint run_modal(GtkWidget* dialog);
+
+  // Whether a box of ours or a popup menu of one of our controls is on the screen.
+  bool own_window_shown() const;
 
   static void handle_set_focus(GtkWindow* window, GtkWidget* widget, gpointer self);
   static void handle_is_active(GObject* window, GParamSpec* property, gpointer self);
@@ -89,8 +98,8 @@ class Form final : public Container {
   bool activating_ = false;
   bool active_ = false;
   bool message_box_open_ = false;
-  bool deactivated_by_message_box_ = false;
-  gint64 message_box_closed_at_ = G_MININT64 / 2;  // monotonic microseconds
+  bool focus_loss_expected_ = false;
+  bool focus_lent_to_own_window_ = false;
 };
 
 // Replaces the message box by a recorder, so tests see what a user would be told without
