@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -62,11 +63,15 @@ void pump_for(std::chrono::milliseconds duration) {
   pump_until([&] { return std::chrono::steady_clock::now() > deadline; }, duration * 2);
 }
 
+bool window_manager_running() {
+  return gdk_x11_screen_supports_net_wm_hint(gdk_screen_get_default(),
+                                             gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW")) != FALSE;
+}
+
 void activate(GtkWindow* window) {
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
   GdkScreen* screen = gtk_window_get_screen(window);
-  if (gdk_window == nullptr ||
-      !gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"))) {
+  if (gdk_window == nullptr || !window_manager_running()) {
     gtk_window_present(window);
     return;
   }
@@ -90,6 +95,28 @@ bool settle(GtkWindow* window) {
   gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(window)));
   while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
   return gtk_window_is_active(window) != FALSE;
+}
+
+bool run_until_no_timer_is_armed(std::chrono::milliseconds timeout) {
+  auto const deadline = std::chrono::steady_clock::now() + timeout;
+  GMainContext* context = g_main_context_default();
+  while (std::chrono::steady_clock::now() < deadline) {
+    // Asks the loop what it would wait for, without waiting: the time to its next timer (-1 for
+    // none) and whether anything is ready now.
+    if (!g_main_context_acquire(context)) return false;
+    gint priority = 0;
+    gboolean ready = g_main_context_prepare(context, &priority);
+    std::vector<GPollFD> descriptors(64);
+    gint wait = 0;
+    gint const count =
+        g_main_context_query(context, priority, &wait, descriptors.data(), static_cast<gint>(descriptors.size()));
+    ready = g_main_context_check(context, priority, descriptors.data(), std::min(count, 64)) || ready;
+    if (ready) g_main_context_dispatch(context);
+    g_main_context_release(context);
+    if (!ready && wait < 0) return true;
+    if (!ready) g_main_context_iteration(context, TRUE);  // sleeps until the next timer fires
+  }
+  return false;
 }
 
 GtkWidget* find_widget(GtkWidget* root, std::string const& name) {

@@ -18,6 +18,9 @@ bool pump_until(std::function<bool()> const& done, std::chrono::milliseconds tim
 // Handles events for a while.
 void pump_for(std::chrono::milliseconds duration);
 
+// Whether a window manager runs on the display.
+bool window_manager_running();
+
 // Makes `window` the active window as a user switching windows does: through the window
 // manager where there is one (as a pager or task bar asks), else directly.
 void activate(GtkWindow* window);
@@ -25,6 +28,10 @@ void activate(GtkWindow* window);
 // Waits until `window` is active, lets the X server catch up, then handles events until there
 // are none left: after that, anything the window system was going to cause has happened.
 bool settle(GtkWindow* window);
+
+// Handles events and timers until no timer is armed and nothing is ready: from then on only
+// something from outside can wake the loop. False if that does not come within `timeout`.
+bool run_until_no_timer_is_armed(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // The widget with this name under `root` (itself included), or null.
 GtkWidget* find_widget(GtkWidget* root, std::string const& name);

@@ -1,13 +1,17 @@
 #include <fcntl.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -69,6 +73,7 @@ class WindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    other_.reset();
     form_.reset();
     pump_for(20ms);
     widgets::set_message_box_recorder({});
@@ -83,24 +88,51 @@ class WindowTest : public ::testing::Test {
     form_ = std::make_unique<ui::TForm_Tabletten>(ui::Environment{[this] { return today; }, directory, scale});
     form_->show();
     if (wait == Wait::Activated) {
-      EXPECT_TRUE(pump_until([this] { return gtk_window_is_active(form_->Form.window()) != FALSE; }))
-          << "the window was never activated";
+      GtkWindow* window = form_->Form.window();
+      // Whether a window manager gives a new window the focus is its own policy (openbox's may
+      // not while it is still starting): there the test asks for it as a user's task bar would.
+      if (testing_support::window_manager_running() &&
+          !pump_until([window] { return gtk_window_is_active(window) != FALSE; }, 500ms)) {
+        testing_support::activate(window);
+      }
+      EXPECT_TRUE(testing_support::settle(window)) << "the window was never activated";
+    } else {
+      GtkWidget* window = GTK_WIDGET(form_->Form.window());
+      EXPECT_TRUE(pump_until([window] { return gdk_window_is_viewable(gtk_widget_get_window(window)) != FALSE; }));
+      gdk_window_process_all_updates();
+      while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
     }
-    pump_for(30ms);
     return *form_;
   }
 
   // Activates another window and then ours again, as a user switching windows does.
   void switch_away_and_back() {
-    GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_widget_show(other);
-    EXPECT_TRUE(pump_until([other] { return gdk_window_is_viewable(gtk_widget_get_window(other)) != FALSE; }));
-    gtk_window_present(GTK_WINDOW(other));
+    switch_away();
+    switch_back();
+  }
+  void switch_away() {
+    show_other_window();
+    testing_support::activate(GTK_WINDOW(other_.get()));
     EXPECT_TRUE(pump_until([this] { return !gtk_window_is_active(form_->Form.window()); }));
-    gtk_widget_destroy(other);
-    gtk_window_present(form_->Form.window());
-    EXPECT_TRUE(pump_until([this] { return gtk_window_is_active(form_->Form.window()) != FALSE; }));
-    pump_for(30ms);
+  }
+  // Another window on the screen, not yet active.
+  void show_other_window() {
+    if (other_) return;
+    other_.reset(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(GTK_WINDOW(other_.get()), "Ein anderes Fenster");
+    gtk_window_set_focus_on_map(GTK_WINDOW(other_.get()), FALSE);
+    gtk_widget_show(other_.get());
+    EXPECT_TRUE(pump_until([this] { return gdk_window_is_viewable(gtk_widget_get_window(other_.get())) != FALSE; }));
+  }
+  void switch_back() {
+    GtkWindow* window = form_->Form.window();
+    // A window manager busy with the last switch may drop a request; a user would click again.
+    for (int attempt = 0; attempt < 3 && gtk_window_is_active(window) == FALSE; ++attempt) {
+      testing_support::activate(window);
+      pump_until([window] { return gtk_window_is_active(window) != FALSE; }, 1s);
+    }
+    EXPECT_TRUE(testing_support::settle(form_->Form.window())) << "the window did not become active again";
+    other_.reset();
   }
 
   void write_supply_file(std::string_view content) { box.write("Tabletten.ini", content); }
@@ -117,9 +149,16 @@ class WindowTest : public ::testing::Test {
   Answer answer = Cancel;
 
  private:
+  struct WindowDestroyer {
+    void operator()(GtkWidget* window) const { gtk_widget_destroy(window); }
+  };
   std::unique_ptr<ui::TForm_Tabletten> form_;
+  std::unique_ptr<GtkWidget, WindowDestroyer> other_;
   int problems_before_ = 0;
 };
+
+// Activation and focus: these tests also run under a real window manager.
+class ActivationTest : public WindowTest {};
 
 struct ShownRow {
   std::string name, dose, stock, days, date;
@@ -198,9 +237,13 @@ TEST_F(WindowTest, opening_on_a_later_day_carries_stocks_forward) {
   EXPECT_EQ(w.Label_Speichermitteilung.caption(), "(optimaler Zeitpunkt: in 3 Tagen)");
   EXPECT_TRUE(w.Label_Speichermitteilung.visible());
   EXPECT_TRUE(w.Button_Bearbeiten.has_focus());
-  EXPECT_EQ(w.row(1).Shape.description(), "gelb: Vorrat reicht 8 bis 30 Tage");
-  EXPECT_EQ(w.row(4).Shape.description(), "kein Medikament");
-  EXPECT_EQ(w.Shape11.description(), "rot: heute ist kein guter Tag zum Speichern");
+  EXPECT_EQ(w.row(1).Shape.accessible_description(), "gelb: Vorrat reicht 8 bis 30 Tage");
+  EXPECT_EQ(w.row(1).Shape.accessible_name(), "Ampel 1: gelb, Vorrat reicht 8 bis 30 Tage");
+  EXPECT_EQ(w.row(1).Shape.accessible_role(), ATK_ROLE_IMAGE);
+  EXPECT_EQ(w.row(4).Shape.accessible_description(), "kein Medikament");
+  EXPECT_EQ(w.row(4).Shape.accessible_name(), "Ampel 4: kein Medikament");
+  EXPECT_EQ(w.Shape11.accessible_description(), "rot: heute ist kein guter Tag zum Speichern");
+  EXPECT_EQ(w.Shape11.accessible_name(), "Speicherampel: rot, heute ist kein guter Tag zum Speichern");
   EXPECT_STREQ(atk_object_get_description(gtk_widget_get_accessible(GTK_WIDGET(w.Form.window()))),
                "Programm zum Beobachten des Medikamentenvorrats, Version 1.1 vom 15.10.2025");
   EXPECT_STREQ(gtk_window_get_title(w.Form.window()), "Wie lange komme ich mit meinen Tabletten aus ?");
@@ -211,7 +254,7 @@ TEST_F(WindowTest, opening_on_a_later_day_carries_stocks_forward) {
   EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
 }
 
-TEST_F(WindowTest, activating_again_lowers_stocks_once_and_a_later_day_again_from_the_file) {
+TEST_F(ActivationTest, activating_again_lowers_stocks_once_and_a_later_day_again_from_the_file) {
   write_supply_file(fixture("filled.ini"));
   auto& w = open();
   ASSERT_EQ(w.row(1).Edit_Vorrat.text(), "29");
@@ -357,10 +400,15 @@ TEST_F(WindowTest, moving_a_row_exchanges_all_six_values_and_the_mark_follows) {
     supply::Color const expected = n == 2 ? clYellow : clDefault;
     EXPECT_EQ(w.row(n).Edit_M.color(), expected) << n;
     EXPECT_EQ(w.row(n).Edit_Vorrat.color(), expected) << n;
+    std::string const mark = n == 2 ? "markierte Zeile" : "";
+    EXPECT_EQ(w.row(n).Edit_M.accessible_description(), mark) << n;
+    EXPECT_EQ(w.row(n).Edit_Vorrat.accessible_description(), mark) << n;
   }
   EXPECT_EQ(w.Panel_HochRunter.color(), clYellow);
-  EXPECT_EQ(w.row(2).Shape.description(), "gelb: Vorrat reicht 8 bis 30 Tage");
-  EXPECT_EQ(w.row(5).Shape.description(), "kein Medikament");
+  EXPECT_EQ(w.row(2).Shape.accessible_description(), "gelb: Vorrat reicht 8 bis 30 Tage");
+  EXPECT_EQ(w.row(2).Shape.accessible_name(), "Ampel 2: gelb, Vorrat reicht 8 bis 30 Tage");
+  EXPECT_EQ(w.row(5).Shape.accessible_description(), "kein Medikament");
+  EXPECT_EQ(w.row(5).Shape.accessible_name(), "Ampel 5: kein Medikament");
 
   w.Button_runter.click();
   w.Button_hoch.click();
@@ -437,15 +485,18 @@ TEST_F(WindowTest, painting_takes_the_yellow_from_row_one_only) {
 
   w.row(3).Edit_Vorrat.set_focus();
   gtk_widget_queue_draw(GTK_WIDGET(w.Form.window()));
-  pump_for(50ms);
+  gdk_window_process_all_updates();  // the paint runs now
   EXPECT_EQ(w.row(3).Edit_M.color(), clYellow);
   EXPECT_EQ(w.row(3).Edit_Vorrat.color(), clYellow);
 }
 
 TEST_F(WindowTest, an_idle_window_has_nothing_to_do) {
   write_supply_file(fixture("filled.ini"));
-  open();
-  pump_for(1500ms);  // let one-off work after the start (deferred layout, focus) finish
+  auto& w = open();
+  // One-off work after the start (deferred layout, focus, the lists' own timers) is done once no
+  // timer is armed any more.
+  ASSERT_TRUE(testing_support::settle(w.Form.window()));
+  ASSERT_TRUE(testing_support::run_until_no_timer_is_armed()) << "the start never came to rest";
   int busy = 0;
   auto const end = std::chrono::steady_clock::now() + 2000ms;
   while (std::chrono::steady_clock::now() < end) {
@@ -493,7 +544,7 @@ TEST_F(WindowTest, ok_ends_the_program_without_saving) {
 }
 
 // Mended: switching away and back while editing used to reload the file over the input.
-TEST_F(WindowTest, activation_while_editing_keeps_the_input) {
+TEST_F(ActivationTest, activation_while_editing_keeps_the_input) {
   write_supply_file(fixture("filled.ini"));
   auto& w = open();
   w.Button_Bearbeiten.click();
@@ -814,7 +865,7 @@ TEST_F(WindowTest, a_file_saved_again_or_only_touched_is_no_change) {
   EXPECT_TRUE(messages.empty());
 }
 
-// Answers every real message box with OK and remembers what each one said.
+// Answers every real message box with OK once it has the focus, and remembers what each one said.
 class MessageBoxCloser {
  public:
   MessageBoxCloser() { source_ = g_timeout_add(20, &MessageBoxCloser::close_open_boxes, this); }
@@ -830,7 +881,8 @@ class MessageBoxCloser {
     GList* windows = gtk_window_list_toplevels();
     for (GList* item = windows; item != nullptr; item = item->next) {
       GtkWidget* window = GTK_WIDGET(item->data);
-      if (!GTK_IS_DIALOG(window) || !gtk_widget_get_visible(window)) continue;
+      // A user answers a box that has the focus, as Enter reaches only that one.
+      if (!GTK_IS_DIALOG(window) || !gtk_window_is_active(GTK_WINDOW(window))) continue;
       GList* children = gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(window)->vbox));
       std::string text;
       for (GList* child = children; child != nullptr; child = child->next) {
@@ -847,31 +899,111 @@ class MessageBoxCloser {
   guint source_;
 };
 
-// Mended: closing the program's own message box re-activates the window; that must not open
-// the file again and show the box again, without end.
-TEST_F(WindowTest, closing_a_real_message_box_does_not_run_the_opening_again) {
+// Closing one of the program's own boxes gives the focus back to the window; that is no switch
+// from another window, and must not open the file again and show the box again, without end.
+// A real switch to another window and back does open it again, however soon after the box.
+TEST_F(ActivationTest, closing_a_real_message_box_does_not_run_the_opening_again) {
   widgets::set_message_box_recorder({});
   MessageBoxCloser closer;
   ASSERT_EQ(::mkdir(box.path("Tabletten.ini").c_str(), 0755), 0);  // read error: stays viewing
-  auto& w = open();
+  auto& w = open(1.0, Wait::LaidOut);
   ASSERT_TRUE(pump_until([&] { return !closer.seen.empty(); }));
-  pump_for(100ms);
-  // The window system gives the focus back to the window after the box is gone.
-  gtk_window_present(w.Form.window());
-  ASSERT_TRUE(pump_until([&] { return gtk_window_is_active(w.Form.window()) != FALSE; }));
-  pump_for(200ms);
+  ASSERT_TRUE(testing_support::settle(w.Form.window()));
   ASSERT_EQ(closer.seen.size(), 1U);
   EXPECT_EQ(closer.seen[0].caption, "Fehler");
   EXPECT_EQ(closer.seen[0].text.substr(0, 40), "Tabletten.ini kann nicht gelesen werden:");
 
-  // A real switch to another window and back, once the focus has settled, opens the file again.
-  pump_for(1000ms);
   switch_away_and_back();
-  pump_for(200ms);
   EXPECT_EQ(closer.seen.size(), 2U);
 }
 
-TEST_F(WindowTest, a_field_is_entered_once_per_focus_change_not_per_activation) {
+TEST_F(ActivationTest, a_switch_right_after_closing_a_box_opens_the_file_on_return) {
+  widgets::set_message_box_recorder({});
+  MessageBoxCloser closer;
+  ASSERT_EQ(::mkdir(box.path("Tabletten.ini").c_str(), 0755), 0);
+  show_other_window();
+  auto& w = open(1.0, Wait::LaidOut);
+  ASSERT_TRUE(pump_until([&] { return !closer.seen.empty(); }));
+  // Switched away as soon as the focus is back from the box, long before any clock would call
+  // the focus settled.
+  ASSERT_TRUE(pump_until([&] { return gtk_window_is_active(w.Form.window()) != FALSE; }));
+  switch_away();
+  ASSERT_EQ(::rmdir(box.path("Tabletten.ini").c_str()), 0);
+  write_supply_file(fixture("filled.ini"));
+  switch_back();
+  EXPECT_EQ(closer.seen.size(), 1U);
+  expect_viewing(w);
+  EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "29");
+  EXPECT_TRUE(w.Button_Bearbeiten.has_focus());
+}
+
+// A field's context menu is the window's own: closing it neither reads the file nor moves the focus.
+TEST_F(ActivationTest, a_context_menu_is_no_other_window) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  w.row(2).Edit_M.set_focus();
+  write_supply_file("LetztesDatum=14.12.2026\nMedikament2=Anders\nEinnahme2=1 tgl.\nVorrat2=3\n");
+  gboolean shown_menu = FALSE;
+  g_signal_emit_by_name(w.row(2).Edit_M.widget(), "popup-menu", &shown_menu);
+  GtkWidget* menu = nullptr;
+  ASSERT_TRUE(pump_until([&] {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr; item = item->next) {
+      GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
+      if (child != nullptr && GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) menu = child;
+    }
+    g_list_free(windows);
+    return menu != nullptr;
+  })) << "no context menu appeared";
+  ASSERT_TRUE(pump_until([&] { return !gtk_window_is_active(w.Form.window()); }))
+      << "the menu did not take the focus; the test proves nothing";
+  gtk_menu_popdown(GTK_MENU(menu));
+  ASSERT_TRUE(testing_support::settle(w.Form.window()));
+  EXPECT_EQ(w.row(2).Edit_M.text(), "Vitamin D");
+  EXPECT_TRUE(w.row(2).Edit_M.has_focus());
+}
+
+// Alt+arrows in a row's name or stock field move the row as the arrow buttons do; NumLock and
+// the keypad make no difference, and other arrows keep their own meaning.
+TEST_F(ActivationTest, alt_arrows_move_the_row_of_the_focused_field) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  ShownRow const row2 = shown(w, 2);
+  ShownRow const row3 = shown(w, 3);
+  auto const press = [&](widgets::Edit& field, guint key, GdkModifierType state) {
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(w.Form.window()))));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = key;
+    event->key.state = state;
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(field.widget(), "key-press-event", event, &handled);
+    gdk_event_free(event);
+    return handled != FALSE;
+  };
+  w.row(3).Edit_Vorrat.set_focus();
+  EXPECT_TRUE(press(w.row(3).Edit_Vorrat, GDK_Up, GDK_MOD1_MASK));
+  expect_editing(w);
+  EXPECT_EQ(shown(w, 2), row3);
+  EXPECT_EQ(shown(w, 3), row2);
+  EXPECT_EQ(w.CurrentRow, 2);
+  EXPECT_TRUE(w.row(2).Edit_M.has_focus());
+
+  auto const numlock = static_cast<GdkModifierType>(GDK_MOD1_MASK | GDK_MOD2_MASK);
+  EXPECT_TRUE(press(w.row(2).Edit_M, GDK_KP_Down, numlock));
+  EXPECT_EQ(shown(w, 3), row3);
+  EXPECT_EQ(w.CurrentRow, 3);
+  EXPECT_TRUE(w.row(3).Edit_M.has_focus());
+
+  // Without Alt, or with Ctrl as well, the key is the field's.
+  EXPECT_FALSE(press(w.row(3).Edit_M, GDK_Up, static_cast<GdkModifierType>(0)));
+  EXPECT_FALSE(press(w.row(3).Edit_M, GDK_Down, static_cast<GdkModifierType>(GDK_MOD1_MASK | GDK_CONTROL_MASK)));
+  EXPECT_EQ(shown(w, 3), row3);
+  EXPECT_EQ(w.CurrentRow, 3);
+}
+
+TEST_F(ActivationTest, a_field_is_entered_once_per_focus_change_not_per_activation) {
   write_supply_file(fixture("filled.ini"));
   auto& w = open();
   w.Button_Bearbeiten.click();
@@ -936,6 +1068,125 @@ TEST_F(WindowTest, layout_matches_the_tables_at_96_and_192_dpi) {
     EXPECT_EQ(x, static_cast<int>(350 * scale));
     EXPECT_EQ(y, static_cast<int>(250 * scale));
   }
+}
+
+// A self-sizing text may come out wider on the screen than its table width; the text after it on
+// the same line then moves right by as much, so the gap the tables leave between the two stays.
+// The advice keeps one place in both modes; every other text keeps its table corner.
+TEST_F(WindowTest, a_text_after_a_wider_text_keeps_the_tables_gap_at_96_and_192_dpi) {
+  struct Pair {
+    char const* leader;
+    int leader_left, leader_width;
+    char const* follower;
+    int follower_left, top;
+  };
+  std::vector<Pair> const pairs = {
+      {"Label1", 16, 116, "Label_Datum", 138, 8},
+      {"Label6", 237, 110, "Label_Altdatum", 350, 8},
+      {"Label_Vergangen", 464, 115, "Label_Tage", 584, 8},
+      {"Label_Mitteilung", 16, 301, "Label_Speichermitteilung", 328, 408},
+  };
+  struct Corner {
+    char const* name;
+    int left, top;
+  };
+  std::vector<Corner> const kept = {
+      {"Label1", 16, 8},   {"Label6", 237, 8},  {"Label_Vergangen", 464, 8}, {"Label_Mitteilung", 16, 408},
+      {"Label2", 16, 40},  {"Label3", 288, 40}, {"Label4", 405, 40},         {"Label5", 506, 40},
+      {"Label7", 589, 40},
+  };
+  for (double const scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    auto const s = [scale](int v) { return static_cast<int>(v * scale); };
+    write_supply_file(fixture("filled.ini"));
+    auto& w = open(scale, Wait::LaidOut);
+    GtkWidget* window = GTK_WIDGET(w.Form.window());
+    auto const place = [window](char const* name) { return box_in_window(find_widget(window, name), window); };
+    GtkWidget* hint = find_widget(window, "Label_Mitteilung");
+    auto const hint_laid_out = [hint] {
+      GtkRequisition wanted;
+      gtk_widget_size_request(hint, &wanted);
+      GtkAllocation given;
+      gtk_widget_get_allocation(hint, &given);
+      return given.width == wanted.width;
+    };
+    // Per follower: where it stands and the least left edge that keeps the gap, in each mode.
+    std::map<std::string, std::vector<int>> left_in_mode;
+    std::map<std::string, int> least_left;
+    for (bool const editing : {false, true}) {
+      SCOPED_TRACE(editing ? "editing" : "viewing");
+      if (editing) w.Button_Bearbeiten.click();
+      ASSERT_TRUE(pump_until(hint_laid_out));
+      for (auto const& [leader, leader_left, leader_width, follower, follower_left, top] : pairs) {
+        Box const leading = place(leader);
+        Box const following = place(follower);
+        int const gap = s(follower_left - (leader_left + leader_width));
+        int const least = std::max(s(follower_left), leading.left + leading.width + gap);
+        least_left[follower] = std::max(least_left[follower], least);
+        left_in_mode[follower].push_back(following.left);
+        EXPECT_EQ(following.top, s(top)) << follower;
+      }
+      for (auto const& [name, left, top] : kept) {
+        Box const at = place(name);
+        EXPECT_EQ((std::pair{at.left, at.top}), (std::pair{s(left), s(top)})) << name;
+      }
+    }
+    for (auto const& [follower, lefts] : left_in_mode) {
+      EXPECT_EQ(lefts[0], lefts[1]) << follower << " jumps between the modes";
+      // The label's own width rounds its text's width to the nearest pixel; the move rounds up.
+      EXPECT_GE(lefts[0], least_left[follower]) << follower << " runs into the gap";
+      EXPECT_LE(lefts[0], least_left[follower] + 1) << follower << " moved further than the overrun";
+    }
+  }
+}
+
+// WCAG's contrast ratio of two colours.
+double contrast(GdkColor const& one, GdkColor const& other) {
+  auto const luminance = [](GdkColor const& color) {
+    auto const linear = [](guint16 channel) {
+      double const c = channel / 65535.0;
+      return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+  };
+  double const lighter = std::max(luminance(one), luminance(other));
+  double const darker = std::min(luminance(one), luminance(other));
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
+// The chosen dose stays readable whether its list has the focus or not, and the lists' scroll
+// arrows grow with the screen's DPI inside the list's table place.
+TEST_F(WindowTest, dose_lists_show_the_chosen_dose_readably_and_scale_their_arrows) {
+  std::vector<int> scrollbar_width;
+  std::vector<int> stepper_size;
+  for (double const scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    auto const s = [scale](int v) { return static_cast<int>(v * scale); };
+    write_supply_file(fixture("filled.ini"));
+    auto& w = open(scale, Wait::LaidOut);
+    GtkWidget* window = GTK_WIDGET(w.Form.window());
+    for (auto const& [n, top] : {std::pair{1, 77}, std::pair{10, 368}}) {
+      SCOPED_TRACE(n);
+      widgets::ListBox const& list = w.row(n).ListBox_M;
+      GtkStyle const* style = gtk_widget_get_style(list.widget());
+      for (GtkStateType const state : {GTK_STATE_ACTIVE, GTK_STATE_SELECTED}) {
+        EXPECT_GE(contrast(style->text[state], style->base[state]), 4.5)
+            << (state == GTK_STATE_ACTIVE ? "without the focus" : "with the focus");
+      }
+      EXPECT_EQ(box_in_window(list.tab_stop(), window), (Box{s(288), s(top), s(100), s(25)}));
+    }
+    GtkWidget* scrollbar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(w.row(1).ListBox_M.tab_stop()));
+    ASSERT_NE(scrollbar, nullptr);
+    ASSERT_TRUE(pump_until([scrollbar] { return gtk_widget_get_mapped(scrollbar) != FALSE; }));
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(scrollbar, &allocation);
+    scrollbar_width.push_back(allocation.width);
+    gint stepper = 0;
+    gtk_widget_style_get(scrollbar, "stepper-size", &stepper, nullptr);
+    stepper_size.push_back(stepper);
+  }
+  EXPECT_NEAR(scrollbar_width[1], 2 * scrollbar_width[0], 2) << scrollbar_width[0];
+  EXPECT_EQ(stepper_size[1], 2 * stepper_size[0]);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Tabletten_1.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -65,6 +66,26 @@ bool names_medication(storage::SavedValues const& values) {
   return false;
 }
 
+// What a screen reader says of the marked row's name and stock fields.
+constexpr std::string_view kMarkedRow = "markierte Zeile";
+
+// A lamp shows its colour and tells a screen reader, by name, which lamp it is and what the
+// colour means ("Ampel 1: gelb, Vorrat reicht 8 bis 30 Tage"); its description is the meaning.
+void show_lamp(widgets::Shape& lamp, std::string_view which, supply::Color color, std::string meaning) {
+  lamp.set_brush_color(color);
+  lamp.set_accessible_description(meaning);
+  if (auto const colon = meaning.find(": "); colon != std::string::npos) meaning.replace(colon, 2, ", ");
+  lamp.set_accessible_name(std::string(which) + ": " + meaning);
+}
+
+void show_row_lamp(widgets::Shape& lamp, int n, supply::Color color) {
+  show_lamp(lamp, numbered("Ampel ", n), color, supply::row_lamp_description(color));
+}
+
+void show_save_lamp(widgets::Shape& lamp, supply::Color color) {
+  show_lamp(lamp, "Speicherampel", color, supply::save_lamp_description(color));
+}
+
 }  // namespace
 
 MedicationRow::MedicationRow(widgets::Container& form, int n)
@@ -79,7 +100,13 @@ MedicationRow::MedicationRow(widgets::Container& form, int n)
       Shape(form, numbered("Shape", n), {685, tops(n).lamp, 33, 25}, clGreen) {
   Edit_M.set_read_only(true);
   Edit_Vorrat.set_read_only(true);
-  Shape.set_description(supply::row_lamp_description(clGreen));
+  Edit_M.set_accessible_name(numbered("Medikament ", n));
+  ListBox_M.set_accessible_name(numbered("Einnahme ", n));
+  Edit_Vorrat.set_accessible_name(numbered("Vorrat ", n));
+  // The labels' texts are their names; the row they belong to is told by their descriptions.
+  Label_Tage.set_accessible_description(numbered("Tage, Zeile ", n));
+  Label_Datum.set_accessible_description(numbered("Datum, Zeile ", n));
+  show_row_lamp(Shape, n, clGreen);
 }
 
 TForm_Tabletten::TForm_Tabletten(Environment environment)
@@ -106,11 +133,27 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
       Shape11(Form, "Shape11", {64, 432, 33, 25}, clGreen),
       Label_Speichermitteilung(Form, "Label_Speichermitteilung", {328, 408, 188, 18}, kArial16, supply::save_advice(0)),
       environment_(std::move(environment)) {
-  Shape11.set_description(supply::save_lamp_description(clGreen));
+  // A self-sizing text may come out wider than its table width with the fonts at hand; the text
+  // after it moves right by as much, so the gap the tables leave stays. The advice keeps one
+  // place after the longer mode hint, so it stays put when the mode changes.
+  Label_Datum.shift_right(Label1.overrun(Label1.caption()));
+  Label_Altdatum.shift_right(Label6.overrun(Label6.caption()));
+  Label_Tage.shift_right(Label_Vergangen.overrun(Label_Vergangen.caption()));
+  Label_Speichermitteilung.shift_right(
+      std::max(Label_Mitteilung.overrun(kViewingHint), Label_Mitteilung.overrun(kEditingHint)));
+  show_save_lamp(Shape11, clGreen);
+  Button_hoch.set_accessible_name("Zeile nach oben");
+  Button_hoch.set_accessible_description("verschiebt die markierte Zeile nach oben; in ihren Feldern auch Alt+↑");
+  Button_runter.set_accessible_name("Zeile nach unten");
+  Button_runter.set_accessible_description("verschiebt die markierte Zeile nach unten; in ihren Feldern auch Alt+↓");
   for (int n = 1; n <= kRows; ++n) {
     rows_.push_back(std::make_unique<MedicationRow>(Form, n));
     row(n).Edit_M.on_enter([this, n] { Edit_MEnter(n); });
     row(n).Edit_Vorrat.on_enter([this, n] { Edit_VorratEnter(n); });
+    // Alt+arrows in a row's fields do what the arrow buttons do, for a keyboard alone.
+    for (widgets::Edit* field : {&row(n).Edit_M, &row(n).Edit_Vorrat}) {
+      field->on_alt_arrow([this](int step) { step < 0 ? Button_hochClick() : Button_runterClick(); });
+    }
     row(n).ListBox_M.on_selection_change([this, n] { ListBox_MSelectionChange(n); });
   }
 
@@ -316,8 +359,7 @@ void TForm_Tabletten::Auswertung() {
   SavedDate = result.saved_date;
   DaysPassed = result.days_passed;
   Label_Tage.set_caption(std::to_string(DaysPassed));
-  Shape11.set_brush_color(result.lamp);
-  Shape11.set_description(supply::save_lamp_description(result.lamp));
+  show_save_lamp(Shape11, result.lamp);
   Label_Speichermitteilung.set_caption(result.advice);
 }
 
@@ -361,6 +403,9 @@ void TForm_Tabletten::MarkRow(int n) {
     supply::Color const color = k == n ? clYellow : clDefault;
     row(k).Edit_M.set_color(color);
     row(k).Edit_Vorrat.set_color(color);
+    std::string_view const mark = k == n ? kMarkedRow : "";
+    row(k).Edit_M.set_accessible_description(mark);
+    row(k).Edit_Vorrat.set_accessible_description(mark);
   }
 }
 
@@ -402,9 +447,6 @@ void TForm_Tabletten::SwapRows(int a, int b) {
   write_row(a, row_b);
 }
 
-void TForm_Tabletten::set_row_lamp(int n, supply::Color lamp) {
-  row(n).Shape.set_brush_color(lamp);
-  row(n).Shape.set_description(supply::row_lamp_description(lamp));
-}
+void TForm_Tabletten::set_row_lamp(int n, supply::Color lamp) { show_row_lamp(row(n).Shape, n, lamp); }
 
 }  // namespace ui

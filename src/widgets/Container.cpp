@@ -9,4 +9,9 @@ void put_scaled(GtkWidget* fixed, GtkWidget* child, Rect place, double scale) {
   gtk_fixed_put(GTK_FIXED(fixed), child, scaled(place.left, scale), scaled(place.top, scale));
 }
 
+void move_scaled(GtkWidget* child, Rect place, double scale, int right) {
+  gtk_fixed_move(GTK_FIXED(gtk_widget_get_parent(child)), child, scaled(place.left, scale) + right,
+                 scaled(place.top, scale));
+}
+
 }  // namespace widgets

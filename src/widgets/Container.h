@@ -22,4 +22,8 @@ class Container {
 // Places `child` on a GtkFixed at `place` scaled by `scale`; a zero size leaves it to size itself.
 void put_scaled(GtkWidget* fixed, GtkWidget* child, Rect place, double scale);
 
+// Moves `child`, placed by put_scaled at `place`, to that place scaled and then `right` screen
+// pixels further right.
+void move_scaled(GtkWidget* child, Rect place, double scale, int right);
+
 }  // namespace widgets

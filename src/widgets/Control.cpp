@@ -1,6 +1,7 @@
 #include "Control.h"
 
 #include "Container.h"
+#include "DisplayText.h"
 #include "Form.h"
 #include "GtkPtr.h"
 
@@ -21,6 +22,33 @@ double Control::scale() const { return form_.scale(); }
 void Control::set_focus() { form_.focus(*this); }
 
 bool Control::has_focus() const { return form_.focused_widget() == widget_; }
+
+void Control::set_accessible_name(std::string_view name) {
+  if (name == accessible_name_) return;
+  accessible_name_ = name;
+  // AT-SPI carries only valid UTF-8.
+  atk_object_set_name(accessible(), supply::display_text(name).c_str());
+}
+
+void Control::set_accessible_description(std::string_view description) {
+  if (description == accessible_description_) return;
+  accessible_description_ = description;
+  atk_object_set_description(accessible(), supply::display_text(description).c_str());
+}
+
+std::string Control::accessible_name() const {
+  char const* text = atk_object_get_name(accessible());
+  return text != nullptr ? text : "";
+}
+
+std::string Control::accessible_description() const {
+  char const* text = atk_object_get_description(accessible());
+  return text != nullptr ? text : "";
+}
+
+AtkRole Control::accessible_role() const { return atk_object_get_role(accessible()); }
+
+void Control::set_accessible_role(AtkRole role) { atk_object_set_role(accessible(), role); }
 
 void Control::apply_font(GtkWidget* target, Font font) const {
   FontDescriptionPtr description(pango_font_description_new());

@@ -28,6 +28,16 @@ class Control {
   void set_focus();
   bool has_focus() const;
 
+  // What assistive technology (a screen reader) tells about this control. Setting the text it
+  // already has does nothing, so a re-evaluation that changes nothing costs no work and sends
+  // no event to a reader.
+  void set_accessible_name(std::string_view name);
+  void set_accessible_description(std::string_view description);
+  // As a reader sees them: without a name of its own, a control may carry one from its text.
+  std::string accessible_name() const;
+  std::string accessible_description() const;
+  AtkRole accessible_role() const;
+
  protected:
   // `widget` is what takes the focus and carries the name; `outer` (when given) is what is
   // placed, e.g. a scrolled window around a list.
@@ -37,11 +47,17 @@ class Control {
   Form& form() const { return form_; }
   double scale() const;
   void apply_font(GtkWidget* target, Font font) const;
+  void set_accessible_role(AtkRole role);
 
  private:
+  AtkObject* accessible() const { return gtk_widget_get_accessible(widget_); }
+
   Form& form_;
   std::string name_;
   GtkWidget* widget_;
+  // The texts last given, to compare against before touching the accessible object.
+  std::string accessible_name_;
+  std::string accessible_description_;
 };
 
 // GDK colour for a $00BBGGRR value.

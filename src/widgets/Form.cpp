@@ -131,8 +131,8 @@ gint Form::run_modal(GtkWidget* dialog) {
   gtk_window_present(GTK_WINDOW(dialog));
   message_box_open_ = true;
   gint const response = gtk_dialog_run(GTK_DIALOG(dialog));
-  // A window manager gives the focus back from a transient box; without one, the window takes it
-  // back before the box is gone, or it would fall to whatever lies under the pointer.
+  // A window manager gives the focus back from a transient box. Without one, the window takes
+  // it back before the box is gone, or it would fall to whatever lies under the pointer.
   if (!window_manager_running()) gtk_window_present(window());
   gtk_widget_destroy(dialog);
   message_box_open_ = false;

@@ -1,6 +1,10 @@
 #include "Label.h"
 
+#include <algorithm>
+
+#include "Container.h"
 #include "DisplayText.h"
+#include "GtkPtr.h"
 
 namespace widgets {
 
@@ -24,7 +28,9 @@ Label::Label(Container& parent, std::string_view name, Rect place, Font font, st
 Label::Label(Container& parent, std::string_view name, Rect place, Font font, Sizing sizing, Alignment alignment,
              GtkWidget* label)
     : Control(parent, name, label, sizing == Sizing::Fixed ? place : Rect{place.left, place.top, 0, 0},
-              fixed_frame_for(label, sizing, alignment)) {
+              fixed_frame_for(label, sizing, alignment)),
+      place_(place),
+      placed_(sizing == Sizing::Fixed ? gtk_widget_get_parent(label) : label) {
   gtk_misc_set_alignment(GTK_MISC(widget()), 0.0F, 0.0F);
   apply_font(widget(), font);
 }
@@ -52,5 +58,22 @@ void Label::set_visible(bool visible) {
 }
 
 bool Label::visible() const { return gtk_widget_get_visible(widget()) != FALSE; }
+
+int Label::text_width(std::string_view text) const {
+  // A layout of the label's own context measures with its font and unrounded glyph positions,
+  // as the label lays out its text; before the label is shown its style, and so its font, may
+  // not be applied yet.
+  gtk_widget_ensure_style(widget());
+  GObjectPtr<PangoLayout> layout(gtk_widget_create_pango_layout(widget(), supply::display_text(text).c_str()));
+  PangoRectangle logical;
+  pango_layout_get_extents(layout.get(), nullptr, &logical);
+  return PANGO_PIXELS_CEIL(logical.width);
+}
+
+int Label::overrun(std::string_view text) const {
+  return std::max(0, text_width(text) - scaled(place_.width, scale()));
+}
+
+void Label::shift_right(int pixels) { move_scaled(placed_, place_, scale(), pixels); }
 
 }  // namespace widgets

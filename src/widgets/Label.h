@@ -10,7 +10,8 @@ namespace widgets {
 enum class Sizing { Auto, Fixed };
 enum class Alignment { Left, Right };
 
-// A text that takes no focus. Auto-sized labels grow with their text from their top-left corner.
+// A text that takes no focus. Auto-sized labels grow with their text from their top-left corner;
+// the width given for one is its width in the layout table, which its text may overrun.
 class Label final : public Control {
  public:
   Label(Container& parent, std::string_view name, Rect place, Font font, std::string_view caption,
@@ -23,10 +24,20 @@ class Label final : public Control {
   void set_visible(bool visible);
   bool visible() const;
 
+  // The width `text` takes on the screen in this label's font, rounded up to whole pixels.
+  int text_width(std::string_view text) const;
+  // How many screen pixels `text` in this label's font reaches past the label's table width; 0
+  // when it fits.
+  int overrun(std::string_view text) const;
+  // Puts the label `pixels` screen pixels right of its table place (0 puts it back).
+  void shift_right(int pixels);
+
  private:
   Label(Container& parent, std::string_view name, Rect place, Font font, Sizing sizing, Alignment alignment,
         GtkWidget* label);
 
+  Rect place_;
+  GtkWidget* placed_;  // the label, or the frame a fixed-size label sits in
   Color font_color_ = supply::clDefault;
 };
 

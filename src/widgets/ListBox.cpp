@@ -1,9 +1,50 @@
 #include "ListBox.h"
 
+#include <set>
+
 #include "GtkPtr.h"
 
 namespace widgets {
 namespace {
+
+// The chosen entry's colours, with and without the focus. Themes draw the entry of a list
+// without the focus in a pale grey under white text, which reads as disabled; both pairs here
+// keep a contrast above 4.5:1 (WCAG), the unfocused one as a light mark under dark text.
+constexpr GdkColor kChosenBase{0, 0x2020, 0x4a4a, 0x8787};
+constexpr GdkColor kChosenText{0, 0xffff, 0xffff, 0xffff};
+constexpr GdkColor kChosenUnfocusedBase{0, 0xc6c6, 0xd6d6, 0xebeb};
+constexpr GdkColor kChosenUnfocusedText{0, 0x0000, 0x0000, 0x0000};
+
+void colour_chosen_entry(GtkWidget* view) {
+  gtk_widget_modify_base(view, GTK_STATE_SELECTED, &kChosenBase);
+  gtk_widget_modify_text(view, GTK_STATE_SELECTED, &kChosenText);
+  gtk_widget_modify_base(view, GTK_STATE_ACTIVE, &kChosenUnfocusedBase);
+  gtk_widget_modify_text(view, GTK_STATE_ACTIVE, &kChosenUnfocusedText);
+}
+
+// Themes give scroll bars fixed pixel sizes; the list's bar takes the theme's sizes times the
+// screen's scale, through a resource style of its own for each set of sizes.
+void scale_scrollbar(GtkWidget* scroller, double scale) {
+  GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(scroller));
+  gtk_widget_ensure_style(bar);
+  gint slider_width = 0;
+  gint stepper_size = 0;
+  gint trough_border = 0;
+  gtk_widget_style_get(bar, "slider-width", &slider_width, "stepper-size", &stepper_size, "trough-border",
+                       &trough_border, nullptr);
+  std::string const slider = std::to_string(scaled(slider_width, scale));
+  std::string const stepper = std::to_string(scaled(stepper_size, scale));
+  std::string const border = std::to_string(scaled(trough_border, scale));
+  std::string const name = "widgets-ListBox-scrollbar-" + slider + "-" + stepper + "-" + border;
+  static std::set<std::string> styled;
+  if (styled.insert(name).second) {
+    std::string const rc = "style \"" + name + "\" { GtkRange::slider-width = " + slider +
+                           " GtkRange::stepper-size = " + stepper + " GtkRange::trough-border = " + border +
+                           " }\nwidget \"*." + name + "\" style : highest \"" + name + "\"\n";
+    gtk_rc_parse_string(rc.c_str());
+  }
+  gtk_widget_set_name(bar, name.c_str());
+}
 
 GtkWidget* new_tree_view(std::vector<std::string_view> const& entries) {
   GObjectPtr<GtkListStore> store(gtk_list_store_new(1, G_TYPE_STRING));
@@ -43,6 +84,8 @@ ListBox::ListBox(Container& parent, std::string_view name, Rect place, Font font
   gtk_cell_renderer_set_fixed_size(renderer, -1, scaled(entry_height, scale()));
   gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(view), -1, "", renderer, "text", 0, nullptr);
   apply_font(view, font);
+  colour_chosen_entry(view);
+  scale_scrollbar(scroller_, scale());
   gtk_tree_selection_set_mode(selection_, GTK_SELECTION_SINGLE);
   g_signal_connect(selection_, "changed", G_CALLBACK(handle_changed), this);
 }

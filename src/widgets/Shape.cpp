@@ -2,33 +2,19 @@
 
 #include <algorithm>
 #include <numbers>
-#include <string>
-
-#include "DisplayText.h"
 
 namespace widgets {
 
 Shape::Shape(Container& parent, std::string_view name, Rect place, Color brush)
     : Control(parent, name, gtk_drawing_area_new(), place), brush_(brush) {
   g_signal_connect(widget(), "expose-event", G_CALLBACK(handle_expose), this);
+  set_accessible_role(ATK_ROLE_IMAGE);
 }
 
 void Shape::set_brush_color(Color color) {
   if (color == brush_) return;
   brush_ = color;
   gtk_widget_queue_draw(widget());
-}
-
-void Shape::set_description(std::string_view description) {
-  AtkObject* accessible = gtk_widget_get_accessible(widget());
-  std::string const text = supply::display_text(description);
-  char const* current = atk_object_get_description(accessible);
-  if (current == nullptr || text != current) atk_object_set_description(accessible, text.c_str());
-}
-
-std::string Shape::description() const {
-  char const* text = atk_object_get_description(gtk_widget_get_accessible(widget()));
-  return text != nullptr ? text : "";
 }
 
 gboolean Shape::handle_expose(GtkWidget* widget, GdkEventExpose* /*event*/, gpointer self) {

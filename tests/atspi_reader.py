@@ -1,0 +1,237 @@
+#!/usr/bin/python3
+"""Reads the window "tabletten" through the AT-SPI tree, as a screen reader does, from a process of
+its own on the same session bus, and checks what a reader is told: a name for every field, list,
+lamp and arrow button, the row of each days and date label, and the marked row, also after the
+mark moves. The program shows tests/fixtures/filled.ini on 14.12.2026.
+
+    atspi_reader.py PROGRAM_PID
+
+Every check waits for its condition, up to a deadline, and then reports what it saw."""
+
+import sys
+import time
+
+import pyatspi
+
+WINDOW_TITLE = "Wie lange komme ich mit meinen Tabletten aus ?"
+MARKED = "markierte Zeile"
+DEADLINE_SECONDS = 30.0
+
+YELLOW = "gelb, Vorrat reicht 8 bis 30 Tage"
+RED = "rot, Vorrat reicht 7 Tage oder weniger"
+GREEN = "grün, Vorrat reicht mehr als 30 Tage"
+NONE = "kein Medikament"
+
+# Per row of filled.ini on 14.12.2026, 13 days after it was saved: name, days, date, lamp.
+ROWS = {
+    1: ("Blutdruck 5 mg", "29", "12.01.2027", YELLOW),
+    2: ("Vitamin D", "17", "31.12.2026", YELLOW),
+    3: ("Schmerzmittel", "7", "21.12.2026", RED),
+    4: ("", "???", "???", NONE),
+    5: ("Magnesium", "27", "10.01.2027", YELLOW),
+    6: ("Schilddrüse 50 µg", "87", "11.03.2027", GREEN),
+    7: ("", "???", "???", NONE),
+    8: ("", "???", "???", NONE),
+    9: ("", "???", "???", NONE),
+    10: ("", "???", "???", NONE),
+}
+
+
+class Failure(Exception):
+    pass
+
+
+def role_name(role):
+    return str(role).removeprefix("ROLE_").lower()
+
+
+def log(message):
+    print(f"atspi: {message}", flush=True)
+
+
+def program_pid():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    return int(sys.argv[1])
+
+
+def program_alive(pid):
+    # An ended program stays a zombie until the script that started it waits for it.
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            state = stat.read().rpartition(")")[2].split()[0]
+    except OSError:
+        return False
+    return state != "Z"
+
+
+def report(problems, most=12):
+    shown = problems[:most] + ([f"... and {len(problems) - most} more"] if len(problems) > most else [])
+    return "\n  " + "\n  ".join(shown)
+
+
+def wait_until(what, problems_now, pid):
+    """Waits until problems_now() returns no problems; fails with the last ones at the deadline."""
+    end = time.monotonic() + DEADLINE_SECONDS
+    while True:
+        problems = problems_now()
+        if not problems:
+            log(f"ok: {what}")
+            return
+        if not program_alive(pid):
+            raise Failure(f"{what}: the program ended while waiting; last seen:" + report(problems))
+        if time.monotonic() > end:
+            raise Failure(f"{what}: still wrong after {DEADLINE_SECONDS:.0f} s:" + report(problems))
+        time.sleep(0.1)
+
+
+def find_application(pid):
+    found = []
+
+    def problems():
+        desktop = pyatspi.Registry.getDesktop(0)
+        found[:] = [app for app in desktop if app is not None and app.name == "tabletten"]
+        return [] if found else ["no application named 'tabletten' on the desktop"]
+
+    wait_until("the application 'tabletten' is on the desktop", problems, pid)
+    return found[0]
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+class Tree:
+    """A snapshot of the application's objects, read fresh from the program each time."""
+
+    def __init__(self, app):
+        app.clear_cache()
+        self.objects = []
+        for node in descendants(app):
+            try:
+                self.objects.append((node, node.getRole(), node.name or "", node.description or ""))
+            except Exception:  # an object that went away while being read
+                continue
+
+    def named(self, name):
+        return [entry for entry in self.objects if entry[2] == name]
+
+    def one(self, name, roles, problems):
+        """The one object with this name and one of these roles, or None with a problem noted."""
+        matches = [entry for entry in self.named(name) if entry[1] in roles]
+        if len(matches) != 1:
+            seen = [role_name(role) for _, role, _, _ in self.named(name)]
+            problems.append(f"expected one {'/'.join(role_name(role) for role in roles)} named "
+                            f"'{name}', found {len(matches)} (objects of that name: {seen or 'none'})")
+            return None
+        return matches[0]
+
+
+def text_of(node):
+    return node.queryText().getText(0, -1)
+
+
+def expect(problems, what, expected, actual):
+    if expected != actual:
+        problems.append(f"{what}: expected {expected!r}, got {actual!r}")
+
+
+def window_problems(app):
+    problems = []
+    frames = [child for child in app if child is not None and child.getRole() == pyatspi.ROLE_FRAME]
+    expect(problems, "window title", [WINDOW_TITLE], [frame.name for frame in frames])
+    return problems
+
+
+def rows_problems(app, rows):
+    """What differs from the rows as given: {n: (name text, days, date, lamp meaning)}."""
+    tree = Tree(app)
+    problems = []
+    for n, (medication, days, date, lamp) in rows.items():
+        name_field = tree.one(f"Medikament {n}", [pyatspi.ROLE_TEXT], problems)
+        if name_field is not None:
+            expect(problems, f"text of 'Medikament {n}'", medication, text_of(name_field[0]))
+        tree.one(f"Vorrat {n}", [pyatspi.ROLE_TEXT], problems)
+        dose_list = tree.one(f"Einnahme {n}", [pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST],
+                             problems)
+        if dose_list is not None and not dose_list[0].getState().contains(pyatspi.STATE_FOCUSABLE):
+            problems.append(f"'Einnahme {n}' is not the focusable list")
+        for text, what in ((days, "Tage"), (date, "Datum")):
+            labels = [entry for entry in tree.objects
+                      if entry[1] == pyatspi.ROLE_LABEL and entry[3] == f"{what}, Zeile {n}"]
+            expect(problems, f"names of labels described '{what}, Zeile {n}'", [text], [e[2] for e in labels])
+        tree.one(f"Ampel {n}: {lamp}", [pyatspi.ROLE_IMAGE], problems)
+    return problems
+
+
+def mark_problems(app, marked_row):
+    tree = Tree(app)
+    problems = []
+    for n in range(1, 11):
+        for field in (f"Medikament {n}", f"Vorrat {n}"):
+            entry = tree.one(field, [pyatspi.ROLE_TEXT], problems)
+            if entry is not None:
+                expect(problems, f"description of '{field}'", MARKED if n == marked_row else "", entry[3])
+    return problems
+
+
+def controls_problems(app):
+    tree = Tree(app)
+    problems = []
+    tree.one("Speicherampel: rot, heute ist kein guter Tag zum Speichern", [pyatspi.ROLE_IMAGE], problems)
+    for name, key in (("Zeile nach oben", "Alt+↑"), ("Zeile nach unten", "Alt+↓")):
+        button = tree.one(name, [pyatspi.ROLE_PUSH_BUTTON], problems)
+        if button is not None and key not in button[3]:
+            problems.append(f"description of '{name}' does not mention {key}: '{button[3]}'")
+    # Every control that takes the focus or shows a state says what it is.
+    for node, role, name, _ in tree.objects:
+        if role in (pyatspi.ROLE_TEXT, pyatspi.ROLE_TABLE, pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_IMAGE) and \
+                not name.strip():
+            problems.append(f"an unnamed {role_name(role)} at {node.queryComponent().getPosition(0)}")
+    unknown = [name for _, role, name, _ in tree.objects if role == pyatspi.ROLE_UNKNOWN]
+    expect(problems, "objects of role 'unknown'", [], unknown)
+    return problems
+
+
+def object_named(app, name, role):
+    problems = []
+    entry = Tree(app).one(name, [role], problems)
+    if entry is None:
+        raise Failure(problems[0])
+    return entry[0]
+
+
+def main():
+    pid = program_pid()
+    app = find_application(pid)
+    wait_until("the window's title", lambda: window_problems(app), pid)
+    wait_until("names of fields, lists, labels and lamps of all ten rows", lambda: rows_problems(app, ROWS), pid)
+    wait_until("the save-time lamp, the arrow buttons, no unnamed control", lambda: controls_problems(app), pid)
+    # The window's first focus marked row 1.
+    wait_until("row 1 is the marked row", lambda: mark_problems(app, 1), pid)
+
+    object_named(app, "Vorrat 5", pyatspi.ROLE_TEXT).queryComponent().grabFocus()
+    wait_until("focusing 'Vorrat 5' marks row 5, and only row 5", lambda: mark_problems(app, 5), pid)
+
+    button = object_named(app, "Zeile nach oben", pyatspi.ROLE_PUSH_BUTTON).queryAction()
+    clicks = [i for i in range(button.nActions) if button.getName(i) == "click"]
+    if not clicks:
+        raise Failure("'Zeile nach oben' offers no click action")
+    button.doAction(clicks[0])
+    moved = dict(ROWS)
+    moved[4], moved[5] = ROWS[5], ROWS[4]
+    wait_until("'Zeile nach oben' moves row 5 to row 4 with its lamp", lambda: rows_problems(app, moved), pid)
+    wait_until("the mark moves with the row to row 4", lambda: mark_problems(app, 4), pid)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as failure:
+        log(f"FAILED: {failure}")
+        sys.exit(1)
+    log("all checks passed")

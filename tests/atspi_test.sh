@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# What a screen reader is told, read through the real AT-SPI tree: the built program runs from a
+# temporary directory beside a filled Tabletten.ini, on a faked date, under its own Xvfb and its
+# own session bus, with GTK's accessibility bridge loaded as a desktop session loads it. The
+# reader (tests/atspi_reader.py) is a second process: one inside the program would block its
+# event loop.
+#   tests/atspi_test.sh BUILT_PROGRAM FIXTURES_DIR
+set -euo pipefail
+program=$(realpath "$1")
+fixtures=$(realpath "$2")
+reader=$(dirname "$(realpath "$0")")/atspi_reader.py
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# pyatspi is Debian's package for Debian's Python, whatever python3 comes first on the PATH.
+python=/usr/bin/python3
+if ! "$python" -c 'import pyatspi' 2>/dev/null; then
+  echo "atspi: FAILED: $python cannot import pyatspi (Debian package python3-pyatspi)" >&2
+  exit 1
+fi
+
+display=:$((500 + RANDOM % 400))
+while [[ -e /tmp/.X11-unix/X${display#:} ]]; do display=:$((500 + RANDOM % 400)); done
+Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.05; done
+[[ -e /tmp/.X11-unix/X${display#:} ]] || { echo "atspi: FAILED: Xvfb did not start on $display" >&2; exit 1; }
+export DISPLAY=$display
+
+cp "$program" "$work/tabletten"
+cp "$fixtures/filled.ini" "$work/Tabletten.ini"
+
+# A desktop session loads the bridge through GTK_MODULES; NO_AT_BRIDGE would switch it off, and
+# an inherited accessibility bus would belong to another session.
+export GTK_MODULES=gail:atk-bridge
+unset NO_AT_BRIDGE AT_SPI_BUS_ADDRESS
+# The session bus ends with the command it runs, and with it the accessibility bus it started.
+# shellcheck disable=SC2016 # the inner script expands its own arguments
+dbus-run-session -- bash -c '
+  work=$1 python=$2 reader=$3
+  # A group of its own: faketime waits in a parent process of the program, and both end together.
+  (cd "$work" && exec setsid faketime "2026-12-14 10:00:00" ./tabletten) &
+  app=$!
+  status=0
+  "$python" "$reader" "$app" || status=$?
+  kill -- "-$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  exit "$status"' atspi_session "$work" "$python" "$reader"
