@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "Application.h"
-#include "DateTime.h"
 #include "FirstPaint.h"
-#include "ProgramLocation.h"
-#include "Tabletten_1.h"
+#include "supply/DateTime.h"
+#include "ui/ProgramLocation.h"
+#include "ui/Tabletten_1.h"
+#include "widgets/Application.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DateTime.h"
-#include "Form.h"
-#include "Tabletten_1.h"
+#include "supply/DateTime.h"
+#include "ui/Tabletten_1.h"
+#include "widgets/Form.h"
 
 namespace {
 

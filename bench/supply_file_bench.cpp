@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "FileDescriptor.h"
-#include "SupplyFile.h"
+#include "storage/FileDescriptor.h"
+#include "storage/SupplyFile.h"
 
 namespace {
 

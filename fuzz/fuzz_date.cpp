@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "DateTime.h"
-#include "Evaluation.h"
-#include "RowFigures.h"
+#include "supply/DateTime.h"
+#include "supply/Evaluation.h"
+#include "supply/RowFigures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
   std::string_view const text(reinterpret_cast<char const*>(data), size);

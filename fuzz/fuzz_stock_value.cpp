@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "DoseText.h"
-#include "StockValue.h"
+#include "supply/DoseText.h"
+#include "supply/StockValue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
   std::string_view const text(reinterpret_cast<char const*>(data), size);

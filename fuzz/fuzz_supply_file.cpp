@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "DisplayText.h"
-#include "SupplyFile.h"
+#include "storage/SupplyFile.h"
+#include "supply/DisplayText.h"
 
 namespace {
 

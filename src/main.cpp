@@ -1,9 +1,9 @@
 #include <cstdio>
 
-#include "Application.h"
-#include "DateTime.h"
-#include "ProgramLocation.h"
-#include "Tabletten_1.h"
+#include "supply/DateTime.h"
+#include "ui/ProgramLocation.h"
+#include "ui/Tabletten_1.h"
+#include "widgets/Application.h"
 
 int main(int argc, char** argv) {
   if (!widgets::init_application(argc, argv)) {

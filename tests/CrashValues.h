@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "SavedValues.h"
+#include "storage/SavedValues.h"
 
 namespace testing_support {
 

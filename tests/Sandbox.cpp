@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "FileDescriptor.h"
+#include "storage/FileDescriptor.h"
 
 namespace testing_support {
 namespace {

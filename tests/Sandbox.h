@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "SupplyFile.h"
+#include "storage/SupplyFile.h"
 
 namespace testing_support {
 

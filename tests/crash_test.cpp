@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "CrashValues.h"
-#include "FileDescriptor.h"
 #include "Sandbox.h"
-#include "SupplyFile.h"
+#include "storage/FileDescriptor.h"
+#include "storage/SupplyFile.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Sandbox.h"
-#include "SupplyFile.h"
+#include "storage/SupplyFile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "CrashValues.h"
-#include "SupplyFile.h"
+#include "storage/SupplyFile.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 5) {

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "FileDescriptor.h"
 #include "Sandbox.h"
-#include "SupplyFile.h"
+#include "storage/FileDescriptor.h"
+#include "storage/SupplyFile.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "Colors.h"
-#include "DateTime.h"
-#include "DisplayText.h"
-#include "DoseText.h"
-#include "Evaluation.h"
-#include "InputCheck.h"
-#include "RowFigures.h"
-#include "StockValue.h"
+#include "supply/Colors.h"
+#include "supply/DateTime.h"
+#include "supply/DisplayText.h"
+#include "supply/DoseText.h"
+#include "supply/Evaluation.h"
+#include "supply/InputCheck.h"
+#include "supply/RowFigures.h"
+#include "supply/StockValue.h"
 
 namespace {
 

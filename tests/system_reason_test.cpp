@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "SystemReason.h"
+#include "storage/SystemReason.h"
 
 namespace {
 

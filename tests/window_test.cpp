@@ -17,12 +17,12 @@
 #include <utility>
 #include <vector>
 
-#include "Colors.h"
-#include "DateTime.h"
-#include "FileOperations.h"
 #include "GuiSupport.h"
 #include "Sandbox.h"
-#include "Tabletten_1.h"
+#include "storage/FileOperations.h"
+#include "supply/Colors.h"
+#include "supply/DateTime.h"
+#include "ui/Tabletten_1.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "FileDescriptor.h"
+#include "storage/FileDescriptor.h"
 
 // What reading and saving the supply file share: opening it without blocking, and reading it
 // whole within the size a supply file can have.

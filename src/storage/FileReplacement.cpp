@@ -15,11 +15,11 @@
 #include <optional>
 #include <vector>
 
-#include "FileAccess.h"
-#include "FileDescriptor.h"
-#include "FileOperations.h"
-#include "SupplyFile.h"
-#include "SystemReason.h"
+#include "storage/FileAccess.h"
+#include "storage/FileDescriptor.h"
+#include "storage/FileOperations.h"
+#include "storage/SupplyFile.h"
+#include "storage/SystemReason.h"
 
 namespace storage {
 namespace {

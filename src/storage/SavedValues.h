@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "SupplyKeys.h"
+#include "storage/SupplyKeys.h"
 
 namespace storage {
 

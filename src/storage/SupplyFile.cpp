@@ -1,4 +1,4 @@
-#include "SupplyFile.h"
+#include "storage/SupplyFile.h"
 
 #include <fcntl.h>
 #include <glib.h>
@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 
-#include "DisplayText.h"
-#include "FileAccess.h"
-#include "SystemReason.h"
+#include "storage/FileAccess.h"
+#include "storage/SystemReason.h"
+#include "supply/DisplayText.h"
 
 namespace storage {
 namespace {

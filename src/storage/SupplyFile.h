@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "SavedValues.h"
+#include "storage/SavedValues.h"
 
 namespace storage {
 

@@ -1,4 +1,4 @@
-#include "SystemReason.h"
+#include "storage/SystemReason.h"
 
 #include <locale.h>
 #include <string.h>

@@ -1,4 +1,4 @@
-#include "DateTime.h"
+#include "supply/DateTime.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "DisplayText.h"
+#include "supply/DisplayText.h"
 
 #include <array>
 #include <cstddef>

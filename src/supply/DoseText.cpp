@@ -1,9 +1,9 @@
-#include "DoseText.h"
+#include "supply/DoseText.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "StockValue.h"
+#include "supply/StockValue.h"
 
 namespace supply {
 namespace {

@@ -1,8 +1,8 @@
-#include "Evaluation.h"
+#include "supply/Evaluation.h"
 
 #include <algorithm>
 
-#include "DoseText.h"
+#include "supply/DoseText.h"
 
 namespace supply {
 

@@ -1,7 +1,7 @@
-#include "InputCheck.h"
+#include "supply/InputCheck.h"
 
-#include "DoseText.h"
-#include "StockValue.h"
+#include "supply/DoseText.h"
+#include "supply/StockValue.h"
 
 namespace supply {
 

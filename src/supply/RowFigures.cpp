@@ -1,6 +1,6 @@
-#include "RowFigures.h"
+#include "supply/RowFigures.h"
 
-#include "DoseText.h"
+#include "supply/DoseText.h"
 
 namespace supply {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "Colors.h"
-#include "DateTime.h"
+#include "supply/Colors.h"
+#include "supply/DateTime.h"
 
 namespace supply {
 

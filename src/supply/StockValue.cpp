@@ -1,4 +1,4 @@
-#include "StockValue.h"
+#include "supply/StockValue.h"
 
 #include <cstddef>
 #include <limits>

@@ -1,18 +1,18 @@
-#include "Tabletten_1.h"
+#include "ui/Tabletten_1.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "Application.h"
-#include "Colors.h"
-#include "DisplayText.h"
-#include "DoseText.h"
-#include "Evaluation.h"
-#include "Icon.h"
-#include "InputCheck.h"
-#include "RowFigures.h"
-#include "Version.h"
+#include "supply/Colors.h"
+#include "supply/DisplayText.h"
+#include "supply/DoseText.h"
+#include "supply/Evaluation.h"
+#include "supply/InputCheck.h"
+#include "supply/RowFigures.h"
+#include "ui/Icon.h"
+#include "ui/Version.h"
+#include "widgets/Application.h"
 
 namespace ui {
 namespace {

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "Button.h"
-#include "DateTime.h"
-#include "Edit.h"
-#include "Evaluation.h"
-#include "Form.h"
-#include "Label.h"
-#include "ListBox.h"
-#include "Panel.h"
-#include "SavedValues.h"
-#include "Shape.h"
-#include "SupplyFile.h"
+#include "storage/SavedValues.h"
+#include "storage/SupplyFile.h"
+#include "supply/DateTime.h"
+#include "supply/Evaluation.h"
+#include "widgets/Button.h"
+#include "widgets/Edit.h"
+#include "widgets/Form.h"
+#include "widgets/Label.h"
+#include "widgets/ListBox.h"
+#include "widgets/Panel.h"
+#include "widgets/Shape.h"
 
 namespace ui {
 

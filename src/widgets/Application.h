@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "GtkPtr.h"
+#include "widgets/GtkPtr.h"
 
 namespace widgets {
 

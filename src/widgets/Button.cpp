@@ -1,6 +1,6 @@
-#include "Button.h"
+#include "widgets/Button.h"
 
-#include "DisplayText.h"
+#include "supply/DisplayText.h"
 
 namespace widgets {
 namespace {

@@ -1,4 +1,4 @@
-#include "Container.h"
+#include "widgets/Container.h"
 
 namespace widgets {
 

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "Geometry.h"
+#include "widgets/Geometry.h"
 
 namespace widgets {
 

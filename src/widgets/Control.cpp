@@ -1,9 +1,9 @@
-#include "Control.h"
+#include "widgets/Control.h"
 
-#include "Container.h"
-#include "DisplayText.h"
-#include "Form.h"
-#include "GtkPtr.h"
+#include "supply/DisplayText.h"
+#include "widgets/Container.h"
+#include "widgets/Form.h"
+#include "widgets/GtkPtr.h"
 
 namespace widgets {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "Colors.h"
-#include "Geometry.h"
+#include "supply/Colors.h"
+#include "widgets/Geometry.h"
 
 namespace widgets {
 

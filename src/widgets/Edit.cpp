@@ -1,11 +1,11 @@
-#include "Edit.h"
+#include "widgets/Edit.h"
 
 #include <gdk/gdkkeysyms.h>
 
 #include <cstdlib>
 
-#include "DisplayText.h"
-#include "Form.h"
+#include "supply/DisplayText.h"
+#include "widgets/Form.h"
 
 namespace widgets {
 

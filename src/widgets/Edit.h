@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Control.h"
+#include "widgets/Control.h"
 
 namespace widgets {
 

@@ -1,11 +1,11 @@
-#include "Form.h"
+#include "widgets/Form.h"
 
 #include <gdk/gdkx.h>
 
 #include <utility>
 
-#include "Control.h"
-#include "DisplayText.h"
+#include "supply/DisplayText.h"
+#include "widgets/Control.h"
 
 namespace widgets {
 namespace {

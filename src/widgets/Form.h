@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Container.h"
-#include "GtkPtr.h"
+#include "widgets/Container.h"
+#include "widgets/GtkPtr.h"
 
 namespace widgets {
 

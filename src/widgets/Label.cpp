@@ -1,10 +1,10 @@
-#include "Label.h"
+#include "widgets/Label.h"
 
 #include <algorithm>
 
-#include "Container.h"
-#include "DisplayText.h"
-#include "GtkPtr.h"
+#include "supply/DisplayText.h"
+#include "widgets/Container.h"
+#include "widgets/GtkPtr.h"
 
 namespace widgets {
 

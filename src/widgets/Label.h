@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "Control.h"
+#include "widgets/Control.h"
 
 namespace widgets {
 

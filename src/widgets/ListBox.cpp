@@ -1,8 +1,8 @@
-#include "ListBox.h"
+#include "widgets/ListBox.h"
 
 #include <set>
 
-#include "GtkPtr.h"
+#include "widgets/GtkPtr.h"
 
 namespace widgets {
 namespace {

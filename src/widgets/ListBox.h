@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Control.h"
+#include "widgets/Control.h"
 
 namespace widgets {
 

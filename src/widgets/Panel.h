@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "Container.h"
-#include "Control.h"
+#include "widgets/Container.h"
+#include "widgets/Control.h"
 
 namespace widgets {
 

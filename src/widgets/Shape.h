@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "Control.h"
+#include "widgets/Control.h"
 
 namespace widgets {
 
