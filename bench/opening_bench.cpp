@@ -28,7 +28,7 @@ void BM_FormActivate(benchmark::State& state) {
   ui::TForm_Tabletten form({[today] { return today; }, directory, 1.0});
   for (auto _ : state) {
     form.FormActivate();
-    benchmark::DoNotOptimize(form.SavedValues);
+    benchmark::DoNotOptimize(form.SavedValues());
   }
   std::filesystem::remove_all(directory);
 }

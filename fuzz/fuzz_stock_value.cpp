@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   std::uint32_t bits = static_cast<std::uint32_t>(size);
   if (size >= 4) std::memcpy(&bits, data, sizeof bits);
   auto const days = static_cast<std::int32_t>(bits);
-  for (std::string_view const dose : supply::kDoseTexts) {
-    (void)supply::StockAfterDays(text, dose, days);
-    (void)supply::DaysOfSupply(text, dose, days);
+  for (supply::Dose const& dose : supply::kDoses) {
+    (void)supply::StockAfterDays(text, dose.text, days);
+    (void)supply::DaysOfSupply(text, dose.text, days);
   }
   if (supply::DoseIndex(text) < 0 || supply::DoseIndex(text) > 5) std::abort();
   return 0;

@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Warnings stay warnings here, even in a build dir the test script configured.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF
 cmake --build build -j "$(nproc)" --target tabletten
 if [[ -z "${DISPLAY:-}" ]]; then
   echo "Kein Bildschirm: DISPLAY ist nicht gesetzt. Bitte in einer grafischen Sitzung (X11) starten." >&2

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once in a normal build, once more
-# with AddressSanitizer and UndefinedBehaviorSanitizer. GUI tests run under their own Xvfb.
+# Installs what is missing, builds, and runs every test: once in a normal build, then clang-tidy,
+# once more with AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets briefly.
+# GUI tests run under their own Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -8,13 +9,22 @@ scripts/install-deps.sh
 jobs=$(nproc)
 xvfb=(xvfb-run -a -s "-screen 0 1600x1200x24 -dpi 96 -nolisten tcp")
 
+# Here every developer tool is required and every warning is an error.
+strict=(-DREQUIRE_DEVELOPER_TOOLS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
+
 echo "== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${strict[@]}"
 cmake --build build -j "$jobs"
 "${xvfb[@]}" ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== clang-tidy over src/ and tests/"
+# Every finding fails the run; the build's compile commands give each file its flags.
+find src tests -name '*.cpp' -print0 | sort -z |
+  xargs -0 -P "$jobs" -n 1 clang-tidy -p build --quiet --warnings-as-errors='*'
+
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON -DBUILD_BENCHMARKS=OFF
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON -DBUILD_BENCHMARKS=OFF \
+  "${strict[@]}"
 cmake --build build-sanitize -j "$jobs"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}:abort_on_error=0

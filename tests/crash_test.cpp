@@ -73,6 +73,7 @@ SaveLoop start_save_loop(Sandbox const& box, std::vector<std::string> const& opt
   std::vector<std::string> arguments = {SAVE_LOOP, box.dir()};
   arguments.insert(arguments.end(), options.begin(), options.end());
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t const pid = ::fork();

@@ -2,7 +2,8 @@
 # End to end, as a user would: the built program runs from a temporary directory beside a
 # prepared Tabletten.ini, under its own Xvfb, on a faked date, driven only from outside with
 # xdotool clicks and keys at the layout's coordinates; checked by the file it writes, the pixels
-# of a screenshot and the windows it opens.
+# of a screenshot and the windows it opens. It cannot see the program's event loop, so it waits
+# for what a user would see (a window, a pixel, the file), each time with a deadline.
 #   tests/e2e.sh BUILT_PROGRAM FIXTURES_DIR
 set -euo pipefail
 program=$(realpath "$1")
@@ -20,16 +21,27 @@ check() { # what expected actual
   if [[ "$2" != "$3" ]]; then fail "$1: expected '$2', got '$3'"; fi
   echo "e2e: ok: $1"
 }
+# Runs a command until it prints the expected text or 10 seconds pass; prints its last output.
+wait_for_output() { # expected command...
+  local expected=$1 actual deadline=$((SECONDS + 10))
+  shift
+  until actual=$("$@") && [[ "$actual" == "$expected" ]] || ((SECONDS >= deadline)); do sleep 0.05; done
+  echo "$actual"
+}
+check_soon() { # what expected command...
+  check "$1" "$2" "$(wait_for_output "${@:2}")"
+}
 
 display=:$((500 + RANDOM % 400))
 while [[ -e /tmp/.X11-unix/X${display#:} ]]; do display=:$((500 + RANDOM % 400)); done
 Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.05; done
+[[ -e /tmp/.X11-unix/X${display#:} ]] || fail "Xvfb did not start on $display"
 export DISPLAY=$display
 
 # The window lies at 350, 250 and no window manager moves it: screen = layout + (350, 250).
-click() { xdotool mousemove $((350 + $1)) $((250 + $2)) click 1; sleep 0.3; }
+click() { xdotool mousemove --sync $((350 + $1)) $((250 + $2)) click 1; }
 pixel() { # colour at a layout point as r,g,b
   import -window root "$work/shot.png"
   convert "$work/shot.png" -format "%[fx:int(255*p{$((350 + $1)),$((250 + $2))}.r)],%[fx:int(255*p{$((350 + $1)),$((250 + $2))}.g)],%[fx:int(255*p{$((350 + $1)),$((250 + $2))}.b)]" info:
@@ -37,9 +49,23 @@ pixel() { # colour at a layout point as r,g,b
 start() { # directory: runs the copied program there on 14.12.2026, 10:00
   (cd "$1" && exec faketime '2026-12-14 10:00:00' ./tabletten) &
   app=$!
-  pids+=($app)
-  xdotool search --sync --onlyvisible --name 'Wie lange komme ich' >/dev/null
-  sleep 1
+  pids+=("$app")
+  timeout 10 xdotool search --sync --onlyvisible --name 'Wie lange komme ich' >/dev/null ||
+    fail "the window did not appear"
+}
+ended() { # whether the program has ended, after waiting for it up to 10 seconds
+  local deadline=$((SECONDS + 10))
+  while kill -0 "$app" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.05; done
+  kill -0 "$app" 2>/dev/null && echo no || echo yes
+}
+visible_boxes() { xdotool search --onlyvisible --name '^Fehler$' || true; }
+ok_lit() { [[ "$(pixel 590 484)" != "$(pixel 300 450)" ]] && echo yes || echo no; } # "OK" beside its caption
+# Pointing at "OK" lights it only once the window has handled every event before, and never
+# while a modal box holds the input: a round trip through the program's event loop.
+round_trip() {
+  xdotool mousemove --sync 940 734
+  wait_for_output yes ok_lit >/dev/null
+  xdotool mousemove --sync 0 0
 }
 
 # --- a day of use: open a file saved 13 days ago, add a row, save ---
@@ -48,22 +74,20 @@ cp "$program" "$work/day/tabletten"
 cp "$fixtures/filled.ini" "$work/day/Tabletten.ini"
 start "$work/day"
 
-check "row 1 lamp yellow (29 days)" "255,255,0" "$(pixel 701 89)"
+check_soon "row 1 lamp yellow (29 days)" "255,255,0" pixel 701 89
 check "row 3 lamp red (7 days)" "255,0,0" "$(pixel 701 155)"
 check "row 4 lamp default, no medication" "255,255,255" "$(pixel 701 187)"
 check "row 6 lamp green (87 days)" "0,128,0" "$(pixel 701 251)"
 check "save-time lamp red (quarter dose, 13 days)" "255,0,0" "$(pixel 80 444)"
 
 click 81 481          # "Bearbeiten"
-check "edit mode: Speichern panel green" "0,128,0" "$(pixel 10 463)"
+check_soon "edit mode: Speichern panel green" "0,128,0" pixel 10 463
 click 148 189         # name field of row 4
 xdotool type --delay 20 'Eisen'
 xdotool key Tab Down Down Down Tab   # dose list of row 4: "1 tgl.", then its stock field
 xdotool type --delay 20 '20'
 click 81 481          # "Speichern"
-sleep 0.5
 
-file=$(cat "$work/day/Tabletten.ini")
 expected=$'LetztesDatum=14.12.2026
 Medikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=29
 Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9
@@ -71,11 +95,14 @@ Medikament3=Schmerzmittel\nEinnahme3=2 tgl.\nVorrat3=14
 Medikament4=Eisen\nEinnahme4=1 tgl.\nVorrat4=20
 Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7
 Medikament6=Schilddrüse 50 µg\nEinnahme6=1 tgl.\nVorrat6=87'
-check "saved file: carried-forward stocks, the new row and today's date" "$expected" "$file"
-check "viewing again: panel back to the window colour" "$(pixel 300 450)" "$(pixel 10 463)"
-check "row 4 lamp yellow after saving (20 days)" "255,255,0" "$(pixel 701 187)"
+# The file is replaced whole, so it holds either the old or the new text.
+check_soon "saved file: carried-forward stocks, the new row and today's date" "$expected" \
+  cat "$work/day/Tabletten.ini"
+check_soon "viewing again: panel back to the window colour" "$(pixel 300 450)" pixel 10 463
+check_soon "row 4 lamp yellow after saving (20 days)" "255,255,0" pixel 701 187
 
 click 630 484         # "OK"
+check "OK ends the program" "yes" "$(ended)"
 wait "$app" && status=0 || status=$?
 check "OK ends the program with exit code 0" "0" "$status"
 
@@ -84,14 +111,16 @@ mkdir "$work/first"
 cp "$program" "$work/first/tabletten"
 (cd "$work/first" && exec faketime '2026-12-14 10:00:00' ./tabletten) &
 app=$!
-pids+=($app)
-box=$(xdotool search --sync --onlyvisible --name '^Fehler$' | head -n 1)
+pids+=("$app")
+box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Fehler$' | head -n 1) || fail "no Fehler box appeared"
 check "a Fehler box for the missing file" "Fehler" "$(xdotool getwindowname "$box")"
 xdotool windowfocus --sync "$box" key Return
-sleep 1
-check "no second Fehler box after closing the first" "" "$(xdotool search --onlyvisible --name '^Fehler$' || true)"
-check "edit mode without data: Speichern panel lime" "0,255,0" "$(pixel 10 463)"
+check_soon "the Fehler box closes" "" visible_boxes
+round_trip
+check "no second Fehler box after closing the first" "" "$(visible_boxes)"
+check_soon "edit mode without data: Speichern panel lime" "0,255,0" pixel 10 463
 click 630 484         # "OK": nothing is saved
+check "OK without data ends the program" "yes" "$(ended)"
 wait "$app" && status=0 || status=$?
 check "OK without data ends with exit code 0" "0" "$status"
 check "no file written without Speichern" "no" "$([[ -e $work/first/Tabletten.ini ]] && echo yes || echo no)"

@@ -304,13 +304,12 @@ TEST(FileKinds, load_and_save_each_kind_of_thing_at_the_path) {
     auto const before = entries_of(box);
 
     std::string const error = kind.refused != nullptr ? "Failed: " + path + ": " + kind.refused : std::string();
-    std::string const expected_report =
-        "load: " +
-        (kind.unreadable != nullptr ? std::string("Unreadable: ") + kind.unreadable + ", Unreadable"
-                                    : "Loaded, " + describe(FileSnapshot::of_contents(old_content))) +
-        "\nsave: " +
-        (kind.refused != nullptr ? error + "\nsave over anything: " + error
-                                 : "Saved, " + describe(FileSnapshot::of_contents(kNewFile)) + "\n");
+    std::string expected_report = "load: ";
+    expected_report += kind.unreadable != nullptr ? std::string("Unreadable: ") + kind.unreadable + ", Unreadable"
+                                                  : "Loaded, " + describe(FileSnapshot::of_contents(old_content));
+    expected_report += "\nsave: ";
+    expected_report += kind.refused != nullptr ? error + "\nsave over anything: " + error
+                                               : "Saved, " + describe(FileSnapshot::of_contents(kNewFile)) + "\n";
     EXPECT_EQ(run_in_child([&] { return load_and_save(path); }, kind.user), expected_report);
 
     auto expected = before;

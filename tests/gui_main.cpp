@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "GuiSupport.h"
+#include "Sandbox.h"
 
 // GUI tests need GTK initialised before GoogleTest runs; without a display they fail loudly.
 // Once connected to the display they run as an ordinary user.
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     std::fputs("gui tests: no X display (run them under xvfb-run)\n", stderr);
     return 1;
   }
+  testing_support::preload_fixtures();  // the source tree may be closed to the ordinary user
   testing_support::run_as_ordinary_user();
   testing_support::install_gtk_log_counter();
   return RUN_ALL_TESTS();

@@ -21,11 +21,10 @@ using namespace storage;
 using testing_support::ChildProcess;
 using testing_support::ChildUser;
 using testing_support::describe;
-using testing_support::read_file;
 using testing_support::run_in_child;
 using testing_support::Sandbox;
 
-std::string fixture(std::string const& name) { return read_file(std::string(FIXTURES_DIR) + "/" + name); }
+std::string fixture(std::string const& name) { return testing_support::read_fixture(name); }
 
 SavedValues parse(std::string_view bytes) {
   SavedValues values;
@@ -68,7 +67,7 @@ TEST(SupplyKeys, are_31_and_none_begins_another) {
   }
 }
 
-TEST(SupplyFileParser, reads_a_hand_edited_file_by_the_key_rules) {
+TEST(SupplyFileParser, reads_exact_keys_to_the_line_end_and_the_last_occurrence_wins) {
   SavedValues const values = parse(fixture("hand_edited.ini"));
   EXPECT_EQ(values.LetztesDatum(), "05.03.2026");
   EXPECT_EQ(values.at(1, RowField::Medikament), "Blutdruck 5 mg");
@@ -362,6 +361,7 @@ TEST(SaveSupplyFile, a_directory_in_the_way_fails_with_path_and_reason_and_leave
 // Root's file, readable by all: the ordinary user may neither replace it in the read-only
 // directory nor write it in place.
 TEST(SaveSupplyFile, a_file_the_user_may_not_write_in_a_read_only_directory_fails_and_stays) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a file of another owner than the saving user: run as root";
   Sandbox box;
   box.write("Tabletten.ini", kTwoRowsFile);
   ::chmod(box.path("Tabletten.ini").c_str(), 0644);

@@ -40,7 +40,7 @@ TEST(DoseIndex, gives_list_position_and_zero_for_any_other_text) {
   for (auto const& [dose, index] : cases) EXPECT_EQ(DoseIndex(dose), index) << dose;
 }
 
-TEST(StockValue, reads_whole_numbers_as_the_conversion_rules_say) {
+TEST(StockValue, reads_decimal_and_prefixed_numbers_into_the_lowest_32_bits_else_zero) {
   struct Case {
     std::string text;
     std::int32_t value;
@@ -294,7 +294,7 @@ TEST(Evaluation, counts_days_and_advises_on_the_save_day) {
   }
 }
 
-TEST(Evaluation, saved_date_failures_fall_back_as_documented) {
+TEST(Evaluation, an_empty_saved_date_counts_from_the_previous_date_and_an_invalid_one_from_day_zero) {
   std::vector<std::string> const doses(10, "1 tgl.");
   DateTime const today = date(2025, 12, 15) + 10.0 / 24.0;
   DateTime const previous = date(2025, 12, 10);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "supply/Colors.h"
 #include "supply/DateTime.h"
 #include "ui/Tabletten_1.h"
+#include "widgets/SignalConnection.h"
 
 namespace {
 
@@ -35,7 +37,6 @@ using supply::clYellow;
 using testing_support::Box;
 using testing_support::box_in_window;
 using testing_support::find_widget;
-using testing_support::pump_for;
 using testing_support::pump_until;
 using testing_support::read_file;
 using testing_support::Sandbox;
@@ -46,7 +47,7 @@ supply::DateTime date(int y, unsigned m, unsigned d) {
   return supply::to_date_time(std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d});
 }
 
-std::string fixture(std::string const& name) { return read_file(std::string(FIXTURES_DIR) + "/" + name); }
+std::string fixture(std::string const& name) { return testing_support::read_fixture(name); }
 
 struct Message {
   std::string caption, text;
@@ -75,7 +76,10 @@ class WindowTest : public ::testing::Test {
   void TearDown() override {
     other_.reset();
     form_.reset();
-    pump_for(20ms);
+    // GTK's complaints about the teardown are counted once all of it has happened: the X server's
+    // answers are in after a round trip, and the loop's own work is done once no timer is armed.
+    gdk_display_sync(gdk_display_get_default());
+    EXPECT_TRUE(testing_support::run_until_no_timer_is_armed()) << "the teardown never came to rest";
     widgets::set_message_box_recorder({});
     widgets::set_question_box_recorder({});
     EXPECT_EQ(testing_support::gtk_problem_count(), problems_before_) << testing_support::last_gtk_problem();
@@ -178,7 +182,7 @@ ShownRow shown(ui::TForm_Tabletten& w, int n) {
 }
 
 void expect_viewing(ui::TForm_Tabletten& w) {
-  EXPECT_FALSE(w.EditMode);
+  EXPECT_FALSE(w.EditMode());
   EXPECT_EQ(w.Button_Bearbeiten.caption(), "Bearbeiten");
   EXPECT_EQ(w.Panel_Speichern.color(), clDefault);
   EXPECT_EQ(w.Label_Mitteilung.caption(), "zum Ändern den Bearbeiten-Button drücken");
@@ -190,7 +194,7 @@ void expect_viewing(ui::TForm_Tabletten& w) {
 }
 
 void expect_editing(ui::TForm_Tabletten& w) {
-  EXPECT_TRUE(w.EditMode);
+  EXPECT_TRUE(w.EditMode());
   EXPECT_EQ(w.Button_Bearbeiten.caption(), "Speichern");
   EXPECT_EQ(w.Label_Mitteilung.font_color(), clGreen);
   for (int n = 1; n <= 10; ++n) {
@@ -224,14 +228,14 @@ TEST_F(WindowTest, opening_on_a_later_day_carries_stocks_forward) {
   EXPECT_EQ(w.Label_Datum.caption(), "14.12.2026");
   EXPECT_EQ(w.Label_Altdatum.caption(), "01.12.2026");
   EXPECT_EQ(w.Label_Tage.caption(), "13");
-  EXPECT_EQ(w.DaysPassed, 13);
+  EXPECT_EQ(w.DaysPassed(), 13);
   EXPECT_EQ(shown(w, 1), (ShownRow{"Blutdruck 5 mg", "1 tgl.", "29", "29", "12.01.2027", clYellow}));
   EXPECT_EQ(shown(w, 2), (ShownRow{"Vitamin D", "½ tgl.", "9", "17", "31.12.2026", clYellow}));
   EXPECT_EQ(shown(w, 3), (ShownRow{"Schmerzmittel", "2 tgl.", "14", "7", "21.12.2026", clRed}));
   EXPECT_EQ(shown(w, 4), (ShownRow{"", "wählen", "", "???", "???", clDefault}));
   EXPECT_EQ(shown(w, 5), (ShownRow{"Magnesium", "¼ tgl.", "7", "27", "10.01.2027", clYellow}));
   EXPECT_EQ(shown(w, 6), (ShownRow{"Schilddrüse 50 µg", "1 tgl.", "87", "87", "11.03.2027", clGreen}));
-  EXPECT_EQ(w.SavedValues.at(1, Field::Vorrat), "29");
+  EXPECT_EQ(w.SavedValues().at(1, Field::Vorrat), "29");
   // A quarter dose is shown: 13 days is one past a four-day cycle.
   EXPECT_EQ(w.Shape11.brush_color(), clRed);
   EXPECT_EQ(w.Label_Speichermitteilung.caption(), "(optimaler Zeitpunkt: in 3 Tagen)");
@@ -296,7 +300,7 @@ TEST_F(WindowTest, editing_and_saving_writes_the_file_and_shows_today) {
             "Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\n");
   EXPECT_EQ(w.Label_Altdatum.caption(), "14.12.2026");
   EXPECT_EQ(w.Label_Tage.caption(), "0");
-  EXPECT_EQ(w.SavedValues.LetztesDatum(), "01.12.2026");  // still the date read last
+  EXPECT_EQ(w.SavedValues().LetztesDatum(), "01.12.2026");  // still the date read last
   EXPECT_EQ(shown(w, 4), (ShownRow{"Eisen", "1 tgl.", "7", "7", "21.12.2026", clRed}));
   EXPECT_EQ(shown(w, 1), (ShownRow{"Blutdruck 5 mg", "1 tgl.", "29", "29", "12.01.2027", clYellow}));
   // Evaluated against the date read last, with the doses just saved.
@@ -372,7 +376,7 @@ TEST_F(WindowTest, choosing_a_new_dose_while_viewing_starts_editing) {
   EXPECT_EQ(w.row(1).ListBox_M.selected_text(), "2 tgl.");
   w.row(2).ListBox_M.select(5);  // while editing nothing changes the mode
   expect_editing(w);
-  EXPECT_EQ(w.SavedValues.at(1, Field::Einnahme), "1 tgl.");
+  EXPECT_EQ(w.SavedValues().at(1, Field::Einnahme), "1 tgl.");
 }
 
 TEST_F(WindowTest, moving_a_row_exchanges_all_six_values_and_the_mark_follows) {
@@ -384,7 +388,7 @@ TEST_F(WindowTest, moving_a_row_exchanges_all_six_values_and_the_mark_follows) {
   ShownRow const row5 = shown(w, 5);
 
   w.row(5).Edit_Vorrat.set_focus();
-  EXPECT_EQ(w.CurrentRow, 5);
+  EXPECT_EQ(w.CurrentRow(), 5);
   EXPECT_EQ(w.row(5).Edit_M.color(), clYellow);
   for (int click = 0; click < 3; ++click) w.Button_hoch.click();
 
@@ -393,7 +397,7 @@ TEST_F(WindowTest, moving_a_row_exchanges_all_six_values_and_the_mark_follows) {
   EXPECT_EQ(shown(w, 3), row2);
   EXPECT_EQ(shown(w, 4), row3);
   EXPECT_EQ(shown(w, 5), row4);
-  EXPECT_EQ(w.CurrentRow, 2);
+  EXPECT_EQ(w.CurrentRow(), 2);
   EXPECT_TRUE(w.row(2).Edit_M.has_focus());
   EXPECT_EQ(w.row(2).Edit_M.selection_length(), 0);
   for (int n = 1; n <= 10; ++n) {
@@ -427,12 +431,12 @@ TEST_F(WindowTest, moving_does_nothing_at_the_ends_without_a_mark_or_name_but_st
   write_supply_file(fixture("filled.ini"));
   auto& w = open();
   // The first focus of the window marked row 1; the paint took its yellow.
-  EXPECT_EQ(w.CurrentRow, 1);
+  EXPECT_EQ(w.CurrentRow(), 1);
   ShownRow const row1 = shown(w, 1);
   w.Button_hoch.click();
   expect_editing(w);
   EXPECT_EQ(shown(w, 1), row1);
-  EXPECT_EQ(w.CurrentRow, 1);
+  EXPECT_EQ(w.CurrentRow(), 1);
 
   w.row(10).Edit_M.set_focus();
   ShownRow const row10 = shown(w, 10);
@@ -444,7 +448,7 @@ TEST_F(WindowTest, moving_does_nothing_at_the_ends_without_a_mark_or_name_but_st
   ShownRow const row3 = shown(w, 3);
   w.Button_hoch.click();
   EXPECT_EQ(shown(w, 3), row3);
-  EXPECT_EQ(w.CurrentRow, 4);
+  EXPECT_EQ(w.CurrentRow(), 4);
 
   // A name of one blank moves; a list without a selection gives its neighbour "wählen".
   w.row(4).Edit_M.set_text(" ");
@@ -453,14 +457,14 @@ TEST_F(WindowTest, moving_does_nothing_at_the_ends_without_a_mark_or_name_but_st
   EXPECT_EQ(w.row(5).Edit_M.text(), " ");
   EXPECT_EQ(w.row(5).ListBox_M.selected_text(), "wählen");
   EXPECT_EQ(w.row(4).Edit_M.text(), "Magnesium");
-  EXPECT_EQ(w.CurrentRow, 5);
+  EXPECT_EQ(w.CurrentRow(), 5);
 }
 
 TEST_F(WindowTest, no_row_marked_moves_nothing_but_starts_editing) {
   write_supply_file(fixture("filled.ini"));
   ui::TForm_Tabletten w({[this] { return today; }, box.dir(), 1.0});
   w.FormActivate();  // opened without ever being shown: no field has had the focus
-  ASSERT_EQ(w.CurrentRow, 0);
+  ASSERT_EQ(w.CurrentRow(), 0);
   ShownRow const row1 = shown(w, 1);
   w.Button_runter.click();
   expect_editing(w);
@@ -468,7 +472,7 @@ TEST_F(WindowTest, no_row_marked_moves_nothing_but_starts_editing) {
 
   // Focus given in code marks the row at once, though the window holds no X focus.
   w.row(3).Edit_Vorrat.set_focus();
-  EXPECT_EQ(w.CurrentRow, 3);
+  EXPECT_EQ(w.CurrentRow(), 3);
   EXPECT_EQ(w.row(3).Edit_M.color(), clYellow);
 }
 
@@ -480,7 +484,7 @@ TEST_F(WindowTest, painting_takes_the_yellow_from_row_one_only) {
   gtk_widget_queue_draw(GTK_WIDGET(w.Form.window()));
   ASSERT_TRUE(pump_until([&] { return w.row(1).Edit_M.color() == clDefault; }));
   EXPECT_EQ(w.row(1).Edit_Vorrat.color(), clDefault);
-  EXPECT_EQ(w.CurrentRow, 1);
+  EXPECT_EQ(w.CurrentRow(), 1);
   EXPECT_EQ(w.Panel_HochRunter.color(), clYellow);
 
   w.row(3).Edit_Vorrat.set_focus();
@@ -515,7 +519,7 @@ TEST_F(WindowTest, tab_from_row_nine_reaches_ok_before_row_ten) {
   EXPECT_TRUE(w.Button_Ende.has_focus());
   gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
   EXPECT_TRUE(w.row(10).Edit_M.has_focus());
-  EXPECT_EQ(w.CurrentRow, 10);
+  EXPECT_EQ(w.CurrentRow(), 10);
   gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
   gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
   EXPECT_TRUE(w.row(10).Edit_Vorrat.has_focus());
@@ -538,12 +542,24 @@ TEST_F(WindowTest, ok_ends_the_program_without_saving) {
         return G_SOURCE_REMOVE;
       },
       &w);
-  gtk_main();  // returns only when the OK button ended the loop
-  EXPECT_FALSE(w.LineBuffer.has_value());
+  // Should OK not end the loop, the test fails after a while instead of hanging.
+  bool timed_out = false;
+  guint const deadline = g_timeout_add_seconds(
+      10,
+      [](gpointer data) {
+        *static_cast<bool*>(data) = true;
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      &timed_out);
+  gtk_main();
+  if (!timed_out) g_source_remove(deadline);
+  ASSERT_FALSE(timed_out) << "OK did not end the loop";
+  EXPECT_FALSE(w.LineBuffer().has_value());
   EXPECT_EQ(supply_file(), fixture("filled.ini"));
 }
 
-// Mended: switching away and back while editing used to reload the file over the input.
+// An activation reads the file only while viewing: while editing, the input is what counts.
 TEST_F(ActivationTest, activation_while_editing_keeps_the_input) {
   write_supply_file(fixture("filled.ini"));
   auto& w = open();
@@ -558,34 +574,8 @@ TEST_F(ActivationTest, activation_while_editing_keeps_the_input) {
   EXPECT_NE(supply_file().find("Vorrat1=55\n"), std::string::npos);
 }
 
-// Mended: a failed write used to leave the window looking saved.
-TEST_F(WindowTest, a_failed_save_reports_and_stays_in_edit_mode) {
-  write_supply_file(fixture("filled.ini"));
-  auto& w = open();
-  storage::SavedValues const before = w.SavedValues;
-  w.Button_Bearbeiten.click();
-  w.row(1).Edit_Vorrat.set_text("77");
-  std::filesystem::remove_all(box.dir());  // the whole directory vanished
-  answer = Overwrite;
-  w.Button_Bearbeiten.click();
-
-  ASSERT_EQ(questions.size(), 1U);
-  ASSERT_EQ(messages.size(), 1U);
-  EXPECT_EQ(messages[0].caption, "Fehler");
-  EXPECT_EQ(messages[0].text, "Tabletten.ini kann nicht gespeichert werden:\n" + box.path("Tabletten.ini") + ": " +
-                                  "Datei oder Verzeichnis nicht gefunden");
-  expect_editing(w);
-  EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "77");
-  EXPECT_EQ(w.SavedValues, before);
-  EXPECT_EQ(w.Label_Altdatum.caption(), "01.12.2026");
-
-  std::filesystem::create_directory(box.dir());
-  w.Button_Bearbeiten.click();
-  expect_viewing(w);
-  EXPECT_NE(supply_file().find("Vorrat1=77\n"), std::string::npos);
-}
-
-// Mended: a file that exists but cannot be opened is not "nicht gefunden", and is not replaced.
+// A file that exists but cannot be opened is reported with its reason, not as missing, and is
+// never replaced.
 TEST_F(WindowTest, a_file_that_cannot_be_opened_is_reported_and_never_overwritten) {
   struct Case {
     char const* what;
@@ -632,7 +622,7 @@ TEST_F(WindowTest, a_file_that_cannot_be_opened_is_reported_and_never_overwritte
   }
 }
 
-// Mended: a read error after opening is reported; the program keeps running.
+// A read error after opening is reported, and the program keeps running.
 TEST_F(WindowTest, a_read_error_is_reported_and_the_window_keeps_running) {
   ASSERT_EQ(::mkdir(box.path("Tabletten.ini").c_str(), 0755), 0);
   auto& w = open();
@@ -654,7 +644,7 @@ TEST_F(WindowTest, a_read_error_is_reported_and_the_window_keeps_running) {
   EXPECT_EQ(messages.size(), 1U);
 }
 
-// Mended: text from a file saved by a Windows-1252 editor is shown, and saved back as UTF-8.
+// Text from a file saved by a Windows-1252 editor is shown, and saved back as UTF-8.
 TEST_F(WindowTest, windows_1252_text_is_shown_converted_and_saved_as_utf8) {
   write_supply_file(fixture("windows_1252.ini"));
   auto& w = open();
@@ -724,7 +714,7 @@ TEST_F(WindowTest, an_unusable_saved_date_takes_no_days_off_and_says_so_once) {
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_EQ(messages[0], (Message{"Fehler", warning}));
     expect_viewing(w);
-    EXPECT_EQ(w.DaysPassed, 0);
+    EXPECT_EQ(w.DaysPassed(), 0);
     EXPECT_EQ(w.Label_Tage.caption(), "0");
     EXPECT_EQ(shown(w, 1), (ShownRow{"Blutdruck 5 mg", "1 tgl.", "42", "42", "25.01.2027", clGreen}));
     EXPECT_EQ(shown(w, 3), (ShownRow{"Schmerzmittel", "2 tgl.", "40", "20", "03.01.2027", clYellow}));
@@ -746,7 +736,7 @@ TEST_F(WindowTest, a_file_without_medications_keeps_its_date_arithmetic_and_warn
   write_supply_file("LetztesDatum=31.11.2026\n");
   auto& w = open();
   EXPECT_TRUE(messages.empty());
-  EXPECT_EQ(w.DaysPassed, supply::days_between(today, supply::kZeroDate));
+  EXPECT_EQ(w.DaysPassed(), supply::days_between(today, supply::kZeroDate));
 }
 
 // Someone else changed the file between reading and saving: a save asks before it replaces
@@ -774,7 +764,7 @@ TEST_F(WindowTest, a_file_changed_since_it_was_read_is_not_replaced_without_aski
          second.Button_Bearbeiten.click();
          second.row(2).Edit_Vorrat.set_text("99");
          second.Button_Bearbeiten.click();
-         ASSERT_FALSE(second.EditMode);
+         ASSERT_FALSE(second.EditMode());
        },
        "Ein anderes Programm hat die Datei geändert, seit sie eingelesen wurde.",
        [](ui::TForm_Tabletten& w) {
@@ -810,7 +800,7 @@ TEST_F(WindowTest, a_file_changed_since_it_was_read_is_not_replaced_without_aski
       std::filesystem::remove(path);
       before_opening();
       auto& w = open();
-      if (!w.EditMode) w.Button_Bearbeiten.click();
+      if (!w.EditMode()) w.Button_Bearbeiten.click();
       w.row(4).Edit_M.set_text("Eisen");
       w.row(4).ListBox_M.select(3);
       w.row(4).Edit_Vorrat.set_text("12");
@@ -987,20 +977,20 @@ TEST_F(ActivationTest, alt_arrows_move_the_row_of_the_focused_field) {
   expect_editing(w);
   EXPECT_EQ(shown(w, 2), row3);
   EXPECT_EQ(shown(w, 3), row2);
-  EXPECT_EQ(w.CurrentRow, 2);
+  EXPECT_EQ(w.CurrentRow(), 2);
   EXPECT_TRUE(w.row(2).Edit_M.has_focus());
 
   auto const numlock = static_cast<GdkModifierType>(GDK_MOD1_MASK | GDK_MOD2_MASK);
   EXPECT_TRUE(press(w.row(2).Edit_M, GDK_KP_Down, numlock));
   EXPECT_EQ(shown(w, 3), row3);
-  EXPECT_EQ(w.CurrentRow, 3);
+  EXPECT_EQ(w.CurrentRow(), 3);
   EXPECT_TRUE(w.row(3).Edit_M.has_focus());
 
   // Without Alt, or with Ctrl as well, the key is the field's.
   EXPECT_FALSE(press(w.row(3).Edit_M, GDK_Up, static_cast<GdkModifierType>(0)));
   EXPECT_FALSE(press(w.row(3).Edit_M, GDK_Down, static_cast<GdkModifierType>(GDK_MOD1_MASK | GDK_CONTROL_MASK)));
   EXPECT_EQ(shown(w, 3), row3);
-  EXPECT_EQ(w.CurrentRow, 3);
+  EXPECT_EQ(w.CurrentRow(), 3);
 }
 
 TEST_F(ActivationTest, a_field_is_entered_once_per_focus_change_not_per_activation) {
@@ -1008,18 +998,21 @@ TEST_F(ActivationTest, a_field_is_entered_once_per_focus_change_not_per_activati
   auto& w = open();
   w.Button_Bearbeiten.click();
   w.row(3).Edit_M.set_focus();
-  EXPECT_EQ(w.CurrentRow, 3);
-  w.CurrentRow = 7;  // a probe: entering the field again would set it back to 3
+  EXPECT_EQ(w.CurrentRow(), 3);
+  // A probe: entering a field of the row marks it again, which gives its name field back the
+  // marked row's description.
+  w.row(3).Edit_M.set_accessible_description("Probe");
   switch_away_and_back();
   EXPECT_TRUE(w.row(3).Edit_M.has_focus());
-  EXPECT_EQ(w.CurrentRow, 7);
+  EXPECT_EQ(w.row(3).Edit_M.accessible_description(), "Probe");
   w.row(3).Edit_M.set_focus();
-  EXPECT_EQ(w.CurrentRow, 7);
+  EXPECT_EQ(w.row(3).Edit_M.accessible_description(), "Probe");
   w.row(3).Edit_Vorrat.set_focus();
-  EXPECT_EQ(w.CurrentRow, 3);
+  EXPECT_EQ(w.row(3).Edit_M.accessible_description(), "markierte Zeile");
+  EXPECT_EQ(w.CurrentRow(), 3);
 }
 
-TEST_F(WindowTest, layout_matches_the_tables_at_96_and_192_dpi) {
+TEST_F(WindowTest, every_control_lies_in_its_layout_box_at_96_and_192_dpi) {
   struct Case {
     char const* name;
     Box at_96;
@@ -1070,10 +1063,10 @@ TEST_F(WindowTest, layout_matches_the_tables_at_96_and_192_dpi) {
   }
 }
 
-// A self-sizing text may come out wider on the screen than its table width; the text after it on
-// the same line then moves right by as much, so the gap the tables leave between the two stays.
-// The advice keeps one place in both modes; every other text keeps its table corner.
-TEST_F(WindowTest, a_text_after_a_wider_text_keeps_the_tables_gap_at_96_and_192_dpi) {
+// A self-sizing text may come out wider on the screen than its layout width; the text after it on
+// the same line then moves right by as much, so the gap the layout leaves between the two stays.
+// The advice keeps one place in both modes; every other text keeps its layout corner.
+TEST_F(WindowTest, a_text_after_a_wider_text_keeps_its_layout_gap_at_96_and_192_dpi) {
   struct Pair {
     char const* leader;
     int leader_left, leader_width;
@@ -1155,7 +1148,7 @@ double contrast(GdkColor const& one, GdkColor const& other) {
 }
 
 // The chosen dose stays readable whether its list has the focus or not, and the lists' scroll
-// arrows grow with the screen's DPI inside the list's table place.
+// arrows grow with the screen's DPI inside the list's layout box.
 TEST_F(WindowTest, dose_lists_show_the_chosen_dose_readably_and_scale_their_arrows) {
   std::vector<int> scrollbar_width;
   std::vector<int> stepper_size;
@@ -1201,7 +1194,7 @@ class SaveFaultTest : public WindowTest {
   void save_with_fault(std::function<void()> const& fault) {
     write_file(directory + "Tabletten.ini", fixture("filled.ini"));
     auto& w = open();
-    before_ = w.SavedValues;
+    before_ = w.SavedValues();
     w.Button_Bearbeiten.click();
     w.row(1).Edit_Vorrat.set_text("77");
     fault();
@@ -1209,15 +1202,22 @@ class SaveFaultTest : public WindowTest {
     window_ = &w;
   }
 
-  void expect_refused(std::string const& reason, std::string const& content_on_disk) {
+  // `content_on_disk` is empty where no file is left at all.
+  void expect_refused(std::string const& reason, std::optional<std::string> const& content_on_disk) {
     ui::TForm_Tabletten& w = *window_;
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_EQ(messages[0], (Message{"Fehler", "Tabletten.ini kann nicht gespeichert werden:\n" + directory +
                                                   "Tabletten.ini: " + reason}));
     expect_editing(w);
     EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "77");
-    EXPECT_EQ(w.SavedValues, before_);
-    EXPECT_EQ(read_file(directory + "Tabletten.ini"), content_on_disk);
+    EXPECT_EQ(w.SavedValues(), before_);
+    EXPECT_EQ(w.Label_Altdatum.caption(), "01.12.2026");
+    if (!content_on_disk) {
+      EXPECT_FALSE(std::filesystem::exists(directory + "Tabletten.ini"));
+      if (!std::filesystem::exists(directory)) return;
+    } else {
+      EXPECT_EQ(read_file(directory + "Tabletten.ini"), *content_on_disk);
+    }
     for (auto const& entry : std::filesystem::directory_iterator(directory)) {
       EXPECT_FALSE(entry.path().filename().string().starts_with(".Tabletten.ini")) << entry.path();
     }
@@ -1274,50 +1274,99 @@ TEST_F(SaveFaultTest, a_directory_in_place_of_the_file) {
 }
 
 TEST_F(SaveFaultTest, a_full_disk) {
-  SmallFileSystem disk(64 * 1024);
+  SmallFileSystem disk(std::size_t{64} * 1024);
   RecordProperty("real_full_disk", disk.mounted() ? "yes" : "no");
   if (disk.mounted()) {
     directory = disk.dir();
     save_with_fault([&] { disk.fill(); });
   } else {
     // No file system of our own here: the write reports the full disk instead.
-    storage::FileOperations const real = storage::file_operations();
-    save_with_fault([] {
-      storage::file_operations().write = [](int, void const*, size_t) -> ssize_t {
-        errno = ENOSPC;
-        return -1;
-      };
-    });
-    storage::file_operations() = real;
+    storage::FileOperations full_disk = storage::file_operations();
+    full_disk.write = [](int, void const*, size_t) -> ssize_t {
+      errno = ENOSPC;
+      return -1;
+    };
+    std::optional<storage::ReplacedFileOperations> fault;
+    save_with_fault([&] { fault.emplace(full_disk); });
   }
   expect_refused("Auf dem Gerät ist kein Speicherplatz mehr verfügbar", fixture("filled.ini"));
 }
 
-TEST_F(SaveFaultTest, a_failing_write_fsync_or_rename) {
+// Once the fault is gone, the next "Speichern" saves the input that was kept.
+TEST_F(SaveFaultTest, a_failed_save_keeps_the_input_until_a_save_succeeds) {
+  std::optional<storage::ReplacedFileOperations> replaced;
+  auto const system_call_fault = [&replaced](void (*inject)(storage::FileOperations&)) {
+    return [&replaced, inject] {
+      storage::FileOperations faulty = storage::file_operations();
+      inject(faulty);
+      replaced.emplace(faulty);
+    };
+  };
+  auto const system_calls_restored = [&replaced] { replaced.reset(); };
   struct Case {
-    char const* operation;
-    void (*inject)(storage::FileOperations&);
+    char const* fault;
+    std::function<void()> make, remove;
+    std::size_t questions;  // whether to overwrite a file changed since it was read
     char const* reason;
+    std::optional<std::string> content_on_disk;
   };
   std::vector<Case> const cases = {
-      {"fsync", [](storage::FileOperations& o) { o.fsync = [](int) { return errno = EIO, -1; }; },
-       "Eingabe-/Ausgabefehler"},
-      {"rename",
-       [](storage::FileOperations& o) { o.rename = [](char const*, char const*) { return errno = EXDEV, -1; }; },
-       "Ungültiger Link über Gerätegrenzen hinweg"},
+      {"fsync", system_call_fault([](storage::FileOperations& o) { o.fsync = [](int) { return errno = EIO, -1; }; }),
+       system_calls_restored, 0, "Eingabe-/Ausgabefehler", fixture("filled.ini")},
+      {"rename", system_call_fault([](storage::FileOperations& o) {
+         o.rename = [](char const*, char const*) { return errno = EXDEV, -1; };
+       }),
+       system_calls_restored, 0, "Ungültiger Link über Gerätegrenzen hinweg", fixture("filled.ini")},
       // A device that takes nothing and reports no error must not keep the save waiting forever.
-      {"write taking nothing",
-       [](storage::FileOperations& o) { o.write = [](int, void const*, size_t) -> ssize_t { return 0; }; },
-       "Auf dem Gerät ist kein Speicherplatz mehr verfügbar"},
+      {"write taking nothing", system_call_fault([](storage::FileOperations& o) {
+         o.write = [](int, void const*, size_t) -> ssize_t { return 0; };
+       }),
+       system_calls_restored, 0, "Auf dem Gerät ist kein Speicherplatz mehr verfügbar", fixture("filled.ini")},
+      // The file vanished with its directory: the change question is answered with overwriting it.
+      {"the directory vanished", [&] { std::filesystem::remove_all(box.dir()); },
+       [&] { std::filesystem::create_directory(box.dir()); }, 1, "Datei oder Verzeichnis nicht gefunden", std::nullopt},
   };
-  for (auto const& [operation, inject, reason] : cases) {
-    SCOPED_TRACE(operation);
+  answer = Overwrite;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.fault);
     messages.clear();
-    storage::FileOperations const real = storage::file_operations();
-    save_with_fault([inject] { inject(storage::file_operations()); });
-    storage::file_operations() = real;
-    expect_refused(reason, fixture("filled.ini"));
+    questions.clear();
+    save_with_fault(c.make);
+    EXPECT_EQ(questions.size(), c.questions);
+    expect_refused(c.reason, c.content_on_disk);
+
+    c.remove();
+    messages.clear();
+    window_->Button_Bearbeiten.click();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    expect_viewing(*window_);
+    EXPECT_NE(read_file(directory + "Tabletten.ini").find("Vorrat1=77\n"), std::string::npos);
   }
+}
+
+void count_click(GtkButton* /*button*/, gpointer clicks) noexcept { ++*static_cast<int*>(clicks); }
+
+TEST(SignalConnectionTest, a_handler_stays_while_its_connection_lives_and_outliving_the_widget_is_harmless) {
+  int const problems_before = testing_support::gtk_problem_count();
+  GtkWidget* button = GTK_WIDGET(g_object_ref_sink(gtk_button_new()));
+  int clicks = 0;
+  {
+    widgets::SignalConnection owner;
+    {
+      widgets::SignalConnection first = widgets::connect_signal(button, "clicked", count_click, &clicks);
+      owner = std::move(first);
+    }
+    gtk_button_clicked(GTK_BUTTON(button));
+    EXPECT_EQ(clicks, 1) << "the moved-from connection took the handler with it";
+  }
+  gtk_button_clicked(GTK_BUTTON(button));
+  EXPECT_EQ(clicks, 1) << "the handler outlived its connection";
+  {
+    widgets::SignalConnection const connection = widgets::connect_signal(button, "clicked", count_click, &clicks);
+    gtk_widget_destroy(button);
+    g_object_unref(button);
+  }
+  EXPECT_EQ(testing_support::gtk_problem_count(), problems_before) << testing_support::last_gtk_problem();
 }
 
 }  // namespace

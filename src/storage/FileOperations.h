@@ -15,4 +15,19 @@ struct FileOperations {
 // The operations in use; the system's own unless a test replaced them.
 FileOperations& file_operations();
 
+// Puts other operations in use for its own lifetime and then the ones it found, so a test that
+// fails or throws half-way cannot leave a fault in place for the next.
+class ReplacedFileOperations {
+ public:
+  explicit ReplacedFileOperations(FileOperations const& replacement) : found_(file_operations()) {
+    file_operations() = replacement;
+  }
+  ~ReplacedFileOperations() { file_operations() = found_; }
+  ReplacedFileOperations(ReplacedFileOperations const&) = delete;
+  ReplacedFileOperations& operator=(ReplacedFileOperations const&) = delete;
+
+ private:
+  FileOperations found_;
+};
+
 }  // namespace storage

@@ -8,7 +8,7 @@
 namespace supply {
 namespace {
 
-enum DosePosition { kPosNone = 0, kPosQuarter, kPosHalf, kPosOne, kPosTwo, kPosThree };
+constexpr std::int64_t kQuartersPerTablet = 4;
 
 // Results beyond the signed 32-bit range are clamped to its nearest end.
 std::int32_t clamp_to_int32(std::int64_t value) {
@@ -17,11 +17,11 @@ std::int32_t clamp_to_int32(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp(value, kMin, kMax));
 }
 
-// Rounds stock / divisor to the nearest whole number, an exact half to the even neighbour.
-std::int64_t divide_rounded_half_even(std::int64_t stock, std::int64_t divisor) {
-  std::int64_t quotient = stock / divisor;
-  std::int64_t const twice_remainder = 2 * (stock % divisor);
-  std::int64_t const away = stock < 0 ? -1 : 1;
+// Rounds value / divisor to the nearest whole number, an exact half to the even neighbour.
+std::int64_t divide_rounded_half_even(std::int64_t value, std::int64_t divisor) {
+  std::int64_t quotient = value / divisor;
+  std::int64_t const twice_remainder = 2 * (value % divisor);
+  std::int64_t const away = value < 0 ? -1 : 1;
   if (twice_remainder * away > divisor || (twice_remainder * away == divisor && quotient % 2 != 0)) {
     quotient += away;
   }
@@ -31,34 +31,37 @@ std::int64_t divide_rounded_half_even(std::int64_t stock, std::int64_t divisor) 
 }  // namespace
 
 int DoseIndex(std::string_view dose) {
-  auto const found = std::find(kDoseTexts.begin(), kDoseTexts.end(), dose);
-  return found == kDoseTexts.end() ? kPosNone : static_cast<int>(found - kDoseTexts.begin());
+  auto const found =
+      std::find_if(kDoses.begin(), kDoses.end(), [dose](Dose const& entry) { return entry.text == dose; });
+  return found == kDoses.end() ? 0 : static_cast<int>(found - kDoses.begin());
+}
+
+Dose const& dose_of(std::string_view text) { return kDoses.at(static_cast<std::size_t>(DoseIndex(text))); }
+
+// The quarters taken are counted off in whole tablets, truncated toward zero: a tablet begun
+// stays in the stock until it is used up.
+std::int32_t StockAfterDays(std::int32_t stock, Dose const& dose, std::int32_t days) {
+  if (dose.quarters_per_day == 0) return 0;
+  std::int64_t const quarters_taken = std::int64_t{dose.quarters_per_day} * days;
+  return clamp_to_int32(std::int64_t{stock} - quarters_taken / kQuartersPerTablet);
+}
+
+// The stock counts a tablet begun as whole, so the quarters of it already taken, those beyond
+// whole tablets after `days` days, are not there to take.
+std::int32_t DaysOfSupply(std::int32_t stock, Dose const& dose, std::int32_t days) {
+  if (dose.quarters_per_day == 0) return 0;
+  std::int64_t const quarters_per_day = dose.quarters_per_day;
+  std::int64_t const quarters_begun = (quarters_per_day * days) % kQuartersPerTablet;
+  std::int64_t const quarters_left = kQuartersPerTablet * stock - quarters_begun;
+  return clamp_to_int32(divide_rounded_half_even(quarters_left, quarters_per_day));
 }
 
 std::int32_t StockAfterDays(std::string_view stock, std::string_view dose, std::int32_t days) {
-  std::int64_t const s = StockValue(stock);
-  std::int64_t const d = days;
-  switch (DoseIndex(dose)) {
-    case kPosQuarter: return clamp_to_int32(s - d / 4);
-    case kPosHalf: return clamp_to_int32(s - d / 2);
-    case kPosOne: return clamp_to_int32(s - d);
-    case kPosTwo: return clamp_to_int32(s - 2 * d);
-    case kPosThree: return clamp_to_int32(s - 3 * d);
-    default: return 0;
-  }
+  return StockAfterDays(StockValue(stock), dose_of(dose), days);
 }
 
 std::int32_t DaysOfSupply(std::string_view stock, std::string_view dose, std::int32_t days) {
-  std::int64_t const s = StockValue(stock);
-  std::int64_t const d = days;
-  switch (DoseIndex(dose)) {
-    case kPosQuarter: return clamp_to_int32(4 * s - d % 4);
-    case kPosHalf: return clamp_to_int32(2 * s - d % 2);
-    case kPosOne: return clamp_to_int32(s);
-    case kPosTwo: return clamp_to_int32(divide_rounded_half_even(s, 2));
-    case kPosThree: return clamp_to_int32(divide_rounded_half_even(s, 3));
-    default: return 0;
-  }
+  return DaysOfSupply(StockValue(stock), dose_of(dose), days);
 }
 
 }  // namespace supply

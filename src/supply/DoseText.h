@@ -6,22 +6,42 @@
 
 namespace supply {
 
-// The entries of every dose list, in list order. Position 0 means no dose chosen.
-inline constexpr std::array<std::string_view, 6> kDoseTexts = {
-    "wählen", "¼ tgl.", "½ tgl.", "1 tgl.", "2 tgl.", "3 tgl.",
+// One entry of the dose lists and what it means.
+struct Dose {
+  std::string_view text;
+  std::int32_t quarters_per_day;  // quarter tablets taken a day; 0 for no dose chosen
 };
 
-inline constexpr std::string_view kNoDose = kDoseTexts[0];
-inline constexpr std::string_view kQuarterDose = kDoseTexts[1];
-inline constexpr std::string_view kHalfDose = kDoseTexts[2];
+// The entries of every dose list, in list order. Position 0 means no dose chosen.
+inline constexpr std::array<Dose, 6> kDoses = {{
+    {"wählen", 0},
+    {"¼ tgl.", 1},
+    {"½ tgl.", 2},
+    {"1 tgl.", 4},
+    {"2 tgl.", 8},
+    {"3 tgl.", 12},
+}};
+
+inline constexpr std::string_view kNoDose = kDoses[0].text;
+inline constexpr std::string_view kQuarterDose = kDoses[1].text;
+inline constexpr std::string_view kHalfDose = kDoses[2].text;
 
 // Position 0..5 of a dose text in the dose list; any other text, the empty one included, gives 0.
 int DoseIndex(std::string_view dose);
 
-// Whole tablets left of the stock text after taking the dose for `days` days; 0 for no dose.
-std::int32_t StockAfterDays(std::string_view stock, std::string_view dose, std::int32_t days);
+// The list entry of a dose text; a text that is no entry, the empty one included, gives the
+// first entry, no dose.
+Dose const& dose_of(std::string_view text);
 
-// Days the stock text (as StockAfterDays left it for the same `days`) lasts at the dose.
+// Whole tablets left of `stock` after taking the dose for `days` days; 0 for no dose. A tablet
+// begun counts as whole.
+std::int32_t StockAfterDays(std::int32_t stock, Dose const& dose, std::int32_t days);
+
+// Days `stock` (as StockAfterDays left it for the same `days`) lasts at the dose; 0 for no dose.
+std::int32_t DaysOfSupply(std::int32_t stock, Dose const& dose, std::int32_t days);
+
+// The same on the texts a row shows: the stock as StockValue reads it, the dose as a list entry.
+std::int32_t StockAfterDays(std::string_view stock, std::string_view dose, std::int32_t days);
 std::int32_t DaysOfSupply(std::string_view stock, std::string_view dose, std::int32_t days);
 
 }  // namespace supply

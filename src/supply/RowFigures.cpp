@@ -1,6 +1,7 @@
 #include "supply/RowFigures.h"
 
 #include "supply/DoseText.h"
+#include "supply/StockValue.h"
 
 namespace supply {
 
@@ -23,8 +24,10 @@ RowFigures row_figures(std::string_view name, std::string_view dose, std::string
   if (name.empty()) return figures;
 
   figures.has_medication = true;
-  figures.stock_text = std::to_string(StockAfterDays(stock, dose, days_passed));
-  std::int32_t const days_of_supply = DaysOfSupply(figures.stock_text, dose, days_passed);
+  Dose const& taken = dose_of(dose);
+  std::int32_t const stock_left = StockAfterDays(StockValue(stock), taken, days_passed);
+  std::int32_t const days_of_supply = DaysOfSupply(stock_left, taken, days_passed);
+  figures.stock_text = std::to_string(stock_left);
   figures.days_text = std::to_string(days_of_supply);
   figures.date_text = format_date(add_days(today, days_of_supply));
   figures.lamp = lamp_for_days(days_of_supply);

@@ -57,7 +57,12 @@ constexpr std::array<RowTops, storage::kRowCount> kRowTops = {{
 RowTops const& tops(int n) { return kRowTops.at(static_cast<std::size_t>(n - 1)); }
 std::string numbered(std::string_view family, int n) { return std::string(family) + std::to_string(n); }
 
-std::vector<std::string_view> dose_entries() { return {supply::kDoseTexts.begin(), supply::kDoseTexts.end()}; }
+std::vector<std::string_view> dose_entries() {
+  std::vector<std::string_view> entries;
+  entries.reserve(supply::kDoses.size());
+  for (supply::Dose const& dose : supply::kDoses) entries.push_back(dose.text);
+  return entries;
+}
 
 bool names_medication(storage::SavedValues const& values) {
   for (int n = 1; n <= storage::kRowCount; ++n) {
@@ -157,19 +162,18 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
     row(n).ListBox_M.on_selection_change([this, n] { ListBox_MSelectionChange(n); });
   }
 
-  std::vector<GtkWidget*> tab_order;
+  std::vector<widgets::Control const*> tab_order;
   auto const add_row_stops = [&](int n) {
-    tab_order.insert(tab_order.end(),
-                     {row(n).Edit_M.widget(), row(n).ListBox_M.tab_stop(), row(n).Edit_Vorrat.widget()});
+    tab_order.insert(tab_order.end(), {&row(n).Edit_M, &row(n).ListBox_M, &row(n).Edit_Vorrat});
   };
   for (int n = 1; n <= 9; ++n) add_row_stops(n);
-  tab_order.push_back(Button_Ende.tab_stop());
+  tab_order.push_back(&Button_Ende);
   add_row_stops(10);
-  tab_order.insert(tab_order.end(), {Panel_HochRunter.widget(), Button_runter.tab_stop(), Panel_Speichern.widget()});
+  tab_order.insert(tab_order.end(), {&Panel_HochRunter, &Button_runter, &Panel_Speichern});
   Form.set_tab_order(tab_order);
 
   Form.set_description(std::string(kComment) + ", Version " + std::string(kProductVersion));
-  if (auto const icon = widgets::image_from_png(application_icon_png())) Form.set_icon(icon.get());
+  Form.set_icon(application_icon_png());
 
   Form.on_activate([this] { FormActivate(); });
   Form.on_paint([this] { FormPaint(); });
@@ -182,25 +186,25 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
 
 void TForm_Tabletten::FormActivate() {
   // Unsaved input outlives a switch to another window and back.
-  if (EditMode) return;
+  if (edit_mode_) return;
 
-  LineBuffer.emplace();
-  EditMode = false;
-  SupplyFilePath = storage::supply_file_path(environment_.program_directory);
-  Today = environment_.clock();
-  TodayText = supply::format_date(Today);
-  Label_Datum.set_caption(TodayText);
+  line_buffer_.emplace();
+  edit_mode_ = false;
+  supply_file_path_ = storage::supply_file_path(environment_.program_directory);
+  today_ = environment_.clock();
+  today_text_ = supply::format_date(today_);
+  Label_Datum.set_caption(today_text_);
 
-  storage::LoadResult const loaded = storage::LoadSupplyFile(SupplyFilePath, SavedValues);
+  storage::LoadResult const loaded = storage::LoadSupplyFile(supply_file_path_, saved_values_);
   file_seen_ = loaded.snapshot;
   switch (loaded.status) {
     case storage::LoadStatus::Loaded:
       fill_rows_from_saved_values();
-      Label_Altdatum.set_caption(SavedValues.LetztesDatum());
+      Label_Altdatum.set_caption(saved_values_.LetztesDatum());
       saved_date_fault_ = supply::saved_date_fault(loaded.keys_found[storage::kDateKey]
-                                                       ? std::optional<std::string_view>(SavedValues.LetztesDatum())
+                                                       ? std::optional<std::string_view>(saved_values_.LetztesDatum())
                                                        : std::nullopt,
-                                                   names_medication(SavedValues), Today);
+                                                   names_medication(saved_values_), today_);
       Auswertung();
       VorratAnpassen();
       Button_Bearbeiten.set_focus();
@@ -212,7 +216,7 @@ void TForm_Tabletten::FormActivate() {
       break;
     case storage::LoadStatus::Unreadable:
       Form.message_box(kErrorCaption,
-                       "Tabletten.ini kann nicht gelesen werden:\n" + SupplyFilePath + ": " + loaded.reason);
+                       "Tabletten.ini kann nicht gelesen werden:\n" + supply_file_path_ + ": " + loaded.reason);
       break;
   }
 }
@@ -220,16 +224,16 @@ void TForm_Tabletten::FormActivate() {
 void TForm_Tabletten::warn_about_saved_date(storage::LoadResult const& loaded) {
   if (saved_date_fault_ == supply::SavedDateFault::None || date_warning_given_for_ == loaded.snapshot) return;
   date_warning_given_for_ = loaded.snapshot;
-  Form.message_box(kErrorCaption, supply::saved_date_warning(saved_date_fault_, SavedValues.LetztesDatum()));
+  Form.message_box(kErrorCaption, supply::saved_date_warning(saved_date_fault_, saved_values_.LetztesDatum()));
 }
 
 void TForm_Tabletten::fill_rows_from_saved_values() {
   for (int n = 1; n <= kRows; ++n) {
     MedicationRow& shown = row(n);
-    shown.Edit_M.set_text(SavedValues.at(n, Field::Medikament));
-    std::string const& dose = SavedValues.at(n, Field::Einnahme);
+    shown.Edit_M.set_text(saved_values_.at(n, Field::Medikament));
+    std::string const& dose = saved_values_.at(n, Field::Einnahme);
     shown.ListBox_M.select(dose.empty() ? 0 : supply::DoseIndex(dose));
-    shown.Edit_Vorrat.set_text(SavedValues.at(n, Field::Vorrat));
+    shown.Edit_Vorrat.set_text(saved_values_.at(n, Field::Vorrat));
   }
 }
 
@@ -238,7 +242,7 @@ void TForm_Tabletten::show_no_supply_file() {
   Label_Mitteilung.set_caption(kNoDataHint);
   Label_Speichermitteilung.set_visible(false);
   Label_Mitteilung.set_font_color(clGreen);
-  EditMode = true;
+  edit_mode_ = true;
   Panel_Speichern.set_color(clLime);
   Button_Bearbeiten.set_caption("Speichern");
 }
@@ -250,7 +254,7 @@ void TForm_Tabletten::FormPaint() {
 }
 
 void TForm_Tabletten::Button_EndeClick() {
-  LineBuffer.reset();
+  line_buffer_.reset();
   widgets::quit_application();
 }
 
@@ -262,7 +266,7 @@ void TForm_Tabletten::set_fields_read_only(bool read_only) {
 }
 
 void TForm_Tabletten::Button_BearbeitenClick() {
-  if (EditMode) {
+  if (edit_mode_) {
     save();
     return;
   }
@@ -271,25 +275,27 @@ void TForm_Tabletten::Button_BearbeitenClick() {
   Panel_Speichern.set_color(clGreen);
   Label_Mitteilung.set_caption(kEditingHint);
   Label_Mitteilung.set_font_color(clGreen);
-  EditMode = true;
+  edit_mode_ = true;
 }
 
 void TForm_Tabletten::save() {
   if (!Fehlerkontrolle()) return;
 
   // The file is written before anything changes, so a failed write leaves the input to retry.
-  storage::SavedValues input = SavedValues;
+  storage::SavedValues input = saved_values_;
   for (int n = 1; n <= kRows; ++n) {
-    input.at(n, Field::Medikament) = row(n).Edit_M.text();
-    input.at(n, Field::Einnahme) = row(n).ListBox_M.selected_text();
-    input.at(n, Field::Vorrat) = row(n).Edit_Vorrat.text();
+    RowInputs entered = read_inputs(n);
+    input.at(n, Field::Medikament) = std::move(entered.name);
+    input.at(n, Field::Einnahme) = std::move(entered.dose);
+    input.at(n, Field::Vorrat) = std::move(entered.stock);
   }
-  if (!LineBuffer) LineBuffer.emplace();
-  storage::SaveResult result = storage::SaveSupplyFile(SupplyFilePath, TodayText, input, *LineBuffer, file_seen_);
+  if (!line_buffer_) line_buffer_.emplace();
+  storage::SaveResult result =
+      storage::SaveSupplyFile(supply_file_path_, today_text_, input, *line_buffer_, file_seen_);
   if (result.status == storage::SaveStatus::Changed) {
     switch (ask_about_change(result.change)) {
       case ChangeAnswer::Overwrite:
-        result = storage::SaveSupplyFile(SupplyFilePath, TodayText, input, *LineBuffer, std::nullopt);
+        result = storage::SaveSupplyFile(supply_file_path_, today_text_, input, *line_buffer_, std::nullopt);
         break;
       case ChangeAnswer::Reread:
         leave_edit_mode();
@@ -305,11 +311,11 @@ void TForm_Tabletten::save() {
 
   file_seen_ = result.written;
   leave_edit_mode();
-  SavedValues = std::move(input);
+  saved_values_ = std::move(input);
   Auswertung();
-  DaysPassed = 0;
+  days_passed_ = 0;
   VorratAnpassen();
-  Label_Altdatum.set_caption(supply::format_date(Today));
+  Label_Altdatum.set_caption(supply::format_date(today_));
   Label_Tage.set_caption("0");
 }
 
@@ -319,7 +325,7 @@ void TForm_Tabletten::leave_edit_mode() {
   Panel_Speichern.set_color(clDefault);
   Label_Mitteilung.set_caption(kViewingHint);
   Label_Mitteilung.set_font_color(clDefault);
-  EditMode = false;
+  edit_mode_ = false;
 }
 
 TForm_Tabletten::ChangeAnswer TForm_Tabletten::ask_about_change(storage::FileChange change) {
@@ -332,7 +338,7 @@ TForm_Tabletten::ChangeAnswer TForm_Tabletten::ask_about_change(storage::FileCha
     case storage::FileChange::Removed: what = "Die Datei ist gelöscht worden, seit sie eingelesen wurde."; break;
     case storage::FileChange::NowReadable: what = "Die Datei konnte nicht gelesen werden und ist jetzt lesbar."; break;
   }
-  std::string const text = SupplyFilePath + "\n" + std::string(what) +
+  std::string const text = supply_file_path_ + "\n" + std::string(what) +
                            "\n\nÜberschreiben: die Eingaben trotzdem speichern.\n"
                            "Neu einlesen: die Eingaben verwerfen und die Datei zeigen.\n"
                            "Abbrechen: weiter bearbeiten.";
@@ -346,19 +352,22 @@ TForm_Tabletten::ChangeAnswer TForm_Tabletten::ask_about_change(storage::FileCha
 
 void TForm_Tabletten::ListBox_MSelectionChange(int n) {
   std::string const chosen = row(n).ListBox_M.selected_text();
-  if (chosen == SavedValues.at(n, Field::Einnahme) || chosen == supply::kNoDose || EditMode) return;
+  if (chosen == saved_values_.at(n, Field::Einnahme) || chosen == supply::kNoDose || edit_mode_) return;
   Button_Bearbeiten.click();
 }
 
+// Called only right after the rows were filled from the saved values or saved from the rows,
+// so the saved doses are the ones the lists show: a saved text that is no list entry shows
+// "wählen", and neither counts as a half or quarter dose.
 void TForm_Tabletten::Auswertung() {
-  std::vector<std::string> shown_doses;
-  shown_doses.reserve(kRows);
-  for (int n = 1; n <= kRows; ++n) shown_doses.push_back(row(n).ListBox_M.selected_text());
+  std::vector<std::string> saved_doses;
+  saved_doses.reserve(kRows);
+  for (int n = 1; n <= kRows; ++n) saved_doses.push_back(saved_values_.at(n, Field::Einnahme));
   supply::Evaluation const result =
-      supply::evaluate(SavedValues.LetztesDatum(), SavedDate, Today, shown_doses, saved_date_fault_);
-  SavedDate = result.saved_date;
-  DaysPassed = result.days_passed;
-  Label_Tage.set_caption(std::to_string(DaysPassed));
+      supply::evaluate(saved_values_.LetztesDatum(), saved_date_, today_, saved_doses, saved_date_fault_);
+  saved_date_ = result.saved_date;
+  days_passed_ = result.days_passed;
+  Label_Tage.set_caption(std::to_string(days_passed_));
   show_save_lamp(Shape11, result.lamp);
   Label_Speichermitteilung.set_caption(result.advice);
 }
@@ -366,10 +375,10 @@ void TForm_Tabletten::Auswertung() {
 void TForm_Tabletten::VorratAnpassen() {
   for (int n = 1; n <= kRows; ++n) {
     supply::RowFigures const figures =
-        supply::row_figures(SavedValues.at(n, Field::Medikament), SavedValues.at(n, Field::Einnahme),
-                            SavedValues.at(n, Field::Vorrat), DaysPassed, Today);
+        supply::row_figures(saved_values_.at(n, Field::Medikament), saved_values_.at(n, Field::Einnahme),
+                            saved_values_.at(n, Field::Vorrat), days_passed_, today_);
     if (figures.has_medication) {
-      SavedValues.at(n, Field::Vorrat) = figures.stock_text;
+      saved_values_.at(n, Field::Vorrat) = figures.stock_text;
       row(n).Edit_Vorrat.set_text(figures.stock_text);
       row(n).Label_Tage.set_caption(figures.days_text);
       row(n).Label_Datum.set_caption(figures.date_text);
@@ -379,14 +388,12 @@ void TForm_Tabletten::VorratAnpassen() {
 }
 
 bool TForm_Tabletten::Fehlerkontrolle() {
-  std::vector<std::array<std::string, 3>> texts;
-  texts.reserve(kRows);
-  for (int n = 1; n <= kRows; ++n) {
-    texts.push_back({row(n).Edit_M.text(), row(n).ListBox_M.selected_text(), row(n).Edit_Vorrat.text()});
-  }
+  std::vector<RowInputs> entered;
+  entered.reserve(kRows);
+  for (int n = 1; n <= kRows; ++n) entered.push_back(read_inputs(n));
   std::vector<supply::RowInput> inputs;
-  inputs.reserve(texts.size());
-  for (auto const& [name, dose, stock] : texts) inputs.push_back({name, dose, stock});
+  inputs.reserve(entered.size());
+  for (RowInputs const& texts : entered) inputs.push_back({texts.name, texts.dose, texts.stock});
   supply::InputCheck const result = supply::check_input(inputs);
   if (!result.passed) Form.message_box(kErrorCaption, result.report);
   return result.passed;
@@ -397,7 +404,7 @@ void TForm_Tabletten::Edit_MEnter(int n) { MarkRow(n); }
 void TForm_Tabletten::Edit_VorratEnter(int n) { MarkRow(n); }
 
 void TForm_Tabletten::MarkRow(int n) {
-  CurrentRow = n;
+  current_row_ = n;
   Panel_HochRunter.set_color(clYellow);
   for (int k = 1; k <= kRows; ++k) {
     supply::Color const color = k == n ? clYellow : clDefault;
@@ -414,8 +421,8 @@ void TForm_Tabletten::Button_hochClick() { move_marked_row(-1); }
 void TForm_Tabletten::Button_runterClick() { move_marked_row(+1); }
 
 void TForm_Tabletten::move_marked_row(int step) {
-  if (!EditMode) Button_Bearbeiten.click();
-  int const from = CurrentRow;
+  if (!edit_mode_) Button_Bearbeiten.click();
+  int const from = current_row_;
   int const to = from + step;
   if (from < 1 || from > kRows || to < 1 || to > kRows) return;
   if (row(from).Edit_M.text().empty()) return;
@@ -424,17 +431,21 @@ void TForm_Tabletten::move_marked_row(int step) {
   row(to).Edit_M.clear_selection();
 }
 
+TForm_Tabletten::RowInputs TForm_Tabletten::read_inputs(int n) {
+  MedicationRow& shown = row(n);
+  return {shown.Edit_M.text(), shown.ListBox_M.selected_text(), shown.Edit_Vorrat.text()};
+}
+
 TForm_Tabletten::RowValues TForm_Tabletten::read_row(int n) {
   MedicationRow& shown = row(n);
-  return {shown.Edit_M.text(),        shown.ListBox_M.selected_text(), shown.Edit_Vorrat.text(),
-          shown.Label_Tage.caption(), shown.Label_Datum.caption(),     shown.Shape.brush_color()};
+  return {read_inputs(n), shown.Label_Tage.caption(), shown.Label_Datum.caption(), shown.Shape.brush_color()};
 }
 
 void TForm_Tabletten::write_row(int n, RowValues const& values) {
   MedicationRow& shown = row(n);
-  shown.Edit_M.set_text(values.name);
-  shown.ListBox_M.select(supply::DoseIndex(values.dose));
-  shown.Edit_Vorrat.set_text(values.stock);
+  shown.Edit_M.set_text(values.inputs.name);
+  shown.ListBox_M.select(supply::DoseIndex(values.inputs.dose));
+  shown.Edit_Vorrat.set_text(values.inputs.stock);
   shown.Label_Tage.set_caption(values.days);
   shown.Label_Datum.set_caption(values.date);
   set_row_lamp(n, values.lamp);

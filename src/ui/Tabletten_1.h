@@ -41,8 +41,8 @@ struct MedicationRow {
   widgets::Shape Shape;
 };
 
-// The program's one window. Controls and values are public, as the window's own fields, so
-// tests can look at what a user sees.
+// The program's one window. Controls are public, as the window's own fields, so tests can look
+// at what a user sees; the values behind them only the window changes, and tests read them.
 class TForm_Tabletten {
  public:
   static constexpr int kRows = storage::kRowCount;
@@ -92,25 +92,37 @@ class TForm_Tabletten {
   widgets::Shape Shape11;
   widgets::Label Label_Speichermitteilung;
 
-  supply::DateTime Today = supply::kZeroDate;
-  std::string TodayText;
-  std::string SupplyFilePath;
-  storage::SavedValues SavedValues;
-  bool EditMode = false;
-  std::optional<storage::LineBuffer> LineBuffer;
-  std::int32_t DaysPassed = 0;
-  int CurrentRow = 0;
-  supply::DateTime SavedDate = supply::kZeroDate;
+  // The date and time taken at the last opening, and its date as "dd.mm.yyyy": a save writes it.
+  supply::DateTime Today() const { return today_; }
+  std::string const& TodayText() const { return today_text_; }
+  std::string const& SupplyFilePath() const { return supply_file_path_; }
+  // The texts of the supply file as last read or saved, with the stocks carried forward to today.
+  storage::SavedValues const& SavedValues() const { return saved_values_; }
+  // The saved date as the last evaluation read it, midnight.
+  supply::DateTime SavedDate() const { return saved_date_; }
+  bool EditMode() const { return edit_mode_; }
+  // Set once the window has opened its file; reset by OK, which ends the program.
+  std::optional<storage::LineBuffer> const& LineBuffer() const { return line_buffer_; }
+  std::int32_t DaysPassed() const { return days_passed_; }
+  // The marked row 1..10, whose arrow buttons move it; 0 before any row was entered.
+  int CurrentRow() const { return current_row_; }
 
  private:
+  // What a user enters in a row: the name, the selected dose text (empty when none is
+  // selected) and the stock.
+  struct RowInputs {
+    std::string name, dose, stock;
+  };
   struct RowValues {
-    std::string name, dose, stock, days, date;
+    RowInputs inputs;
+    std::string days, date;
     supply::Color lamp;
   };
 
   void MarkRow(int n);
   void SwapRows(int a, int b);
   void move_marked_row(int step);
+  RowInputs read_inputs(int n);
   RowValues read_row(int n);
   void write_row(int n, RowValues const& values);
   void set_row_lamp(int n, supply::Color lamp);
@@ -124,6 +136,15 @@ class TForm_Tabletten {
   ChangeAnswer ask_about_change(storage::FileChange change);
 
   Environment environment_;
+  supply::DateTime today_ = supply::kZeroDate;
+  std::string today_text_;
+  std::string supply_file_path_;
+  storage::SavedValues saved_values_;
+  bool edit_mode_ = false;
+  std::optional<storage::LineBuffer> line_buffer_;
+  std::int32_t days_passed_ = 0;
+  int current_row_ = 0;
+  supply::DateTime saved_date_ = supply::kZeroDate;
   std::vector<std::unique_ptr<MedicationRow>> rows_;
   // What the file was when last read or written: a save replaces only that.
   storage::FileSnapshot file_seen_;

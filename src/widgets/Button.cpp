@@ -23,10 +23,9 @@ Button::Button(Container& parent, std::string_view name, Rect place, Font font, 
                Stacking stacking, GtkWidget* button)
     : Control(parent, name, button, place, wrapper_for(button, stacking)),
       label_(gtk_label_new(supply::display_text(caption).c_str())),
-      tab_stop_(stacking == Stacking::Above ? gtk_widget_get_parent(button) : button) {
+      clicked_(connect_signal(button, "clicked", handle_clicked, this)) {
   gtk_container_add(GTK_CONTAINER(button), label_);
   apply_font(label_, font);
-  g_signal_connect(button, "clicked", G_CALLBACK(handle_clicked), this);
 }
 
 void Button::set_caption(std::string_view caption) {
@@ -38,7 +37,7 @@ std::string Button::caption() const { return gtk_label_get_text(GTK_LABEL(label_
 
 void Button::click() { gtk_button_clicked(GTK_BUTTON(widget())); }
 
-void Button::handle_clicked(GtkButton* /*button*/, gpointer self) {
+void Button::handle_clicked(GtkButton* /*button*/, gpointer self) noexcept {
   auto& button = *static_cast<Button*>(self);
   if (button.click_handler_) button.click_handler_();
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "widgets/Control.h"
+#include "widgets/SignalConnection.h"
 
 namespace widgets {
 
@@ -22,17 +23,15 @@ class Button final : public Control {
   void on_click(std::function<void()> handler) { click_handler_ = std::move(handler); }
   // Presses the button in code: the click handler runs before this returns.
   void click();
-  // What the tab order holds for this button.
-  GtkWidget* tab_stop() const { return tab_stop_; }
 
  private:
   Button(Container& parent, std::string_view name, Rect place, Font font, std::string_view caption, Stacking stacking,
          GtkWidget* button);
-  static void handle_clicked(GtkButton* button, gpointer self);
+  static void handle_clicked(GtkButton* button, gpointer self) noexcept;
 
   GtkWidget* label_;
-  GtkWidget* tab_stop_;
   std::function<void()> click_handler_;
+  SignalConnection clicked_;
 };
 
 }  // namespace widgets

@@ -6,17 +6,22 @@
 
 namespace widgets {
 
+class Control;
 class Form;
 
-// A parent with a fixed layout: the form's client area or a panel.
+// A parent with a fixed layout: the form's client area or a panel. Controls place themselves on
+// it when they are made; nothing else puts widgets there.
 class Container {
  public:
-  // Places a new child at `place` (scaled); the container owns it from then on.
-  virtual void put(GtkWidget* child, Rect place) = 0;
   virtual Form& form() = 0;
 
  protected:
   ~Container() = default;
+
+ private:
+  friend class Control;
+  // Places a new child at `place` (scaled); the container owns it from then on.
+  virtual void put(GtkWidget* child, Rect place) = 0;
 };
 
 // Places `child` on a GtkFixed at `place` scaled by `scale`; a zero size leaves it to size itself.

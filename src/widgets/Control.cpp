@@ -8,20 +8,16 @@
 namespace widgets {
 
 Control::Control(Container& parent, std::string_view name, GtkWidget* widget, Rect place, GtkWidget* outer)
-    : form_(parent.form()), name_(name), widget_(widget) {
+    : form_(parent.form()), name_(name), widget_(widget), placed_(outer != nullptr ? outer : widget) {
   gtk_widget_set_name(widget_, name_.c_str());
-  parent.put(outer != nullptr ? outer : widget_, place);
-}
-
-Control::~Control() {
-  g_signal_handlers_disconnect_matched(widget_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+  parent.put(placed_, place);
 }
 
 double Control::scale() const { return form_.scale(); }
 
 void Control::set_focus() { form_.focus(*this); }
 
-bool Control::has_focus() const { return form_.focused_widget() == widget_; }
+bool Control::has_focus() const { return form_.has_focus(*this); }
 
 void Control::set_accessible_name(std::string_view name) {
   if (name == accessible_name_) return;

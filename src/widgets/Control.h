@@ -15,7 +15,7 @@ class Container;
 class Form;
 
 // Base of every control: a named GTK widget that its container owns. The C++ object only
-// borrows it; its destructor disconnects the handlers that point at it.
+// borrows it; the signal connections of a control are members of it and end with it.
 class Control {
  public:
   Control(Control const&) = delete;
@@ -23,6 +23,9 @@ class Control {
 
   std::string const& name() const { return name_; }
   GtkWidget* widget() const { return widget_; }
+  // What stands for this control in the window's tab order and in its parent's layout: the
+  // widget itself or what it is wrapped in (a list's scrolled window, a button's own window).
+  GtkWidget* tab_stop() const { return placed_; }
 
   // Gives this control the keyboard focus; its focus-entered handler runs before this returns.
   void set_focus();
@@ -42,7 +45,7 @@ class Control {
   // `widget` is what takes the focus and carries the name; `outer` (when given) is what is
   // placed, e.g. a scrolled window around a list.
   Control(Container& parent, std::string_view name, GtkWidget* widget, Rect place, GtkWidget* outer = nullptr);
-  ~Control();
+  ~Control() = default;
 
   Form& form() const { return form_; }
   double scale() const;
@@ -55,6 +58,7 @@ class Control {
   Form& form_;
   std::string name_;
   GtkWidget* widget_;
+  GtkWidget* placed_;
   // The texts last given, to compare against before touching the accessible object.
   std::string accessible_name_;
   std::string accessible_description_;

@@ -18,11 +18,11 @@ Edit::Edit(Container& parent, std::string_view name, Rect place, Font font, Text
   if (alignment == TextAlignment::Center) gtk_entry_set_alignment(GTK_ENTRY(widget()), 0.5F);
   // A field holds one line: pasted text keeps its first, so no line break can reach the file.
   g_object_set(widget(), "truncate-multiline", TRUE, nullptr);
-  g_signal_connect(widget(), "populate-popup", G_CALLBACK(handle_populate_popup), this);
-  g_signal_connect(widget(), "key-press-event", G_CALLBACK(handle_key_press), this);
+  signals_[0] = connect_signal(widget(), "populate-popup", handle_populate_popup, this);
+  signals_[1] = connect_signal(widget(), "key-press-event", handle_key_press, this);
 }
 
-gboolean Edit::handle_key_press(GtkWidget* /*widget*/, GdkEventKey* event, gpointer self) {
+gboolean Edit::handle_key_press(GtkWidget* /*widget*/, GdkEventKey* event, gpointer self) noexcept {
   auto& edit = *static_cast<Edit*>(self);
   // NumLock, CapsLock and the like are not part of the combination.
   if (!edit.alt_arrow_handler_ || (event->state & gtk_accelerator_get_default_mod_mask()) != GDK_MOD1_MASK) {
@@ -37,7 +37,7 @@ gboolean Edit::handle_key_press(GtkWidget* /*widget*/, GdkEventKey* event, gpoin
   }
 }
 
-void Edit::handle_populate_popup(GtkEntry* /*entry*/, GtkMenu* /*menu*/, gpointer self) {
+void Edit::handle_populate_popup(GtkEntry* /*entry*/, GtkMenu* /*menu*/, gpointer self) noexcept {
   static_cast<Edit*>(self)->form().expect_focus_loss();
 }
 
@@ -71,7 +71,7 @@ int Edit::selection_length() const {
   return std::abs(end - start);
 }
 
-void Edit::on_enter(std::function<void()> handler) { form().on_enter(widget(), std::move(handler)); }
+void Edit::on_enter(std::function<void()> handler) { form().on_enter(*this, std::move(handler)); }
 
 void Edit::on_alt_arrow(std::function<void(int step)> handler) { alt_arrow_handler_ = std::move(handler); }
 

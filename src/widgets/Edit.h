@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "widgets/Control.h"
+#include "widgets/SignalConnection.h"
 
 namespace widgets {
 
@@ -35,11 +37,12 @@ class Edit final : public Control {
 
  private:
   // The field's context menu takes the focus from the window; that is no switch to another window.
-  static void handle_populate_popup(GtkEntry* entry, GtkMenu* menu, gpointer self);
-  static gboolean handle_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  static void handle_populate_popup(GtkEntry* entry, GtkMenu* menu, gpointer self) noexcept;
+  static gboolean handle_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self) noexcept;
 
   std::function<void(int step)> alt_arrow_handler_;
   Color color_ = supply::clDefault;
+  std::array<SignalConnection, 2> signals_;
 };
 
 }  // namespace widgets

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "supply/DisplayText.h"
+#include "widgets/Application.h"
 #include "widgets/Control.h"
 
 namespace widgets {
@@ -26,8 +27,9 @@ QuestionBoxRecorder& question_box_recorder() {
 }
 
 // A modal box over `parent` with a caption and a text; the caller adds its buttons.
-GtkWidget* new_box(GtkWindow* parent, std::string_view caption, std::string_view text) {
-  GtkWidget* dialog = gtk_dialog_new();
+WindowPtr new_box(GtkWindow* parent, std::string_view caption, std::string_view text) {
+  WindowPtr box(gtk_dialog_new());
+  GtkWidget* dialog = box.get();
   gtk_window_set_title(GTK_WINDOW(dialog), supply::display_text(caption).c_str());
   gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
@@ -37,7 +39,7 @@ GtkWidget* new_box(GtkWindow* parent, std::string_view caption, std::string_view
   GtkWidget* label = gtk_label_new(supply::display_text(text).c_str());
   gtk_misc_set_padding(GTK_MISC(label), 16, 12);
   gtk_box_pack_start(GTK_BOX(GTK_DIALOG(dialog)->vbox), label, TRUE, TRUE, 0);
-  return dialog;
+  return box;
 }
 
 }  // namespace
@@ -48,93 +50,94 @@ void set_question_box_recorder(QuestionBoxRecorder recorder) { question_box_reco
 
 Form::Form(std::string_view name, std::string_view caption, Rect client, double scale)
     : scale_(scale), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), fixed_(gtk_fixed_new()) {
-  gtk_widget_set_name(window_, std::string(name).c_str());
+  gtk_widget_set_name(window_.get(), std::string(name).c_str());
   gtk_window_set_title(window(), supply::display_text(caption).c_str());
   gtk_widget_set_size_request(fixed_, scaled(client.width, scale_), scaled(client.height, scale_));
   gtk_window_set_resizable(window(), FALSE);
   gtk_window_move(window(), scaled(client.left, scale_), scaled(client.top, scale_));
-  gtk_container_add(GTK_CONTAINER(window_), fixed_);
+  gtk_container_add(GTK_CONTAINER(window_.get()), fixed_);
 
-  g_signal_connect_after(window_, "set-focus", G_CALLBACK(handle_set_focus), this);
-  g_signal_connect(window_, "notify::is-active", G_CALLBACK(handle_is_active), this);
-  g_signal_connect(window_, "expose-event", G_CALLBACK(handle_expose), this);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(handle_delete), this);
+  signals_.push_back(connect_signal(window_.get(), "set-focus", handle_set_focus, this, Order::After));
+  signals_.push_back(connect_signal(window_.get(), "notify::is-active", handle_is_active, this));
+  signals_.push_back(connect_signal(window_.get(), "expose-event", handle_expose, this));
+  signals_.push_back(connect_signal(window_.get(), "delete-event", handle_delete, this));
 }
 
-Form::~Form() {
-  g_signal_handlers_disconnect_matched(window_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
-  gtk_widget_destroy(window_);
-}
+Form::~Form() = default;
 
 void Form::put(GtkWidget* child, Rect place) { put_scaled(fixed_, child, place, scale_); }
 
-void Form::set_icon(GdkPixbuf* icon) { gtk_window_set_icon(window(), icon); }
-
-void Form::set_description(std::string_view description) {
-  atk_object_set_description(gtk_widget_get_accessible(window_), supply::display_text(description).c_str());
+void Form::set_icon(std::span<unsigned char const> png) {
+  if (auto const icon = image_from_png(png)) gtk_window_set_icon(window(), icon.get());
 }
 
-void Form::set_tab_order(std::vector<GtkWidget*> const& order) {
-  tab_order_ = order;
-  GList* chain = nullptr;
-  for (auto it = order.rbegin(); it != order.rend(); ++it) chain = g_list_prepend(chain, *it);
-  gtk_container_set_focus_chain(GTK_CONTAINER(fixed_), chain);
-  g_list_free(chain);
+void Form::set_description(std::string_view description) {
+  atk_object_set_description(gtk_widget_get_accessible(window_.get()), supply::display_text(description).c_str());
+}
+
+void Form::set_tab_order(std::vector<Control const*> const& order) {
+  tab_order_.clear();
+  for (Control const* control : order) tab_order_.push_back(control->tab_stop());
+  GListPtr chain;
+  for (auto it = tab_order_.rbegin(); it != tab_order_.rend(); ++it) chain.reset(g_list_prepend(chain.release(), *it));
+  gtk_container_set_focus_chain(GTK_CONTAINER(fixed_), chain.get());
 }
 
 void Form::show() {
   gtk_widget_show_all(fixed_);
-  if (!tab_order_.empty() && focused_widget() == nullptr) {
+  if (!tab_order_.empty() && gtk_window_get_focus(window()) == nullptr) {
     gtk_widget_child_focus(tab_order_.front(), GTK_DIR_TAB_FORWARD);
   }
   gtk_window_present(window());
 }
 
-void Form::focus(Control& control) { gtk_widget_grab_focus(control.widget()); }
+void Form::focus(Control const& control) { gtk_widget_grab_focus(control.widget()); }
 
-GtkWidget* Form::focused_widget() const { return gtk_window_get_focus(GTK_WINDOW(window_)); }
+bool Form::has_focus(Control const& control) const { return gtk_window_get_focus(window()) == control.widget(); }
 
-void Form::on_enter(GtkWidget* widget, std::function<void()> handler) { enter_handlers_[widget] = std::move(handler); }
+void Form::on_enter(Control const& control, std::function<void()> handler) {
+  enter_handlers_[control.widget()] = std::move(handler);
+}
 
 void Form::message_box(std::string_view caption, std::string_view text) {
   if (message_box_recorder()) {
     message_box_recorder()(caption, text);
     return;
   }
-  GtkWidget* dialog = new_box(window(), caption, text);
-  gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  run_modal(dialog);
+  WindowPtr dialog = new_box(window(), caption, text);
+  gtk_dialog_add_button(GTK_DIALOG(dialog.get()), "OK", GTK_RESPONSE_OK);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_OK);
+  run_modal(std::move(dialog));
 }
 
 std::size_t Form::question_box(std::string_view caption, std::string_view text,
                                std::vector<std::string_view> const& buttons, std::size_t cancel) {
   if (question_box_recorder()) return question_box_recorder()(caption, text, buttons);
-  GtkWidget* dialog = new_box(window(), caption, text);
+  WindowPtr dialog = new_box(window(), caption, text);
   // Response ids are the button indices; GTK's own responses (Escape, closing) are negative.
   for (std::size_t index = 0; index < buttons.size(); ++index) {
-    GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), supply::display_text(buttons[index]).c_str(),
+    GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog.get()), supply::display_text(buttons[index]).c_str(),
                                               static_cast<gint>(index));
     // Enter must not be able to discard anything: the focus starts on the harmless choice.
     if (index == cancel) gtk_widget_grab_focus(button);
   }
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), static_cast<gint>(cancel));
-  gint const response = run_modal(dialog);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), static_cast<gint>(cancel));
+  gint const response = run_modal(std::move(dialog));
   return response >= 0 && static_cast<std::size_t>(response) < buttons.size() ? static_cast<std::size_t>(response)
                                                                               : cancel;
 }
 
-gint Form::run_modal(GtkWidget* dialog) {
-  gtk_widget_show_all(dialog);
+gint Form::run_modal(WindowPtr dialog) {
+  gtk_widget_show_all(dialog.get());
   // The box takes the focus from the window, also where no window manager hands it over.
   expect_focus_loss();
-  gtk_window_present(GTK_WINDOW(dialog));
+  gtk_window_present(GTK_WINDOW(dialog.get()));
   message_box_open_ = true;
-  gint const response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gint const response = gtk_dialog_run(GTK_DIALOG(dialog.get()));
   // A window manager gives the focus back from a transient box. Without one, the window takes
   // it back before the box is gone, or it would fall to whatever lies under the pointer.
   if (!window_manager_running()) gtk_window_present(window());
-  gtk_widget_destroy(dialog);
+  dialog.reset();
   message_box_open_ = false;
   return response;
 }
@@ -146,7 +149,7 @@ void Form::activated() {
   activating_ = false;
 }
 
-void Form::handle_set_focus(GtkWindow* /*window*/, GtkWidget* widget, gpointer self) {
+void Form::handle_set_focus(GtkWindow* /*window*/, GtkWidget* widget, gpointer self) noexcept {
   auto& form = *static_cast<Form*>(self);
   if (widget == form.entered_) return;
   form.entered_ = widget;
@@ -161,22 +164,21 @@ void Form::expect_focus_loss() {
 bool Form::own_window_shown() const {
   if (message_box_open_) return true;
   bool shown = false;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* item = windows; item != nullptr && !shown; item = item->next) {
+  GListPtr const windows(gtk_window_list_toplevels());
+  for (GList* item = windows.get(); item != nullptr && !shown; item = item->next) {
     auto* other = GTK_WINDOW(item->data);
-    if (GTK_WIDGET(other) == window_ || !gtk_widget_get_mapped(GTK_WIDGET(other))) continue;
+    if (GTK_WIDGET(other) == window_.get() || !gtk_widget_get_mapped(GTK_WIDGET(other))) continue;
     if (gtk_window_get_transient_for(other) == window()) {
       shown = true;
     } else if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(other)); child != nullptr && GTK_IS_MENU(child)) {
       GtkWidget* owner = gtk_menu_get_attach_widget(GTK_MENU(child));
-      shown = owner != nullptr && gtk_widget_get_toplevel(owner) == window_;
+      shown = owner != nullptr && gtk_widget_get_toplevel(owner) == window_.get();
     }
   }
-  g_list_free(windows);
   return shown;
 }
 
-void Form::handle_is_active(GObject* /*window*/, GParamSpec* /*property*/, gpointer self) {
+void Form::handle_is_active(GObject* /*window*/, GParamSpec* /*property*/, gpointer self) noexcept {
   auto& form = *static_cast<Form*>(self);
   bool const active = gtk_window_is_active(form.window()) != FALSE;
   if (active == form.active_) return;  // GTK also notifies when nothing changed
@@ -189,13 +191,13 @@ void Form::handle_is_active(GObject* /*window*/, GParamSpec* /*property*/, gpoin
   form.activated();
 }
 
-gboolean Form::handle_expose(GtkWidget* /*widget*/, GdkEventExpose* /*event*/, gpointer self) {
+gboolean Form::handle_expose(GtkWidget* /*widget*/, GdkEventExpose* /*event*/, gpointer self) noexcept {
   auto& form = *static_cast<Form*>(self);
   if (form.paint_handler_) form.paint_handler_();
   return FALSE;
 }
 
-gboolean Form::handle_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
+gboolean Form::handle_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) noexcept {
   auto& form = *static_cast<Form*>(self);
   if (form.close_handler_) form.close_handler_();
   return TRUE;  // the close handler ends the program; the window stays until then

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 
 #include "widgets/Container.h"
 #include "widgets/GtkPtr.h"
+#include "widgets/SignalConnection.h"
 
 namespace widgets {
 
@@ -32,30 +34,31 @@ class Form final : public Container {
   Form(Form const&) = delete;
   Form& operator=(Form const&) = delete;
 
-  void put(GtkWidget* child, Rect place) override;
   Form& form() override { return *this; }
 
   double scale() const { return scale_; }
-  GtkWindow* window() const { return GTK_WINDOW(window_); }
+  GtkWindow* window() const { return GTK_WINDOW(window_.get()); }
 
   void on_activate(std::function<void()> handler) { activate_handler_ = std::move(handler); }
   void on_paint(std::function<void()> handler) { paint_handler_ = std::move(handler); }
   // Closing by the window manager.
   void on_close(std::function<void()> handler) { close_handler_ = std::move(handler); }
 
-  void set_icon(GdkPixbuf* icon);
+  // The window's icon from PNG bytes; bytes that cannot be read leave it without one.
+  void set_icon(std::span<unsigned char const> png);
   // What assistive technology tells about the window.
   void set_description(std::string_view description);
   // The controls that take the focus with Tab, in order; panels stand for the buttons on them.
-  void set_tab_order(std::vector<GtkWidget*> const& order);
+  void set_tab_order(std::vector<Control const*> const& order);
 
   // Shows the window with the focus on the first control of the tab order, and asks for the
   // X focus (which activates it).
   void show();
 
-  void focus(Control& control);
-  GtkWidget* focused_widget() const;
-  void on_enter(GtkWidget* widget, std::function<void()> handler);
+  void focus(Control const& control);
+  bool has_focus(Control const& control) const;
+  // Runs `handler` each time `control` becomes the window's focused control.
+  void on_enter(Control const& control, std::function<void()> handler);
 
   // A modal box with a caption, a text and one OK button; waits until it is closed.
   void message_box(std::string_view caption, std::string_view text);
@@ -75,20 +78,22 @@ class Form final : public Container {
   void expect_focus_loss();
 
  private:
-  // Runs a box of ours modally; activations it causes are not the window's.
-  gint run_modal(GtkWidget* dialog);
+  void put(GtkWidget* child, Rect place) override;
+
+  // Runs a box of ours modally and destroys it; activations it causes are not the window's.
+  gint run_modal(WindowPtr dialog);
 
   // Whether a box of ours or a popup menu of one of our controls is on the screen.
   bool own_window_shown() const;
 
-  static void handle_set_focus(GtkWindow* window, GtkWidget* widget, gpointer self);
-  static void handle_is_active(GObject* window, GParamSpec* property, gpointer self);
-  static gboolean handle_expose(GtkWidget* widget, GdkEventExpose* event, gpointer self);
-  static gboolean handle_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void handle_set_focus(GtkWindow* window, GtkWidget* widget, gpointer self) noexcept;
+  static void handle_is_active(GObject* window, GParamSpec* property, gpointer self) noexcept;
+  static gboolean handle_expose(GtkWidget* widget, GdkEventExpose* event, gpointer self) noexcept;
+  static gboolean handle_delete(GtkWidget* widget, GdkEvent* event, gpointer self) noexcept;
 
   double scale_;
-  GtkWidget* window_;
-  GtkWidget* fixed_;
+  WindowPtr window_;
+  GtkWidget* fixed_;  // the client area; the window owns it
   std::vector<GtkWidget*> tab_order_;
   std::unordered_map<GtkWidget*, std::function<void()>> enter_handlers_;
   GtkWidget* entered_ = nullptr;
@@ -100,6 +105,8 @@ class Form final : public Container {
   bool message_box_open_ = false;
   bool focus_loss_expected_ = false;
   bool focus_lent_to_own_window_ = false;
+  // Last, so the handlers are gone before anything they use, and before the window.
+  std::vector<SignalConnection> signals_;
 };
 
 // Replaces the message box by a recorder, so tests see what a user would be told without

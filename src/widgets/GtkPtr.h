@@ -1,8 +1,6 @@
 #pragma once
 
-#include <glib-object.h>
-#include <glib.h>
-#include <pango/pango.h>
+#include <gtk/gtk.h>
 
 #include <memory>
 
@@ -24,5 +22,27 @@ struct PangoFontDescriptionFree {
   void operator()(PangoFontDescription* description) const { pango_font_description_free(description); }
 };
 using FontDescriptionPtr = std::unique_ptr<PangoFontDescription, PangoFontDescriptionFree>;
+
+// A list whose cells are freed; the data they point at belongs to someone else.
+struct GListFree {
+  void operator()(GList* list) const { g_list_free(list); }
+};
+using GListPtr = std::unique_ptr<GList, GListFree>;
+
+struct TreePathFree {
+  void operator()(GtkTreePath* path) const { gtk_tree_path_free(path); }
+};
+using TreePathPtr = std::unique_ptr<GtkTreePath, TreePathFree>;
+
+struct CairoDestroy {
+  void operator()(cairo_t* context) const { cairo_destroy(context); }
+};
+using CairoPtr = std::unique_ptr<cairo_t, CairoDestroy>;
+
+// A top-level window belongs to GTK's list of windows until it is destroyed; no unref frees it.
+struct WidgetDestroy {
+  void operator()(GtkWidget* window) const { gtk_widget_destroy(window); }
+};
+using WindowPtr = std::unique_ptr<GtkWidget, WidgetDestroy>;
 
 }  // namespace widgets

@@ -76,7 +76,6 @@ ListBox::ListBox(Container& parent, std::string_view name, Rect place, Font font
 ListBox::ListBox(Container& parent, std::string_view name, Rect place, Font font, int entry_height,
                  std::vector<std::string_view> const& entries, GtkWidget* view)
     : Control(parent, name, view, place, new_scroller(view)),
-      scroller_(gtk_widget_get_parent(view)),
       selection_(gtk_tree_view_get_selection(GTK_TREE_VIEW(view))),
       entries_(entries.begin(), entries.end()) {
   GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
@@ -85,13 +84,10 @@ ListBox::ListBox(Container& parent, std::string_view name, Rect place, Font font
   gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(view), -1, "", renderer, "text", 0, nullptr);
   apply_font(view, font);
   colour_chosen_entry(view);
-  scale_scrollbar(scroller_, scale());
+  // The scroll bar belongs to the scrolled window the list is placed in.
+  scale_scrollbar(tab_stop(), scale());
   gtk_tree_selection_set_mode(selection_, GTK_SELECTION_SINGLE);
-  g_signal_connect(selection_, "changed", G_CALLBACK(handle_changed), this);
-}
-
-ListBox::~ListBox() {
-  g_signal_handlers_disconnect_matched(selection_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+  changed_ = connect_signal(selection_, "changed", handle_changed, this);
 }
 
 void ListBox::select(int index) {
@@ -99,26 +95,24 @@ void ListBox::select(int index) {
     gtk_tree_selection_unselect_all(selection_);
     return;
   }
-  GtkTreePath* path = gtk_tree_path_new_from_indices(index, -1);
-  gtk_tree_view_set_cursor(GTK_TREE_VIEW(widget()), path, nullptr, FALSE);
-  gtk_tree_selection_select_path(selection_, path);
-  gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(widget()), path, nullptr, FALSE, 0.0F, 0.0F);
-  gtk_tree_path_free(path);
+  TreePathPtr const path(gtk_tree_path_new_from_indices(index, -1));
+  gtk_tree_view_set_cursor(GTK_TREE_VIEW(widget()), path.get(), nullptr, FALSE);
+  gtk_tree_selection_select_path(selection_, path.get());
+  gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(widget()), path.get(), nullptr, FALSE, 0.0F, 0.0F);
 }
 
 std::string ListBox::selected_text() const {
   return selected_ >= 0 ? entries_[static_cast<std::size_t>(selected_)] : std::string();
 }
 
-void ListBox::handle_changed(GtkTreeSelection* selection, gpointer self) {
+void ListBox::handle_changed(GtkTreeSelection* selection, gpointer self) noexcept {
   auto& list = *static_cast<ListBox*>(self);
   GtkTreeModel* model = nullptr;
   GtkTreeIter row;
   int index = -1;
   if (gtk_tree_selection_get_selected(selection, &model, &row)) {
-    GtkTreePath* path = gtk_tree_model_get_path(model, &row);
-    index = gtk_tree_path_get_indices(path)[0];
-    gtk_tree_path_free(path);
+    TreePathPtr const path(gtk_tree_model_get_path(model, &row));
+    index = gtk_tree_path_get_indices(path.get())[0];
   }
   // GTK also reports "changed" when nothing changed; only a new entry counts.
   if (index == list.selected_) return;

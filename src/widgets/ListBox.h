@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "widgets/Control.h"
+#include "widgets/SignalConnection.h"
 
 namespace widgets {
 
@@ -14,7 +15,6 @@ class ListBox final : public Control {
  public:
   ListBox(Container& parent, std::string_view name, Rect place, Font font, int entry_height,
           std::vector<std::string_view> const& entries);
-  ~ListBox();
 
   // Selects the entry at `index` and scrolls it into view; -1 selects none. The
   // selection-changed handler runs before this returns when the selection changes.
@@ -23,21 +23,19 @@ class ListBox final : public Control {
   // The selected entry's text; empty when none is selected.
   std::string selected_text() const;
   int entry_count() const { return static_cast<int>(entries_.size()); }
-  // The scrolled window that is placed on the parent and stands in the tab order.
-  GtkWidget* tab_stop() const { return scroller_; }
 
   void on_selection_change(std::function<void()> handler) { change_handler_ = std::move(handler); }
 
  private:
   ListBox(Container& parent, std::string_view name, Rect place, Font font, int entry_height,
           std::vector<std::string_view> const& entries, GtkWidget* view);
-  static void handle_changed(GtkTreeSelection* selection, gpointer self);
+  static void handle_changed(GtkTreeSelection* selection, gpointer self) noexcept;
 
-  GtkWidget* scroller_;
-  GtkTreeSelection* selection_;
+  GtkTreeSelection* selection_;  // the view's own
   std::vector<std::string> entries_;
   int selected_ = -1;
   std::function<void()> change_handler_;
+  SignalConnection changed_;
 };
 
 }  // namespace widgets

@@ -12,13 +12,14 @@ class Panel final : public Control, public Container {
  public:
   Panel(Container& parent, std::string_view name, Rect place);
 
-  void put(GtkWidget* child, Rect place) override;
   Form& form() override { return Control::form(); }
 
   void set_color(Color color);
   Color color() const { return color_; }
 
  private:
+  void put(GtkWidget* child, Rect place) override;
+
   GtkWidget* fixed_;
   Color color_ = supply::clDefault;
 };

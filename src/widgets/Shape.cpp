@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <numbers>
 
+#include "widgets/GtkPtr.h"
+
 namespace widgets {
 
 Shape::Shape(Container& parent, std::string_view name, Rect place, Color brush)
-    : Control(parent, name, gtk_drawing_area_new(), place), brush_(brush) {
-  g_signal_connect(widget(), "expose-event", G_CALLBACK(handle_expose), this);
+    : Control(parent, name, gtk_drawing_area_new(), place),
+      brush_(brush),
+      exposed_(connect_signal(widget(), "expose-event", handle_expose, this)) {
   set_accessible_role(ATK_ROLE_IMAGE);
 }
 
@@ -17,14 +20,15 @@ void Shape::set_brush_color(Color color) {
   gtk_widget_queue_draw(widget());
 }
 
-gboolean Shape::handle_expose(GtkWidget* widget, GdkEventExpose* /*event*/, gpointer self) {
+gboolean Shape::handle_expose(GtkWidget* widget, GdkEventExpose* /*event*/, gpointer self) noexcept {
   auto const& shape = *static_cast<Shape*>(self);
   GtkAllocation area;
   gtk_widget_get_allocation(widget, &area);
   // The default brush of a shape is white.
   Color const fill = shape.brush_ == supply::clDefault ? supply::clWhite : shape.brush_;
 
-  cairo_t* cr = gdk_cairo_create(gtk_widget_get_window(widget));
+  CairoPtr const context(gdk_cairo_create(gtk_widget_get_window(widget)));
+  cairo_t* cr = context.get();
   double const diameter = std::min(area.width, area.height) - 1.0;
   // The drawing area has a window of its own: its origin is the allocation's corner.
   cairo_translate(cr, (area.width - diameter) / 2.0, (area.height - diameter) / 2.0);
@@ -34,7 +38,6 @@ gboolean Shape::handle_expose(GtkWidget* widget, GdkEventExpose* /*event*/, gpoi
   cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
   cairo_set_line_width(cr, 1.0);
   cairo_stroke(cr);
-  cairo_destroy(cr);
   return TRUE;
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "widgets/Control.h"
+#include "widgets/SignalConnection.h"
 
 namespace widgets {
 
@@ -16,9 +17,10 @@ class Shape final : public Control {
   Color brush_color() const { return brush_; }
 
  private:
-  static gboolean handle_expose(GtkWidget* widget, GdkEventExpose* event, gpointer self);
+  static gboolean handle_expose(GtkWidget* widget, GdkEventExpose* event, gpointer self) noexcept;
 
   Color brush_;
+  SignalConnection exposed_;
 };
 
 }  // namespace widgets
