@@ -27,6 +27,7 @@ RowFigures row_figures(std::string_view name, std::string_view dose, std::string
   Dose const& taken = dose_of(dose);
   std::int32_t const stock_left = StockAfterDays(StockValue(stock), taken, days_passed);
   std::int32_t const days_of_supply = DaysOfSupply(stock_left, taken, days_passed);
+  figures.days_of_supply = days_of_supply;
   figures.stock_text = std::to_string(stock_left);
   figures.days_text = std::to_string(days_of_supply);
   figures.date_text = format_date(add_days(today, days_of_supply));

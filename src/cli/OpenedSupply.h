@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "storage/SavedValues.h"
+#include "storage/SupplyFile.h"
+#include "supply/DateTime.h"
+#include "supply/Evaluation.h"
+#include "supply/RowFigures.h"
+
+namespace cli {
+
+// What the window shows right after it has opened the supply file, worked out by the same core
+// code, the carry-forward included, without a window.
+struct OpenedSupply {
+  struct Row {
+    int n = 0;  // 1..10
+    std::string name;
+    std::string dose;  // the dose list's entry: "wählen" for an empty or unknown text
+    supply::RowFigures figures;
+  };
+
+  storage::LoadResult loaded;   // Loaded, or why the file could not be read
+  storage::SavedValues values;  // as read, stocks carried forward
+  std::string today_text;
+  supply::SavedDateFault fault = supply::SavedDateFault::None;
+  supply::Evaluation evaluation;
+  std::vector<Row> rows;  // the rows with a medication, in order
+};
+
+// Reads the supply file at `path` and works out every figure for `today`.
+OpenedSupply open_supply(std::string const& path, supply::DateTime today);
+
+}  // namespace cli

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "supply/DateTime.h"
+
+namespace cli {
+
+// The reminder at login: reads the supply file at `path` as the window does and, when
+// medications last at most `days` days, sends one desktop notification listing them. Never
+// writes the file. Returns the exit code: 0 sent or nothing due; 1 no notification service (the
+// text went to stderr instead); 2 the supply could not be checked (also notified).
+int remind(std::string const& path, supply::DateTime today, int days);
+
+}  // namespace cli
