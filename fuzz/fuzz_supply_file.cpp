@@ -9,15 +9,15 @@
 #include <string_view>
 
 #include "storage/SupplyFile.h"
-#include "supply/DisplayText.h"
+#include "storage/TextDecoding.h"
 
 namespace {
 
-void check_display_text(std::string_view bytes) {
-  std::string const shown = supply::display_text(bytes);
-  if (!supply::is_valid_utf8(shown)) std::abort();
-  if (supply::display_text(shown) != shown) std::abort();
-  if (supply::is_valid_utf8(bytes) && shown != bytes) std::abort();
+void check_decoding(std::string_view bytes) {
+  std::string const shown = storage::decode_file_text(bytes);
+  if (!storage::is_valid_utf8(shown)) std::abort();
+  if (storage::decode_file_text(shown) != shown) std::abort();
+  if (storage::is_valid_utf8(bytes) && shown != bytes) std::abort();
 }
 
 }  // namespace
@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
   if (!(whole == pieces)) std::abort();
   for (std::size_t key = 0; key < storage::kSupplyKeys.size(); ++key) {
-    if (!supply::is_valid_utf8(whole[key])) std::abort();
+    if (!storage::is_valid_utf8(whole[key])) std::abort();
   }
-  check_display_text(bytes);
+  check_decoding(bytes);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "storage/DisplayPath.h"
 #include "storage/FileAccess.h"
 #include "storage/FileDescriptor.h"
 #include "storage/FileOperations.h"
@@ -393,7 +394,7 @@ FileOperations& file_operations() {
 SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, SavedValues const& values,
                           LineBuffer& lines, std::optional<FileSnapshot> const& expected) {
   auto const failure = [&path](std::string_view reason) {
-    return SaveResult{SaveStatus::Failed, path + ": " + std::string(reason), {}, {}};
+    return SaveResult{SaveStatus::Failed, display_path(path) + ": " + std::string(reason), {}, {}};
   };
   auto const system_failure = [&failure](int error) { return failure(system_reason(error)); };
 

@@ -12,7 +12,7 @@
 
 #include "storage/FileAccess.h"
 #include "storage/SystemReason.h"
-#include "supply/DisplayText.h"
+#include "storage/TextDecoding.h"
 
 namespace storage {
 namespace {
@@ -106,7 +106,7 @@ void SupplyFileParser::take_line(std::string_view line) {
   for (std::size_t key = 0; key < kSupplyKeys.size(); ++key) {
     if (line.starts_with(kSupplyKeys[key])) {
       // Decoded here, so everything after the reader sees valid UTF-8, whichever editor wrote the file.
-      values_[key] = supply::display_text(line.substr(kSupplyKeys[key].size()));
+      values_[key] = decode_file_text(line.substr(kSupplyKeys[key].size()));
       keys_found_.set(key);
       return;  // keys end with "=", so no other key can match this line
     }

@@ -14,8 +14,8 @@ struct RowFigures {
   bool has_medication = false;  // false: only `lamp` (clDefault) applies, the rest stays as shown
   std::string stock_text;       // the lowered stock, also the new saved stock text
   std::int32_t days_of_supply = 0;
-  std::string days_text;        // days of supply
-  std::string date_text;        // run-out date, "dd.mm.yyyy"
+  std::string days_text;  // days of supply
+  std::string date_text;  // run-out date, "dd.mm.yyyy"
   Color lamp = clDefault;
 };
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "storage/DisplayPath.h"
 #include "supply/Colors.h"
-#include "supply/DisplayText.h"
 #include "supply/DoseText.h"
 #include "supply/Evaluation.h"
 #include "supply/InputCheck.h"
@@ -215,8 +215,8 @@ void TForm_Tabletten::FormActivate() {
       show_no_supply_file();
       break;
     case storage::LoadStatus::Unreadable:
-      Form.message_box(kErrorCaption,
-                       "Tabletten.ini kann nicht gelesen werden:\n" + supply_file_path_ + ": " + loaded.reason);
+      Form.message_box(kErrorCaption, "Tabletten.ini kann nicht gelesen werden:\n" +
+                                          storage::display_path(supply_file_path_) + ": " + loaded.reason);
       break;
   }
 }
@@ -338,7 +338,7 @@ TForm_Tabletten::ChangeAnswer TForm_Tabletten::ask_about_change(storage::FileCha
     case storage::FileChange::Removed: what = "Die Datei ist gelöscht worden, seit sie eingelesen wurde."; break;
     case storage::FileChange::NowReadable: what = "Die Datei konnte nicht gelesen werden und ist jetzt lesbar."; break;
   }
-  std::string const text = supply_file_path_ + "\n" + std::string(what) +
+  std::string const text = storage::display_path(supply_file_path_) + "\n" + std::string(what) +
                            "\n\nÜberschreiben: die Eingaben trotzdem speichern.\n"
                            "Neu einlesen: die Eingaben verwerfen und die Datei zeigen.\n"
                            "Abbrechen: weiter bearbeiten.";

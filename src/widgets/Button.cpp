@@ -1,7 +1,5 @@
 #include "widgets/Button.h"
 
-#include "supply/DisplayText.h"
-
 namespace widgets {
 namespace {
 
@@ -22,14 +20,14 @@ Button::Button(Container& parent, std::string_view name, Rect place, Font font, 
 Button::Button(Container& parent, std::string_view name, Rect place, Font font, std::string_view caption,
                Stacking stacking, GtkWidget* button)
     : Control(parent, name, button, place, wrapper_for(button, stacking)),
-      label_(gtk_label_new(supply::display_text(caption).c_str())),
+      label_(gtk_label_new(std::string(caption).c_str())),
       clicked_(connect_signal(button, "clicked", handle_clicked, this)) {
   gtk_container_add(GTK_CONTAINER(button), label_);
   apply_font(label_, font);
 }
 
 void Button::set_caption(std::string_view caption) {
-  std::string const text = supply::display_text(caption);
+  std::string const text(caption);
   if (text != gtk_label_get_text(GTK_LABEL(label_))) gtk_label_set_text(GTK_LABEL(label_), text.c_str());
 }
 

@@ -1,6 +1,5 @@
 #include "widgets/Control.h"
 
-#include "supply/DisplayText.h"
 #include "widgets/Container.h"
 #include "widgets/Form.h"
 #include "widgets/GtkPtr.h"
@@ -23,13 +22,13 @@ void Control::set_accessible_name(std::string_view name) {
   if (name == accessible_name_) return;
   accessible_name_ = name;
   // AT-SPI carries only valid UTF-8.
-  atk_object_set_name(accessible(), supply::display_text(name).c_str());
+  atk_object_set_name(accessible(), std::string(name).c_str());
 }
 
 void Control::set_accessible_description(std::string_view description) {
   if (description == accessible_description_) return;
   accessible_description_ = description;
-  atk_object_set_description(accessible(), supply::display_text(description).c_str());
+  atk_object_set_description(accessible(), std::string(description).c_str());
 }
 
 std::string Control::accessible_name() const {

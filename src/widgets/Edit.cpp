@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "supply/DisplayText.h"
 #include "widgets/Form.h"
 
 namespace widgets {
@@ -42,8 +41,8 @@ void Edit::handle_populate_popup(GtkEntry* /*entry*/, GtkMenu* /*menu*/, gpointe
 }
 
 void Edit::set_text(std::string_view text) {
-  std::string const valid = supply::display_text(text);
-  if (valid != gtk_entry_get_text(GTK_ENTRY(widget()))) gtk_entry_set_text(GTK_ENTRY(widget()), valid.c_str());
+  std::string const wanted(text);
+  if (wanted != gtk_entry_get_text(GTK_ENTRY(widget()))) gtk_entry_set_text(GTK_ENTRY(widget()), wanted.c_str());
 }
 
 std::string Edit::text() const { return gtk_entry_get_text(GTK_ENTRY(widget())); }

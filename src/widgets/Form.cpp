@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "supply/DisplayText.h"
 #include "widgets/Application.h"
 #include "widgets/Control.h"
 
@@ -30,13 +29,13 @@ QuestionBoxRecorder& question_box_recorder() {
 WindowPtr new_box(GtkWindow* parent, std::string_view caption, std::string_view text) {
   WindowPtr box(gtk_dialog_new());
   GtkWidget* dialog = box.get();
-  gtk_window_set_title(GTK_WINDOW(dialog), supply::display_text(caption).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), std::string(caption).c_str());
   gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
   gtk_dialog_set_has_separator(GTK_DIALOG(dialog), FALSE);
-  GtkWidget* label = gtk_label_new(supply::display_text(text).c_str());
+  GtkWidget* label = gtk_label_new(std::string(text).c_str());
   gtk_misc_set_padding(GTK_MISC(label), 16, 12);
   gtk_box_pack_start(GTK_BOX(GTK_DIALOG(dialog)->vbox), label, TRUE, TRUE, 0);
   return box;
@@ -51,7 +50,7 @@ void set_question_box_recorder(QuestionBoxRecorder recorder) { question_box_reco
 Form::Form(std::string_view name, std::string_view caption, Rect client, double scale)
     : scale_(scale), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), fixed_(gtk_fixed_new()) {
   gtk_widget_set_name(window_.get(), std::string(name).c_str());
-  gtk_window_set_title(window(), supply::display_text(caption).c_str());
+  gtk_window_set_title(window(), std::string(caption).c_str());
   gtk_widget_set_size_request(fixed_, scaled(client.width, scale_), scaled(client.height, scale_));
   gtk_window_set_resizable(window(), FALSE);
   gtk_window_move(window(), scaled(client.left, scale_), scaled(client.top, scale_));
@@ -72,7 +71,7 @@ void Form::set_icon(std::span<unsigned char const> png) {
 }
 
 void Form::set_description(std::string_view description) {
-  atk_object_set_description(gtk_widget_get_accessible(window_.get()), supply::display_text(description).c_str());
+  atk_object_set_description(gtk_widget_get_accessible(window_.get()), std::string(description).c_str());
 }
 
 void Form::set_tab_order(std::vector<Control const*> const& order) {
@@ -116,8 +115,8 @@ std::size_t Form::question_box(std::string_view caption, std::string_view text,
   WindowPtr dialog = new_box(window(), caption, text);
   // Response ids are the button indices; GTK's own responses (Escape, closing) are negative.
   for (std::size_t index = 0; index < buttons.size(); ++index) {
-    GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog.get()), supply::display_text(buttons[index]).c_str(),
-                                              static_cast<gint>(index));
+    GtkWidget* button =
+        gtk_dialog_add_button(GTK_DIALOG(dialog.get()), std::string(buttons[index]).c_str(), static_cast<gint>(index));
     // Enter must not be able to discard anything: the focus starts on the harmless choice.
     if (index == cancel) gtk_widget_grab_focus(button);
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "supply/DisplayText.h"
 #include "widgets/Container.h"
 #include "widgets/GtkPtr.h"
 
@@ -23,7 +22,7 @@ GtkWidget* fixed_frame_for(GtkWidget* label, Sizing sizing, Alignment alignment)
 
 Label::Label(Container& parent, std::string_view name, Rect place, Font font, std::string_view caption, Sizing sizing,
              Alignment alignment)
-    : Label(parent, name, place, font, sizing, alignment, gtk_label_new(supply::display_text(caption).c_str())) {}
+    : Label(parent, name, place, font, sizing, alignment, gtk_label_new(std::string(caption).c_str())) {}
 
 Label::Label(Container& parent, std::string_view name, Rect place, Font font, Sizing sizing, Alignment alignment,
              GtkWidget* label)
@@ -36,7 +35,7 @@ Label::Label(Container& parent, std::string_view name, Rect place, Font font, Si
 }
 
 void Label::set_caption(std::string_view caption) {
-  std::string const text = supply::display_text(caption);
+  std::string const text(caption);
   if (text != gtk_label_get_text(GTK_LABEL(widget()))) gtk_label_set_text(GTK_LABEL(widget()), text.c_str());
 }
 
@@ -64,7 +63,7 @@ int Label::text_width(std::string_view text) const {
   // as the label lays out its text; before the label is shown its style, and so its font, may
   // not be applied yet.
   gtk_widget_ensure_style(widget());
-  GObjectPtr<PangoLayout> layout(gtk_widget_create_pango_layout(widget(), supply::display_text(text).c_str()));
+  GObjectPtr<PangoLayout> layout(gtk_widget_create_pango_layout(widget(), std::string(text).c_str()));
   PangoRectangle logical;
   pango_layout_get_extents(layout.get(), nullptr, &logical);
   return PANGO_PIXELS_CEIL(logical.width);

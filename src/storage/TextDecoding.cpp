@@ -1,10 +1,10 @@
-#include "supply/DisplayText.h"
+#include "storage/TextDecoding.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-namespace supply {
+namespace storage {
 namespace {
 
 // Windows-1252 bytes 0x80..0x9F; the five unassigned ones become U+FFFD.
@@ -82,7 +82,7 @@ void append_windows_1252(std::string& out, std::uint8_t byte) {
 
 bool is_valid_utf8(std::string_view text) { return valid_prefix_length(text) == text.size(); }
 
-std::string display_text(std::string_view text) {
+std::string decode_file_text(std::string_view text) {
   std::size_t position = valid_prefix_length(text);
   if (position == text.size()) return std::string(text);
 
@@ -103,4 +103,4 @@ std::string display_text(std::string_view text) {
   return converted;
 }
 
-}  // namespace supply
+}  // namespace storage
