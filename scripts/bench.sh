@@ -13,3 +13,11 @@ echo "== opening sequence without drawing"
 "${xvfb[@]}" build/bench/opening_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 echo "== supply file: save with fsync (on the disk of build/), load against a plain line loop"
 (cd build && bench/supply_file_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+echo "== --liste against the program's own exit without a display (the cost of loading its libraries)"
+cli_dir=$(mktemp -d)
+cp build/src/tabletten "$cli_dir/tabletten"
+cp tests/fixtures/filled.ini "$cli_dir/Tabletten.ini"
+# Without a display and without options the program exits with 1 at once; hence -i.
+(cd "$cli_dir" && env -u DISPLAY -u WAYLAND_DISPLAY hyperfine -N -i --warmup 20 --runs 300 \
+  './tabletten' './tabletten --liste')
+rm -rf "$cli_dir"

@@ -1,12 +1,41 @@
 #include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
 
+#include "cli/CommandLine.h"
+#include "cli/OpenedSupply.h"
+#include "cli/Reminder.h"
+#include "cli/SupplyList.h"
+#include "storage/DisplayPath.h"
+#include "storage/SupplyFile.h"
 #include "supply/DateTime.h"
 #include "ui/ProgramLocation.h"
 #include "ui/Tabletten_1.h"
+#include "ui/Version.h"
 #include "widgets/Application.h"
 
-int main(int argc, char** argv) {
-  if (!widgets::init_application(argc, argv)) {
+namespace {
+
+constexpr int kUsageExitCode = 2;
+
+int usage_error(std::string_view error) {
+  std::fputs(cli::usage_error_text(error).c_str(), stderr);
+  return kUsageExitCode;
+}
+
+int print(cli::CommandOutput const& output) {
+  std::fputs(output.out.c_str(), stdout);
+  std::fputs(output.err.c_str(), stderr);
+  return output.exit_code;
+}
+
+// The window. The toolkit takes its own options from the arguments; whatever it leaves is
+// none of ours and none of its.
+int run_window(int argc, char** argv) {
+  bool const displayed = widgets::init_application(argc, argv);
+  if (argc > 1) return usage_error(cli::unknown_option_error(argv[1]));
+  if (!displayed) {
     std::fputs("Tabletten: keine grafische Anzeige erreichbar (ist DISPLAY gesetzt?)\n", stderr);
     return 1;
   }
@@ -14,4 +43,26 @@ int main(int argc, char** argv) {
   Form_Tabletten.show();
   widgets::run_application();
   return 0;
+}
+
+}  // namespace
+
+// Our own options are decided before anything of the toolkit runs, so the terminal table and
+// the reminder need neither a display nor the toolkit's start-up.
+int main(int argc, char** argv) {
+  std::size_t const argument_count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
+  cli::Command const command = cli::parse_command_line(std::span<char const* const>(argv + 1, argument_count));
+  if (command.action == cli::Command::Action::Window) return run_window(argc, argv);
+  // Found as the window finds it.
+  std::string const supply_file = storage::supply_file_path(ui::program_directory());
+  switch (command.action) {
+    case cli::Command::Action::Window: break;
+    case cli::Command::Action::UsageError: return usage_error(command.error);
+    case cli::Command::Action::Help: return print({0, cli::help_text(storage::display_path(supply_file)), {}});
+    case cli::Command::Action::Version: return print({0, cli::version_text(ui::kProductVersion, ui::kComment), {}});
+    case cli::Command::Action::List:
+      return print(cli::supply_list(cli::open_supply(supply_file, supply::local_now()), supply_file));
+    case cli::Command::Action::Remind: return cli::remind(supply_file, supply::local_now(), command.remind_days);
+  }
+  return kUsageExitCode;
 }

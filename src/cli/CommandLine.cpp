@@ -1,0 +1,115 @@
+#include "cli/CommandLine.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace cli {
+namespace {
+
+constexpr std::string_view kList = "--liste";
+constexpr std::string_view kRemind = "--erinnern";
+constexpr std::string_view kHelp = "--help";
+constexpr std::string_view kVersion = "--version";
+constexpr std::array<std::string_view, 4> kOurOptions = {kList, kRemind, kHelp, kVersion};
+
+// The option's name: the argument up to its '='.
+std::string_view option_name(std::string_view argument) { return argument.substr(0, argument.find('=')); }
+
+bool is_ours(std::string_view argument) {
+  return std::find(kOurOptions.begin(), kOurOptions.end(), option_name(argument)) != kOurOptions.end();
+}
+
+std::string quoted(std::string_view text) { return "„" + std::string(text) + "“"; }
+
+Command usage_error(std::string error) {
+  Command command;
+  command.action = Command::Action::UsageError;
+  command.error = std::move(error);
+  return command;
+}
+
+// TAGE is digits only: "+7", " 7" and "7 " are refused.
+Command remind_command(std::string_view argument) {
+  Command command;
+  command.action = Command::Action::Remind;
+  if (argument.size() == kRemind.size()) return command;
+  std::string_view const days = argument.substr(kRemind.size() + 1);
+  int value = -1;
+  bool const only_digits =
+      !days.empty() && std::all_of(days.begin(), days.end(), [](char c) { return c >= '0' && c <= '9'; });
+  auto const [end, fault] = std::from_chars(days.data(), days.data() + days.size(), value);
+  if (!only_digits || fault != std::errc() || end != days.data() + days.size() || value > kMaxRemindDays) {
+    return usage_error("ungültige Anzahl Tage " + quoted(days) +
+                       " für --erinnern: erlaubt ist eine ganze Zahl von 0 bis " + std::to_string(kMaxRemindDays));
+  }
+  command.remind_days = value;
+  return command;
+}
+
+}  // namespace
+
+Command parse_command_line(std::span<char const* const> arguments) {
+  auto const ours = std::find_if(arguments.begin(), arguments.end(), [](char const* a) { return is_ours(a); });
+  if (ours == arguments.end()) return {};
+  std::string_view const argument = *ours;
+  std::string_view const name = option_name(argument);
+  if (arguments.size() > 1) {
+    std::string_view const other = *(ours == arguments.begin() ? ours + 1 : arguments.begin());
+    return usage_error(std::string(name) + " lässt sich mit keiner weiteren Angabe verbinden: " + quoted(other));
+  }
+  if (name == kRemind) return remind_command(argument);
+  if (name.size() != argument.size()) return usage_error("die Option " + std::string(name) + " nimmt keinen Wert");
+  Command command;
+  if (name == kList) command.action = Command::Action::List;
+  if (name == kHelp) command.action = Command::Action::Help;
+  if (name == kVersion) command.action = Command::Action::Version;
+  return command;
+}
+
+std::string usage_error_text(std::string_view error) {
+  return "tabletten: " + std::string(error) +
+         "\n"
+         "Aufruf: tabletten [--liste | --erinnern[=TAGE] | --help | --version]\n"
+         "„tabletten --help“ gibt weitere Informationen.\n";
+}
+
+std::string unknown_option_error(std::string_view argument) {
+  return (argument.starts_with('-') ? "unbekannte Option " : "unerwartete Angabe ") + quoted(argument);
+}
+
+std::string help_text(std::string_view supply_file) {
+  return "Aufruf: tabletten [OPTION]\n"
+         "Zeigt, wie lange der Vorrat an Medikamenten reicht: ohne Option im Fenster,\n"
+         "mit einer Option auf dem Terminal oder als Erinnerung.\n"
+         "\n"
+         "  --liste             zeigt den Vorrat als Tabelle, wie das Fenster ihn nach dem\n"
+         "                        Öffnen zeigt, mit den seit dem Speichern vergangenen Tagen\n"
+         "                        abgezogen; schreibt nichts\n"
+         "  --erinnern[=TAGE]   meldet in einer Benachrichtigung die Medikamente, die\n"
+         "                        höchstens TAGE Tage reichen (0 bis 365, ohne Angabe 7);\n"
+         "                        schreibt nichts\n"
+         "  --help              zeigt diese Hilfe an und beendet das Programm\n"
+         "  --version           gibt die Version aus und beendet das Programm\n"
+         "\n"
+         "Ohne Option öffnet sich das Fenster; die Optionen von GTK wie --display=ANZEIGE\n"
+         "gelten dort.\n"
+         "\n"
+         "Der Vorrat steht in der Datei Tabletten.ini im Verzeichnis des Programms:\n"
+         "  " +
+         std::string(supply_file) +
+         "\n"
+         "\n"
+         "Rückgabewert:\n"
+         "  0  in Ordnung\n"
+         "  1  keine grafische Anzeige für das Fenster, oder kein Benachrichtigungsdienst\n"
+         "       für --erinnern (der Text steht dann auf der Standardfehlerausgabe)\n"
+         "  2  falscher Aufruf, oder Tabletten.ini fehlt oder kann nicht gelesen werden;\n"
+         "       bei --erinnern auch, wenn das Speicherdatum unbrauchbar ist\n";
+}
+
+std::string version_text(std::string_view product_version, std::string_view comment) {
+  return "tabletten (Tabletten) " + std::string(product_version) + "\n" + std::string(comment) + "\n";
+}
+
+}  // namespace cli

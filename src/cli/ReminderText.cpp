@@ -1,0 +1,65 @@
+#include "cli/ReminderText.h"
+
+#include <glib.h>
+
+#include <memory>
+
+#include "supply/Colors.h"
+#include "supply/DoseText.h"
+#include "supply/Evaluation.h"
+#include "supply/RowFigures.h"
+
+namespace cli {
+namespace {
+
+std::string due_line(OpenedSupply::Row const& row) {
+  supply::RowFigures const& figures = row.figures;
+  if (figures.days_of_supply <= 0) return row.name + ": aufgebraucht seit " + figures.date_text;
+  std::string const days = figures.days_of_supply == 1 ? "1 Tag" : std::to_string(figures.days_of_supply) + " Tage";
+  return row.name + ": noch " + days + ", bis " + figures.date_text;
+}
+
+std::optional<std::string> unchecked_reason(OpenedSupply const& opened, std::string_view path) {
+  switch (opened.loaded.status) {
+    case storage::LoadStatus::Loaded: break;
+    case storage::LoadStatus::Missing: return "Tabletten.ini nicht gefunden:\n" + std::string(path);
+    case storage::LoadStatus::Unreadable:
+      return "Tabletten.ini kann nicht gelesen werden:\n" + std::string(path) + ": " + opened.loaded.reason;
+  }
+  if (opened.fault != supply::SavedDateFault::None) {
+    return supply::saved_date_warning(opened.fault, opened.values.LetztesDatum());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ReminderMessage> reminder_message(OpenedSupply const& opened, std::string_view path, int days) {
+  // A failure at login is otherwise never seen, and nobody knows then whether a supply runs out.
+  if (auto reason = unchecked_reason(opened, path)) {
+    return ReminderMessage{std::string(kUncheckedSummary), std::move(*reason), ReminderUrgency::Critical, false};
+  }
+  ReminderMessage message{std::string(kRunningOutSummary), {}, ReminderUrgency::Normal, true};
+  for (OpenedSupply::Row const& row : opened.rows) {
+    // Without a chosen dose nothing is taken, so nothing runs out, whatever days the row shows.
+    if (row.dose == supply::kNoDose || row.figures.days_of_supply > days) continue;
+    if (!message.body.empty()) message.body += '\n';
+    message.body += due_line(row);
+    // Critical is the red lamp: run out, or lasting the red lamp's days or fewer.
+    if (supply::lamp_for_days(row.figures.days_of_supply) == supply::clRed) {
+      message.urgency = ReminderUrgency::Critical;
+    }
+  }
+  if (message.body.empty()) return std::nullopt;
+  return message;
+}
+
+std::string markup_body(ReminderMessage const& message) {
+  std::unique_ptr<gchar, decltype(&g_free)> const escaped(
+      g_markup_escape_text(message.body.data(), static_cast<gssize>(message.body.size())), &g_free);
+  return escaped.get();
+}
+
+std::string terminal_text(ReminderMessage const& message) { return message.summary + '\n' + message.body + '\n'; }
+
+}  // namespace cli

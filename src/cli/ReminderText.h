@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/OpenedSupply.h"
+
+namespace cli {
+
+enum class ReminderUrgency { Normal, Critical };
+
+// One desktop notification of the reminder, as plain text.
+struct ReminderMessage {
+  std::string summary;
+  std::string body;  // one line per medication, or the reason the supply cannot be checked
+  ReminderUrgency urgency = ReminderUrgency::Normal;
+  bool supply_checked = true;  // false: the file could not be read or its saved date is unusable
+};
+
+inline constexpr std::string_view kRunningOutSummary = "Tabletten: Vorrat geht zu Ende";
+inline constexpr std::string_view kUncheckedSummary = "Tabletten: Vorrat kann nicht geprüft werden";
+
+// The notification for the supply file at `path` as opened: the medications lasting at most
+// `days` days, or why the supply cannot be checked. Empty when nothing is due.
+std::optional<ReminderMessage> reminder_message(OpenedSupply const& opened, std::string_view path, int days);
+
+// The body for a notification server, which reads it as markup: "&" and "<" stay as typed.
+std::string markup_body(ReminderMessage const& message);
+
+// The message for a terminal: the summary, then the body, each line ending in a line end.
+std::string terminal_text(ReminderMessage const& message);
+
+}  // namespace cli

@@ -1,0 +1,86 @@
+#include "cli/SupplyList.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "storage/DisplayPath.h"
+#include "supply/Colors.h"
+
+namespace cli {
+namespace {
+
+constexpr std::size_t kColumns = 6;
+using Line = std::array<std::string, kColumns>;
+enum class Align { Left, Right };
+// Figures line up on their last digit, as in the window; texts on their first letter.
+constexpr std::array<Align, kColumns> kAlignment = {Align::Left,  Align::Left, Align::Right,
+                                                    Align::Right, Align::Left, Align::Left};
+constexpr std::string_view kColumnGap = "  ";
+
+std::string_view lamp_word(supply::Color lamp) {
+  if (lamp == supply::clGreen) return "grün";
+  if (lamp == supply::clYellow) return "gelb";
+  return "rot";
+}
+
+std::string table_text(std::vector<Line> const& lines) {
+  std::array<std::size_t, kColumns> widths{};
+  for (Line const& line : lines) {
+    for (std::size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], character_count(line[c]));
+  }
+  std::string text;
+  for (Line const& line : lines) {
+    std::string row;
+    for (std::size_t c = 0; c < kColumns; ++c) {
+      std::string const padding(widths[c] - character_count(line[c]), ' ');
+      if (c > 0) row += kColumnGap;
+      row += kAlignment[c] == Align::Right ? padding + line[c] : line[c] + padding;
+    }
+    row.erase(row.find_last_not_of(' ') + 1);
+    text += row + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::size_t character_count(std::string_view utf8) {
+  // Every character has one byte that is no continuation byte (10xxxxxx).
+  return static_cast<std::size_t>(std::count_if(
+      utf8.begin(), utf8.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U; }));
+}
+
+std::string supply_list_text(OpenedSupply const& opened) {
+  // The window shows the date line's text as it stands; an empty one means none was saved.
+  std::string_view const saved_date = opened.values.LetztesDatum();
+  std::string text = "Heutiges Datum: " + opened.today_text +
+                     "   Speicherdatum: " + std::string(saved_date.empty() ? "noch keines" : saved_date) +
+                     "   Tage vergangen: " + std::to_string(opened.evaluation.days_passed) + "\n\n";
+  if (opened.rows.empty()) {
+    text += "Keine Medikamente eingetragen.\n";
+  } else {
+    std::vector<Line> lines = {{"Medikament", "Einnahme", "Vorrat", "Tage", "Datum", "Lampe"}};
+    for (OpenedSupply::Row const& row : opened.rows) {
+      lines.push_back({row.name, row.dose, row.figures.stock_text, row.figures.days_text, row.figures.date_text,
+                       std::string(lamp_word(row.figures.lamp))});
+    }
+    text += table_text(lines);
+  }
+  return text + "\nSpeichern: " + opened.evaluation.advice + "\n";
+}
+
+CommandOutput supply_list(OpenedSupply const& opened, std::string_view path) {
+  switch (opened.loaded.status) {
+    case storage::LoadStatus::Loaded: break;
+    case storage::LoadStatus::Missing: return {2, {}, "Tabletten.ini nicht gefunden: " + std::string(path) + "\n"};
+    case storage::LoadStatus::Unreadable:
+      return {
+          2, {}, "Tabletten.ini kann nicht gelesen werden: " + std::string(path) + ": " + opened.loaded.reason + "\n"};
+  }
+  std::string warning = supply::saved_date_warning(opened.fault, opened.values.LetztesDatum());
+  if (!warning.empty()) warning += "\n";
+  return {0, supply_list_text(opened), std::move(warning)};
+}
+
+}  // namespace cli

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cli/OpenedSupply.h"
+
+namespace cli {
+
+// What a run of the program prints and how it ends.
+struct CommandOutput {
+  int exit_code = 0;
+  std::string out;  // for stdout
+  std::string err;  // for stderr
+};
+
+// The table of --liste for a supply that was read: the dates, one row per medication and the
+// save advice, in columns aligned by characters (not bytes), without trailing blanks.
+std::string supply_list_text(OpenedSupply const& opened);
+
+// All that --liste prints for the supply file at `path`: the table and exit code 0, with the
+// warning about an unusable saved date on stderr; or one German line on stderr and exit code 2
+// when the file is missing or cannot be read.
+CommandOutput supply_list(OpenedSupply const& opened, std::string_view path);
+
+// The number of characters in UTF-8 text.
+std::size_t character_count(std::string_view utf8);
+
+}  // namespace cli

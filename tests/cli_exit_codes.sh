@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The program's command line as a user meets it on a terminal without a display: the built
+# program copied beside a supply file in a temporary directory, `--liste` on a faked date, and
+# the exit code of each way of calling it.
+#   tests/cli_exit_codes.sh BUILT_PROGRAM FIXTURES_DIR
+set -euo pipefail
+program=$(realpath "$1")
+fixtures=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unset DISPLAY WAYLAND_DISPLAY
+
+fail() { echo "cli: FAILED: $*" >&2; exit 1; }
+check() { # what expected actual
+  if [[ "$2" != "$3" ]]; then fail "$1: expected '$2', got '$3'"; fi
+  echo "cli: ok: $1"
+}
+# A directory with the program and, unless told otherwise, the filled supply file.
+prepare() { # name [filled|none|directory]
+  mkdir "$work/$1"
+  cp "$program" "$work/$1/tabletten"
+  case ${2:-filled} in
+    filled) cp "$fixtures/filled.ini" "$work/$1/Tabletten.ini" ;;
+    directory) mkdir "$work/$1/Tabletten.ini" ;;
+    none) ;;
+  esac
+}
+file_state() { # bytes, modification time and the directory's names
+  sha256sum <"$1/Tabletten.ini"
+  stat -c '%y %s' "$1/Tabletten.ini"
+  ls -A "$1"
+}
+
+# --- --liste: the exact table on 14.12.2026, nothing on stderr, the file left as it was ---
+prepare liste
+# An old modification time, so that a write in the same clock tick would still show.
+touch -d '2026-12-01 08:00:00.123456789' "$work/liste/Tabletten.ini"
+before=$(file_state "$work/liste")
+status=0
+(cd "$work/liste" && faketime '2026-12-14 10:00:00' ./tabletten --liste >"$work/out" 2>"$work/err") || status=$?
+check "--liste exit code" 0 "$status"
+cmp "$fixtures/filled.liste.txt" "$work/out" || fail "--liste: the table differs from filled.liste.txt: $(diff "$fixtures/filled.liste.txt" "$work/out")"
+echo "cli: ok: --liste prints filled.liste.txt"
+check "--liste stderr" "" "$(cat "$work/err")"
+check "--liste leaves the file and its directory as they were" "$before" "$(file_state "$work/liste")"
+
+# --- exit codes; stderr's first line says why, or stdout holds a line of the expected form ---
+#   arguments | supply file | exit code | start of stderr's first line | a whole line of stdout (regex)
+# shellcheck disable=SC1111 # the German quotation marks the program prints
+cases=(
+  "--liste|none|2|Tabletten.ini nicht gefunden: $work/missing/Tabletten.ini|"
+  "--liste|directory|2|Tabletten.ini kann nicht gelesen werden: $work/unreadable/Tabletten.ini: |"
+  "--farbe|filled|2|tabletten: unbekannte Option „--farbe“|"
+  "--erinnern=366|filled|2|tabletten: ungültige Anzahl Tage „366“|"
+  "--erinnern=abc|filled|2|tabletten: ungültige Anzahl Tage „abc“|"
+  "--liste --farbe|filled|2|tabletten: --liste lässt sich|"
+  "--help|filled|0||  $work/help/Tabletten\\.ini"
+  "--version|filled|0||tabletten \\(Tabletten\\) [0-9.]+ vom [0-9]{2}\\.[0-9]{2}\\.[0-9]{4}"
+)
+names=(missing unreadable unknown days_366 days_abc combined help version)
+for i in "${!cases[@]}"; do
+  IFS='|' read -r arguments kind expected_status expected_error expected_line <<<"${cases[$i]}"
+  name=${names[$i]}
+  prepare "$name" "$kind"
+  status=0
+  # shellcheck disable=SC2086 # the arguments are split on blanks on purpose
+  (cd "$work/$name" && ./tabletten $arguments >"$work/out" 2>"$work/err") || status=$?
+  check "$arguments ($kind): exit code" "$expected_status" "$status"
+  first_line=$(head -n 1 "$work/err")
+  [[ "$first_line" == "$expected_error"* ]] || fail "$arguments ($kind): stderr '$first_line' does not start with '$expected_error'"
+  if [[ "$expected_status" == 0 ]]; then
+    check "$arguments: nothing on stderr" "" "$(cat "$work/err")"
+    grep -Eqx -- "$expected_line" "$work/out" || fail "$arguments: no line '$expected_line' in: $(cat "$work/out")"
+    echo "cli: ok: $arguments: stdout holds '$expected_line'"
+  else
+    check "$arguments: nothing on stdout" "" "$(cat "$work/out")"
+  fi
+done
+echo "cli: all passed"

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Sandbox.h"
+#include "cli/CommandLine.h"
+#include "cli/OpenedSupply.h"
+#include "cli/SupplyList.h"
+#include "supply/DateTime.h"
+
+namespace {
+
+using cli::Command;
+using testing_support::Sandbox;
+
+// 14 December 2026, 10:00: thirteen days after the fixtures' save date.
+supply::DateTime const fixed_day =
+    supply::to_date_time(std::chrono::year{2026} / std::chrono::December / std::chrono::day{14}) + 10.0 / 24.0;
+
+TEST(SupplyList, shows_what_the_window_shows_in_columns_counted_in_characters) {
+  std::string const path = std::string(FIXTURES_DIR) + "/filled.ini";
+  cli::CommandOutput const output = cli::supply_list(cli::open_supply(path, fixed_day), path);
+  // "Schilddrüse 50 µg" is 17 characters in 19 bytes; "½" and "¼" are one character in two.
+  // Carried forward 13 days, a begun tablet counts in the stock but its taken part does not
+  // last: Vitamin D 9 tablets, half of one taken, 17 days; Magnesium 7, a quarter taken, 27.
+  EXPECT_EQ(output.out,
+            "Heutiges Datum: 14.12.2026   Speicherdatum: 01.12.2026   Tage vergangen: 13\n"
+            "\n"
+            "Medikament         Einnahme  Vorrat  Tage  Datum       Lampe\n"
+            "Blutdruck 5 mg     1 tgl.        29    29  12.01.2027  gelb\n"
+            "Vitamin D          ½ tgl.         9    17  31.12.2026  gelb\n"
+            "Schmerzmittel      2 tgl.        14     7  21.12.2026  rot\n"
+            "Magnesium          ¼ tgl.         7    27  10.01.2027  gelb\n"
+            "Schilddrüse 50 µg  1 tgl.        87    87  11.03.2027  grün\n"
+            "\n"
+            "Speichern: (optimaler Zeitpunkt: in 3 Tagen)\n");
+  EXPECT_EQ(output.err, "");
+  EXPECT_EQ(output.exit_code, 0);
+}
+
+TEST(SupplyList, an_unusable_saved_date_takes_no_days_off_and_warns_on_stderr) {
+  Sandbox sandbox;
+  sandbox.write("Tabletten.ini", "LetztesDatum=31.02.2026\nMedikament1=Eisen\nEinnahme1=2 tgl.\nVorrat1=40\n");
+  std::string const path = sandbox.path("Tabletten.ini");
+  cli::CommandOutput const output = cli::supply_list(cli::open_supply(path, fixed_day), path);
+  EXPECT_EQ(output.out,
+            "Heutiges Datum: 14.12.2026   Speicherdatum: 31.02.2026   Tage vergangen: 0\n"
+            "\n"
+            "Medikament  Einnahme  Vorrat  Tage  Datum       Lampe\n"
+            "Eisen       2 tgl.        40    20  03.01.2027  gelb\n"
+            "\n"
+            "Speichern: (optimaler Zeitpunkt: heute)\n");
+  EXPECT_EQ(output.err,
+            "Das Speicherdatum „31.02.2026“ in Tabletten.ini ist kein gültiges Datum.\n"
+            "Es wurden keine Tage vom Vorrat abgezogen. Bitte die Vorräte prüfen und speichern.\n");
+  EXPECT_EQ(output.exit_code, 0);
+}
+
+TEST(SupplyList, a_missing_or_unreadable_file_gives_one_line_on_stderr_and_exit_code_2) {
+  Sandbox sandbox;
+  std::filesystem::create_directory(sandbox.path("Tabletten.ini"));  // a directory in the file's place
+  struct Case {
+    std::string path;
+    std::string message_start;
+  };
+  std::vector<Case> const cases = {
+      {sandbox.path("fehlt/Tabletten.ini"), "Tabletten.ini nicht gefunden: " + sandbox.path("fehlt/Tabletten.ini")},
+      {sandbox.path("Tabletten.ini"),
+       "Tabletten.ini kann nicht gelesen werden: " + sandbox.path("Tabletten.ini") + ": "},
+  };
+  for (Case const& c : cases) {
+    cli::CommandOutput const output = cli::supply_list(cli::open_supply(c.path, fixed_day), c.path);
+    EXPECT_EQ(output.exit_code, 2) << c.path;
+    EXPECT_EQ(output.out, "") << c.path;
+    EXPECT_TRUE(output.err.starts_with(c.message_start)) << output.err;
+    EXPECT_EQ(std::count(output.err.begin(), output.err.end(), '\n'), 1) << output.err;
+    EXPECT_TRUE(output.err.ends_with("\n")) << output.err;
+  }
+}
+
+TEST(CommandLine, our_options_stand_alone_and_anything_else_is_left_to_the_window) {
+  struct Case {
+    std::vector<char const*> arguments;
+    Command::Action action;
+    int remind_days;
+  };
+  using enum Command::Action;
+  std::vector<Case> const cases = {
+      {{}, Window, 7},
+      {{"--display=:1"}, Window, 7},
+      {{"--sync", "unbekannt"}, Window, 7},
+      {{"--liste"}, List, 7},
+      {{"--help"}, Help, 7},
+      {{"--version"}, Version, 7},
+      {{"--erinnern"}, Remind, 7},
+      {{"--erinnern=0"}, Remind, 0},
+      {{"--erinnern=30"}, Remind, 30},
+      {{"--erinnern=365"}, Remind, 365},
+      {{"--erinnern=007"}, Remind, 7},
+      {{"--erinnern=366"}, UsageError, 7},
+      {{"--erinnern=abc"}, UsageError, 7},
+      {{"--erinnern="}, UsageError, 7},
+      {{"--erinnern=-1"}, UsageError, 7},
+      {{"--erinnern=+5"}, UsageError, 7},
+      {{"--erinnern=5 "}, UsageError, 7},
+      {{"--erinnern=99999999999999999999"}, UsageError, 7},
+      {{"--liste=ja"}, UsageError, 7},
+      {{"--liste", "--liste"}, UsageError, 7},
+      {{"--liste", "--display=:1"}, UsageError, 7},
+      {{"--display=:1", "--help"}, UsageError, 7},
+      {{"--erinnern", "3"}, UsageError, 7},
+  };
+  for (Case const& c : cases) {
+    std::string const shown = c.arguments.empty() ? "(keine)" : c.arguments.front();
+    Command const command = cli::parse_command_line(c.arguments);
+    EXPECT_EQ(command.action, c.action) << shown << " (" << c.arguments.size() << " Angaben)";
+    EXPECT_EQ(command.remind_days, c.remind_days) << shown;
+    EXPECT_EQ(command.error.empty(), c.action != UsageError) << shown << ": " << command.error;
+  }
+}
+
+TEST(CommandLine, a_usage_error_names_the_fault_and_where_help_is) {
+  Command const command = cli::parse_command_line(std::vector<char const*>{"--erinnern=366"});
+  EXPECT_EQ(cli::usage_error_text(command.error),
+            "tabletten: ungültige Anzahl Tage „366“ für --erinnern: erlaubt ist eine ganze Zahl von 0 bis 365\n"
+            "Aufruf: tabletten [--liste | --erinnern[=TAGE] | --help | --version]\n"
+            "„tabletten --help“ gibt weitere Informationen.\n");
+  EXPECT_EQ(cli::unknown_option_error("--farbe"), "unbekannte Option „--farbe“");
+  EXPECT_EQ(cli::unknown_option_error("datei.ini"), "unerwartete Angabe „datei.ini“");
+}
+
+}  // namespace
