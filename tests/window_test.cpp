@@ -902,9 +902,14 @@ TEST_F(ActivationTest, closing_a_real_message_box_does_not_run_the_opening_again
   ASSERT_EQ(closer.seen.size(), 1U);
   EXPECT_EQ(closer.seen[0].caption, "Fehler");
   EXPECT_EQ(closer.seen[0].text.substr(0, 40), "Tabletten.ini kann nicht gelesen werden:");
+  EXPECT_EQ(w.Label_Altdatum.caption(), "noch keines");
 
+  // A real switch away and back opens the file again.
+  ASSERT_EQ(::rmdir(box.path("Tabletten.ini").c_str()), 0);
+  write_supply_file(fixture("filled.ini"));
   switch_away_and_back();
-  EXPECT_EQ(closer.seen.size(), 2U);
+  EXPECT_EQ(closer.seen.size(), 1U);
+  EXPECT_EQ(w.Label_Altdatum.caption(), "01.12.2026");
 }
 
 TEST_F(ActivationTest, a_switch_right_after_closing_a_box_opens_the_file_on_return) {
