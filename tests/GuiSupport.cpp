@@ -90,6 +90,20 @@ void activate(GtkWindow* window) {
   XFlush(event.xclient.display);
 }
 
+void let_focus_follow_the_pointer_over(GtkWindow* window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
+  XWarpPointer(display, None, GDK_WINDOW_XID(gdk_window), 0, 0, 0, 0, 20, 20);
+  XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XFlush(display);
+}
+
+void give_the_focus_outright(GtkWindow* window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  XSetInputFocus(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), RevertToParent, CurrentTime);
+  XFlush(GDK_WINDOW_XDISPLAY(gdk_window));
+}
+
 bool settle(GtkWindow* window) {
   if (!pump_until([window] { return gtk_window_is_active(window) != FALSE; })) return false;
   gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(window)));

@@ -25,6 +25,12 @@ bool window_manager_running();
 // manager where there is one (as a pager or task bar asks), else directly.
 void activate(GtkWindow* window);
 
+// Lets the keyboard focus follow the pointer (X's PointerRoot) and puts the pointer over
+// `window`, which is then active through the pointer.
+void let_focus_follow_the_pointer_over(GtkWindow* window);
+// Gives `window` the keyboard focus itself, as a window manager does.
+void give_the_focus_outright(GtkWindow* window);
+
 // Waits until `window` is active, lets the X server catch up, then handles events until there
 // are none left: after that, anything the window system was going to cause has happened.
 bool settle(GtkWindow* window);

@@ -114,10 +114,14 @@ class WindowTest : public ::testing::Test {
     switch_away();
     switch_back();
   }
+  // Done once the other window is active: our window may drop its activity for a moment
+  // without any switch, when a window manager takes the focus over from the pointer.
   void switch_away() {
     show_other_window();
-    testing_support::activate(GTK_WINDOW(other_.get()));
-    EXPECT_TRUE(pump_until([this] { return !gtk_window_is_active(form_->Form.window()); }));
+    GtkWindow* other = GTK_WINDOW(other_.get());
+    testing_support::activate(other);
+    EXPECT_TRUE(pump_until([other] { return gtk_window_is_active(other) != FALSE; }));
+    EXPECT_FALSE(gtk_window_is_active(form_->Form.window()));
   }
   // Another window on the screen, not yet active.
   void show_other_window() {
@@ -956,6 +960,29 @@ TEST_F(ActivationTest, a_context_menu_is_no_other_window) {
   ASSERT_TRUE(testing_support::settle(w.Form.window()));
   EXPECT_EQ(w.row(2).Edit_M.text(), "Vitamin D");
   EXPECT_TRUE(w.row(2).Edit_M.has_focus());
+}
+
+// Where the focus follows the pointer, a window under the pointer is active; when a window
+// manager then gives it the focus outright (as one starting on a bare desktop does), the window
+// drops its activity for a moment and takes it up again. It never lost the focus to another
+// window, so the file is not opened again.
+TEST_F(WindowTest, the_focus_passing_from_the_pointer_to_the_window_is_no_switch) {
+  ASSERT_EQ(::mkdir(box.path("Tabletten.ini").c_str(), 0755), 0);  // every opening reports a read error
+  auto& w = open();
+  testing_support::let_focus_follow_the_pointer_over(w.Form.window());
+  ASSERT_TRUE(testing_support::settle(w.Form.window()));
+  auto const reports = messages.size();
+
+  int deactivations = 0;
+  auto count = +[](GObject* object, GParamSpec* /*property*/, gpointer counter) {
+    if (gtk_window_is_active(GTK_WINDOW(object)) == FALSE) ++*static_cast<int*>(counter);
+  };
+  gulong const watch = g_signal_connect(w.Form.window(), "notify::is-active", G_CALLBACK(count), &deactivations);
+  testing_support::give_the_focus_outright(w.Form.window());
+  ASSERT_TRUE(pump_until([&] { return deactivations > 0; })) << "the window never dropped its activity";
+  ASSERT_TRUE(testing_support::settle(w.Form.window()));
+  g_signal_handler_disconnect(w.Form.window(), watch);
+  EXPECT_EQ(messages.size(), reports);
 }
 
 // Alt+arrows in a row's name or stock field move the row as the arrow buttons do; NumLock and

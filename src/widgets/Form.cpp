@@ -177,13 +177,41 @@ bool Form::own_window_shown() const {
   return shown;
 }
 
+bool Form::holds_keyboard_focus() const {
+  GdkWindow* own = gtk_widget_get_window(window_.get());
+  if (own == nullptr) return false;
+  Display* display = GDK_WINDOW_XDISPLAY(own);
+  Window const own_id = GDK_WINDOW_XID(own);
+  Window focus = 0;
+  int revert_to = 0;
+  bool held = false;
+  // The focus window may be gone by the time it is asked after; that is no error of ours.
+  gdk_error_trap_push();
+  XGetInputFocus(display, &focus, &revert_to);
+  // GDK may hand the focus to a window inside the toplevel. PointerRoot (1) and None (0) name
+  // no window: then the focus lies with the pointer or nowhere.
+  while (!held && focus > 1) {
+    held = focus == own_id;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, focus, &root, &parent, &children, &count) == 0) break;
+    if (children != nullptr) XFree(children);
+    focus = parent == root ? 0 : parent;
+  }
+  gdk_error_trap_pop();
+  return held;
+}
+
 void Form::handle_is_active(GObject* /*window*/, GParamSpec* /*property*/, gpointer self) noexcept {
   auto& form = *static_cast<Form*>(self);
   bool const active = gtk_window_is_active(form.window()) != FALSE;
   if (active == form.active_) return;  // GTK also notifies when nothing changed
   form.active_ = active;
   if (!active) {
-    form.focus_lent_to_own_window_ = std::exchange(form.focus_loss_expected_, false) || form.own_window_shown();
+    form.focus_lent_to_own_window_ =
+        std::exchange(form.focus_loss_expected_, false) || form.own_window_shown() || form.holds_keyboard_focus();
     return;
   }
   if (std::exchange(form.focus_lent_to_own_window_, false)) return;

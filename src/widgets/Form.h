@@ -22,8 +22,9 @@ class Control;
 // Activation: the handler runs when the window becomes the active window after another window
 // had been active, and never inside itself. Windows of our own are not another window: when
 // the window loses the focus to one of its boxes or to a popup menu of one of its controls, the
-// activation that follows is theirs, whenever it comes. Every other loss of focus is real, and
-// so is the activation after it.
+// activation that follows is theirs, whenever it comes. Nor is a loss of activity while the X
+// server still gives the window the keyboard focus, as when a window manager takes over the
+// focus from the pointer. Every other loss of focus is real, and so is the activation after it.
 // Focus: the focus-entered handler of a control runs once each time the window's focused
 // control changes, whether the user or the program moves the focus, and also while the
 // window does not hold the X focus.
@@ -85,6 +86,8 @@ class Form final : public Container {
 
   // Whether a box of ours or a popup menu of one of our controls is on the screen.
   bool own_window_shown() const;
+  // Whether the X server gives the keyboard focus to this window or to a window inside it.
+  bool holds_keyboard_focus() const;
 
   static void handle_set_focus(GtkWindow* window, GtkWidget* widget, gpointer self) noexcept;
   static void handle_is_active(GObject* window, GParamSpec* property, gpointer self) noexcept;
