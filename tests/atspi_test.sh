@@ -10,9 +10,9 @@ program=$(realpath "$1")
 fixtures=$(realpath "$2")
 reader=$(dirname "$(realpath "$0")")/atspi_reader.py
 work=$(mktemp -d)
-pids=()
+source "$(dirname "$(realpath "$0")")/x_display.sh"
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_started_processes
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -24,13 +24,7 @@ if ! "$python" -c 'import pyatspi' 2>/dev/null; then
   exit 1
 fi
 
-display=:$((500 + RANDOM % 400))
-while [[ -e /tmp/.X11-unix/X${display#:} ]]; do display=:$((500 + RANDOM % 400)); done
-Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.05; done
-[[ -e /tmp/.X11-unix/X${display#:} ]] || { echo "atspi: FAILED: Xvfb did not start on $display" >&2; exit 1; }
-export DISPLAY=$display
+start_xvfb 1280x1024x24 -dpi 96
 
 cp "$program" "$work/tabletten"
 cp "$fixtures/filled.ini" "$work/Tabletten.ini"

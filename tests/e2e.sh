@@ -9,9 +9,9 @@ set -euo pipefail
 program=$(realpath "$1")
 fixtures=$(realpath "$2")
 work=$(mktemp -d)
-pids=()
+source "$(dirname "$(realpath "$0")")/x_display.sh"
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_started_processes
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,13 +32,7 @@ check_soon() { # what expected command...
   check "$1" "$2" "$(wait_for_output "${@:2}")"
 }
 
-display=:$((500 + RANDOM % 400))
-while [[ -e /tmp/.X11-unix/X${display#:} ]]; do display=:$((500 + RANDOM % 400)); done
-Xvfb "$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.05; done
-[[ -e /tmp/.X11-unix/X${display#:} ]] || fail "Xvfb did not start on $display"
-export DISPLAY=$display
+start_xvfb 1280x1024x24 -dpi 96
 
 # The window lies at 350, 250 and no window manager moves it: screen = layout + (350, 250).
 click() { xdotool mousemove --sync $((350 + $1)) $((250 + $2)) click 1; }

@@ -9,9 +9,9 @@ set -euo pipefail
 program=$(realpath "$1")
 fixtures=$(realpath "$2")
 work=$(mktemp -d)
-pids=()
+source "$(dirname "$(realpath "$0")")/x_display.sh"
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_started_processes
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -30,11 +30,7 @@ wait_until() { # what command...: runs the command until it succeeds, for up to 
   done
 }
 
-display=:$((500 + RANDOM % 400))
-while [[ -e /tmp/.X11-unix/X${display#:} ]]; do display=:$((500 + RANDOM % 400)); done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-wait_until "Xvfb did not start on $display" test -e "/tmp/.X11-unix/X${display#:}"
+start_xvfb 1280x1024x24
 
 start_bus() { # dbus-daemon options...: starts a bus of our own; sets bus_address
   local started
@@ -68,7 +64,7 @@ remind() { # fixture day option
 
 # --- a session bus with dunst ---
 start_bus --session
-DISPLAY=$display DBUS_SESSION_BUS_ADDRESS=$bus_address dunst >/dev/null 2>&1 &
+DBUS_SESSION_BUS_ADDRESS=$bus_address dunst >/dev/null 2>&1 &
 pids+=($!)
 wait_until "dunst did not take the notification service's name" has_notification_server
 monitor_log=$work/monitor.log

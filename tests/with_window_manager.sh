@@ -3,16 +3,9 @@
 # user's desktop does: focus and activation then go through the window manager.
 #   tests/with_window_manager.sh COMMAND [ARGUMENT...]
 set -euo pipefail
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
-trap cleanup EXIT
-
-display=:$((500 + RANDOM % 400))
-while [[ -e /tmp/.X11-unix/X${display#:} ]]; do display=:$((500 + RANDOM % 400)); done
-Xvfb "$display" -screen 0 1600x1200x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.05; done
-export DISPLAY=$display
+source "$(dirname "$(realpath "$0")")/x_display.sh"
+trap stop_started_processes EXIT
+start_xvfb 1600x1200x24 -dpi 96
 
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
@@ -22,5 +15,11 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "openbox did not start" >&2; exit 1; }
+# It is in charge of the focus once it has given the focus to a window of its own; until then the
+# focus follows the pointer, which no desktop with a window manager does.
+wm_window=$(xprop -root _NET_SUPPORTING_WM_CHECK | awk '{print $NF}')
+focus_taken() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$((wm_window))" ]]; }
+for _ in $(seq 200); do focus_taken && break; sleep 0.05; done
+focus_taken || { echo "openbox did not take the focus" >&2; exit 1; }
 
 "$@"
