@@ -15,17 +15,15 @@ OpenedSupply open_supply(std::string const& path, supply::DateTime today) {
   if (opened.loaded.status != storage::LoadStatus::Loaded) return opened;
 
   storage::SavedValues& values = opened.values;
-  bool names_medication = false;
   std::vector<std::string> shown_doses;
   for (int n = 1; n <= storage::kRowCount; ++n) {
-    names_medication = names_medication || !values.at(n, Field::Medikament).empty();
     shown_doses.emplace_back(
         supply::kDoses[static_cast<std::size_t>(supply::DoseIndex(values.at(n, Field::Einnahme)))].text);
   }
   std::optional<std::string_view> const date_in_file = opened.loaded.keys_found[storage::kDateKey]
                                                            ? std::optional<std::string_view>(values.LetztesDatum())
                                                            : std::nullopt;
-  opened.fault = supply::saved_date_fault(date_in_file, names_medication, today);
+  opened.fault = supply::saved_date_fault(date_in_file, values.names_medication(), today);
   opened.evaluation = supply::evaluate(values.LetztesDatum(), supply::kZeroDate, today, shown_doses, opened.fault);
 
   for (int n = 1; n <= storage::kRowCount; ++n) {

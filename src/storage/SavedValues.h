@@ -20,6 +20,14 @@ class SavedValues {
   std::string& at(int row, RowField field) { return texts_.at(key_index(row, field)); }
   std::string const& at(int row, RowField field) const { return texts_.at(key_index(row, field)); }
 
+  // Whether any row names a medication: only then do the saved date and the days passed matter.
+  bool names_medication() const {
+    for (int row = 1; row <= kRowCount; ++row) {
+      if (!at(row, RowField::Medikament).empty()) return true;
+    }
+    return false;
+  }
+
   bool operator==(SavedValues const&) const = default;
 
  private:

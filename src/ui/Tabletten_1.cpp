@@ -64,13 +64,6 @@ std::vector<std::string_view> dose_entries() {
   return entries;
 }
 
-bool names_medication(storage::SavedValues const& values) {
-  for (int n = 1; n <= storage::kRowCount; ++n) {
-    if (!values.at(n, Field::Medikament).empty()) return true;
-  }
-  return false;
-}
-
 // What a screen reader says of the marked row's name and stock fields.
 constexpr std::string_view kMarkedRow = "markierte Zeile";
 
@@ -204,7 +197,7 @@ void TForm_Tabletten::FormActivate() {
       saved_date_fault_ = supply::saved_date_fault(loaded.keys_found[storage::kDateKey]
                                                        ? std::optional<std::string_view>(saved_values_.LetztesDatum())
                                                        : std::nullopt,
-                                                   names_medication(saved_values_), today_);
+                                                   saved_values_.names_medication(), today_);
       Auswertung();
       VorratAnpassen();
       Button_Bearbeiten.set_focus();
