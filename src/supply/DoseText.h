@@ -23,8 +23,6 @@ inline constexpr std::array<Dose, 6> kDoses = {{
 }};
 
 inline constexpr std::string_view kNoDose = kDoses[0].text;
-inline constexpr std::string_view kQuarterDose = kDoses[1].text;
-inline constexpr std::string_view kHalfDose = kDoses[2].text;
 
 // Position 0..5 of a dose text in the dose list; any other text, the empty one included, gives 0.
 int DoseIndex(std::string_view dose);

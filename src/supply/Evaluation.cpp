@@ -1,6 +1,6 @@
 #include "supply/Evaluation.h"
 
-#include <algorithm>
+#include <numeric>
 
 #include "supply/DoseText.h"
 
@@ -45,13 +45,13 @@ Evaluation evaluate(std::string_view saved_date_text, DateTime previous_saved_da
   result.saved_date = saved_date_text.empty() ? previous_saved_date : parse_date(saved_date_text).value_or(kZeroDate);
   result.days_passed = fault == SavedDateFault::None ? days_between(today, result.saved_date) : 0;
 
-  // Half and quarter doses use whole tablets only every second or fourth day.
-  auto const shows = [&](std::string_view dose) {
-    return std::find(shown_doses.begin(), shown_doses.end(), dose) != shown_doses.end();
-  };
+  // A dose of q quarter tablets a day uses whole tablets only every 4 / gcd(q, 4) days: a half
+  // every second day, a quarter every fourth. Saving pays on a day that ends every such cycle.
   std::int32_t dose_cycle = 1;
-  if (shows(kHalfDose)) dose_cycle = 2;
-  if (shows(kQuarterDose)) dose_cycle = 4;
+  for (std::string const& shown : shown_doses) {
+    std::int32_t const quarters = dose_of(shown).quarters_per_day;
+    if (quarters > 0) dose_cycle = std::lcm(dose_cycle, 4 / std::gcd(quarters, 4));
+  }
 
   std::int32_t const remainder = result.days_passed % dose_cycle;
   std::int32_t const days_to_optimal_save = remainder == 0 ? 0 : dose_cycle - remainder;
