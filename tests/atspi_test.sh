@@ -6,23 +6,14 @@
 # event loop.
 #   tests/atspi_test.sh BUILT_PROGRAM FIXTURES_DIR
 set -euo pipefail
-program=$(realpath "$1")
-fixtures=$(realpath "$2")
+test_name=atspi
+source "$(dirname "$(realpath "$0")")/shell_test.sh"
 reader=$(dirname "$(realpath "$0")")/atspi_reader.py
-work=$(mktemp -d)
-source "$(dirname "$(realpath "$0")")/x_display.sh"
-cleanup() {
-  stop_started_processes
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # pyatspi is Debian's package for Debian's Python, whatever python3 comes first on the PATH.
 python=/usr/bin/python3
-if ! "$python" -c 'import pyatspi' 2>/dev/null; then
-  echo "atspi: FAILED: $python cannot import pyatspi (Debian package python3-pyatspi)" >&2
-  exit 1
-fi
+"$python" -c 'import pyatspi' 2>/dev/null ||
+  fail "$python cannot import pyatspi (Debian package python3-pyatspi)"
 
 start_xvfb 1280x1024x24 -dpi 96
 

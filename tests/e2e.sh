@@ -6,21 +6,9 @@
 # for what a user would see (a window, a pixel, the file), each time with a deadline.
 #   tests/e2e.sh BUILT_PROGRAM FIXTURES_DIR
 set -euo pipefail
-program=$(realpath "$1")
-fixtures=$(realpath "$2")
-work=$(mktemp -d)
-source "$(dirname "$(realpath "$0")")/x_display.sh"
-cleanup() {
-  stop_started_processes
-  rm -rf "$work"
-}
-trap cleanup EXIT
+test_name=e2e
+source "$(dirname "$(realpath "$0")")/shell_test.sh"
 
-fail() { echo "e2e: FAILED: $*" >&2; exit 1; }
-check() { # what expected actual
-  if [[ "$2" != "$3" ]]; then fail "$1: expected '$2', got '$3'"; fi
-  echo "e2e: ok: $1"
-}
 # Runs a command until it prints the expected text or 10 seconds pass; prints its last output.
 wait_for_output() { # expected command...
   local expected=$1 actual deadline=$((SECONDS + 10))

@@ -6,21 +6,9 @@
 # configuration names no service directories, has no notification service at all.
 #   tests/reminder_test.sh BUILT_PROGRAM FIXTURES_DIR
 set -euo pipefail
-program=$(realpath "$1")
-fixtures=$(realpath "$2")
-work=$(mktemp -d)
-source "$(dirname "$(realpath "$0")")/x_display.sh"
-cleanup() {
-  stop_started_processes
-  rm -rf "$work"
-}
-trap cleanup EXIT
+test_name=reminder
+source "$(dirname "$(realpath "$0")")/shell_test.sh"
 
-fail() { echo "reminder: FAILED: $*" >&2; exit 1; }
-check() { # what expected actual
-  if [[ "$2" != "$3" ]]; then fail "$1: expected '$2', got '$3'"; fi
-  echo "reminder: ok: $1"
-}
 wait_until() { # what command...: runs the command until it succeeds, for up to 10 seconds
   local what=$1 deadline=$((SECONDS + 10))
   shift
