@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Draws the application icon, a two-coloured capsule, as a 48 x 48 RGBA PNG (ImageMagick).
-# The result is committed as data/tabletten.png; run this only to change the icon.
+# Renders the application icon from its scalable source, data/org.example.Tabletten.svg, into the
+# PNGs that are committed beside it: the 48 x 48 and 128 x 128 icons for the hicolor theme and
+# data/tabletten.png, the 48 x 48 icon built into the program. Desktops pick the size they need
+# from the theme; the program's own copy stays a PNG so that it needs no SVG loader at run time.
+# Needs rsvg-convert (Debian package librsvg2-bin); run this only after changing the SVG.
 set -euo pipefail
-out=${1:-"$(dirname "$0")/../data/tabletten.png"}
-convert -size 48x48 xc:none \
-  -fill '#2e7d32' -stroke '#1b3d1d' -strokewidth 1.5 -draw "roundrectangle 4,17 43,31 7,7" \
-  -fill '#f5f5f5' -stroke none -draw "rectangle 24,18 42,30" \
-  -fill '#f5f5f5' -draw "roundrectangle 20,18 42.5,30 6,6" \
-  -fill none -stroke '#1b3d1d' -strokewidth 1.5 -draw "roundrectangle 4,17 43,31 7,7" \
-  -stroke '#1b3d1d' -strokewidth 1 -draw "line 24,17.5 24,30.5" \
-  -fill '#ffffff80' -stroke none -draw "roundrectangle 8,19 20,21 1,1" \
-  -distort SRT -35 \
-  -define png:color-type=6 PNG32:"$out"
+data=${1:-"$(dirname "$0")/../data"}
+svg="$data/org.example.Tabletten.svg"
+for size in 48 128; do
+  mkdir -p "$data/icons/${size}x${size}"
+  # rsvg-convert writes 8-bit RGBA, which the hicolor theme and GdkPixbuf both expect.
+  rsvg-convert --width "$size" --height "$size" --format png \
+    --output "$data/icons/${size}x${size}/org.example.Tabletten.png" "$svg"
+done
+cp "$data/icons/48x48/org.example.Tabletten.png" "$data/tabletten.png"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal build, then clang-tidy,
-# once more with AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets briefly.
-# GUI tests run under their own Xvfb.
+# once more with AddressSanitizer and UndefinedBehaviorSanitizer, then the Debian package, the
+# install and the set-up script, then the fuzz targets briefly. GUI tests run under their own Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh run test
 
 jobs=$(nproc)
 xvfb=(xvfb-run -a -s "-screen 0 1600x1200x24 -dpi 96 -nolisten tcp")
@@ -29,6 +29,12 @@ cmake --build build-sanitize -j "$jobs"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}:abort_on_error=0
 "${xvfb[@]}" ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+echo "== the Debian package, the install and the set-up script"
+scripts/package.sh
+tests/package_test.sh build-release/tabletten_*.deb tests/fixtures
+tests/install_test.sh . tests/fixtures
+tests/run_script_test.sh . tests/fixtures
+
 echo "== fuzzing, 30 seconds a target"
 scripts/fuzz.sh 30
 echo "== all tests passed"

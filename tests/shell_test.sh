@@ -1,6 +1,7 @@
 # Sourced by the shell tests that run as `TEST BUILT_PROGRAM FIXTURES_DIR` (bash); the sourcing
 # script sets `test_name` first, to mark its lines of output.
-#   program, fixtures   the two arguments, as absolute paths
+#   program, fixtures   the two arguments, as absolute paths: what the test examines (a built
+#                       program, a package or the source tree) and the fixtures folder
 #   work                a temporary directory; it and every process in `pids` end with the script
 #   fail MESSAGE        reports a failure and ends the test
 #   check WHAT EXPECTED ACTUAL
