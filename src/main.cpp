@@ -8,7 +8,7 @@
 #include "cli/Reminder.h"
 #include "cli/SupplyList.h"
 #include "storage/DisplayPath.h"
-#include "storage/SupplyFile.h"
+#include "storage/SupplyFileLocation.h"
 #include "supply/DateTime.h"
 #include "ui/ProgramLocation.h"
 #include "ui/Tabletten_1.h"
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   cli::Command const command = cli::parse_command_line(std::span<char const* const>(argv + 1, argument_count));
   if (command.action == cli::Command::Action::Window) return run_window(argc, argv);
   // Found as the window finds it.
-  std::string const supply_file = storage::supply_file_path(ui::program_directory());
+  std::string const supply_file = storage::supply_file_location(ui::program_directory()).path;
   switch (command.action) {
     case cli::Command::Action::Window: break;
     case cli::Command::Action::UsageError: return usage_error(command.error);

@@ -80,6 +80,23 @@ std::string Sandbox::listing() const {
   return joined;
 }
 
+ScopedEnvironment::ScopedEnvironment(char const* name, char const* value) : name_(name) {
+  if (char const* previous = std::getenv(name)) previous_ = previous;
+  if (value != nullptr) {
+    ::setenv(name, value, 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  if (previous_) {
+    ::setenv(name_.c_str(), previous_->c_str(), 1);
+  } else {
+    ::unsetenv(name_.c_str());
+  }
+}
+
 std::string read_file(std::string const& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "<missing>";

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,19 @@ class Sandbox {
 
  private:
   std::string dir_;
+};
+
+// Sets or removes an environment variable (a null value removes it) and puts back what was there.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(char const* name, char const* value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(ScopedEnvironment const&) = delete;
+  ScopedEnvironment& operator=(ScopedEnvironment const&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> previous_;
 };
 
 // The bytes of a file, or "<missing>" when it cannot be read: for files a test may expect gone.

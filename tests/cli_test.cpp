@@ -123,6 +123,15 @@ TEST(CommandLine, our_options_stand_alone_and_anything_else_is_left_to_the_windo
   }
 }
 
+// The file is wherever this build and the user's folders put it, so help names it whole.
+TEST(CommandLine, help_names_the_supply_file_in_use) {
+  std::string const help = cli::help_text("/home/anna/.local/share/tabletten/Tabletten.ini");
+  EXPECT_NE(help.find("\n\nDer Vorrat steht in der Datei:\n  /home/anna/.local/share/tabletten/Tabletten.ini\n\n"),
+            std::string::npos)
+      << help;
+  EXPECT_EQ(help.find("Verzeichnis des Programms"), std::string::npos) << help;
+}
+
 TEST(CommandLine, a_usage_error_names_the_fault_and_where_help_is) {
   Command const command = cli::parse_command_line(std::vector<char const*>{"--erinnern=366"});
   EXPECT_EQ(cli::usage_error_text(command.error),

@@ -2,39 +2,14 @@
 
 #include <cerrno>
 #include <clocale>
-#include <cstdlib>
-#include <optional>
 #include <string>
 
+#include "Sandbox.h"
 #include "storage/SystemReason.h"
 
 namespace {
 
-// Sets or removes an environment variable and puts back what was there.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(char const* name, char const* value) : name_(name) {
-    if (char const* previous = std::getenv(name)) previous_ = previous;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (previous_) {
-      ::setenv(name_.c_str(), previous_->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnvironment(ScopedEnvironment const&) = delete;
-  ScopedEnvironment& operator=(ScopedEnvironment const&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> previous_;
-};
+using testing_support::ScopedEnvironment;
 
 // Restores the process locale.
 class ScopedLocale {

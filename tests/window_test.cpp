@@ -49,6 +49,12 @@ supply::DateTime date(int y, unsigned m, unsigned d) {
 
 std::string fixture(std::string const& name) { return testing_support::read_fixture(name); }
 
+// A folder as a message names it: without its trailing "/".
+std::string without_end(std::string folder) {
+  if (folder.ends_with('/')) folder.pop_back();
+  return folder;
+}
+
 struct Message {
   std::string caption, text;
   bool operator==(Message const&) const = default;
@@ -148,6 +154,12 @@ class WindowTest : public ::testing::Test {
 
   Sandbox box;
   std::string directory = box.dir();  // where the program file "lies"
+  // The user's data folder and home lie in a sandbox of their own: no test writes outside its
+  // temporary folders, and `box` lists the program's folder alone.
+  Sandbox home_box;
+  std::string data_home = home_box.path("daten/geteilt");
+  testing_support::ScopedEnvironment data_home_variable{"XDG_DATA_HOME", data_home.c_str()};
+  testing_support::ScopedEnvironment home_variable{"HOME", home_box.path("heim").c_str()};
   supply::DateTime today = date(2026, 12, 14) + 10.0 / 24.0;
   std::vector<Message> messages;
   // The question whether to overwrite a file changed since it was read, and the answer given.
@@ -1287,9 +1299,69 @@ TEST_F(WindowTest, a_read_only_directory_saves_its_file_in_place_and_refuses_a_n
   ::chmod(box.dir().c_str(), 0777);
   ASSERT_EQ(messages.size(), 1U);
   EXPECT_EQ(messages[0], (Message{"Fehler", "Tabletten.ini kann nicht gespeichert werden:\n" +
-                                                box.path("Tabletten.ini") + ": Keine Berechtigung"}));
+                                                box.path("Tabletten.ini") + ": Keine Berechtigung\nDer Ordner „" +
+                                                without_end(box.dir()) + "“ kann nicht beschrieben werden."}));
   expect_editing(first_start);
   EXPECT_EQ(box.listing(), "");
+}
+
+// A program folder the user may not write and that holds no file sends the file to the user's
+// data folder, which only the first save makes, for the user alone.
+TEST_F(WindowTest, a_first_save_into_the_data_folder_makes_it_for_the_user_alone) {
+  ::chmod(box.dir().c_str(), 0555);
+  std::string const data_file = data_home + "/tabletten/Tabletten.ini";
+  auto& w = open();
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].text, "Tabletten.ini nicht gefunden\nBitte Daten eingeben und speichern");
+  EXPECT_EQ(w.SupplyFilePath(), data_file);
+  EXPECT_EQ(home_box.listing(), "") << "reading made a folder";
+
+  messages.clear();
+  w.row(1).Edit_M.set_text("Eisen");
+  w.row(1).ListBox_M.select(3);
+  w.row(1).Edit_Vorrat.set_text("20");
+  w.Button_Bearbeiten.click();
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  expect_viewing(w);
+  EXPECT_EQ(read_file(data_file), "LetztesDatum=14.12.2026\nMedikament1=Eisen\nEinnahme1=1 tgl.\nVorrat1=20\n");
+  for (std::string const& folder : {home_box.path("daten"), data_home, data_home + "/tabletten"}) {
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0) << folder;
+    EXPECT_EQ(status.st_mode & 07777, 0700U) << folder;
+  }
+  EXPECT_EQ(box.listing(), "");
+
+  // The next opening reads the file back from there.
+  today += 1.0;
+  switch_away_and_back();
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_EQ(shown(w, 1), (ShownRow{"Eisen", "1 tgl.", "19", "19", "03.01.2027", clYellow}));
+}
+
+// A readable file in a program folder the user may not write is the user's file: it is shown,
+// and a save it cannot take names the folder.
+TEST_F(WindowTest, a_read_only_program_folder_shows_its_file_and_a_failed_save_names_the_folder) {
+  write_supply_file(fixture("filled.ini"));
+  ::chmod(box.path("Tabletten.ini").c_str(), 0444);
+  ::chmod(box.dir().c_str(), 0555);
+  auto& w = open();
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_EQ(w.SupplyFilePath(), box.path("Tabletten.ini"));
+  EXPECT_EQ(shown(w, 1), (ShownRow{"Blutdruck 5 mg", "1 tgl.", "29", "29", "12.01.2027", clYellow}));
+  EXPECT_EQ(shown(w, 3), (ShownRow{"Schmerzmittel", "2 tgl.", "14", "7", "21.12.2026", clRed}));
+
+  w.Button_Bearbeiten.click();
+  w.row(1).Edit_Vorrat.set_text("77");
+  w.Button_Bearbeiten.click();
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0],
+            (Message{"Fehler", "Tabletten.ini kann nicht gespeichert werden:\n" + box.path("Tabletten.ini") +
+                                   ": Die Datei ist schreibgeschützt\nDer Ordner „" + without_end(box.dir()) +
+                                   "“ kann nicht beschrieben werden."}));
+  expect_editing(w);
+  EXPECT_EQ(supply_file(), fixture("filled.ini"));
+  EXPECT_EQ(box.listing(), "Tabletten.ini ");
+  EXPECT_EQ(home_box.listing(), "");
 }
 
 TEST_F(SaveFaultTest, a_directory_in_place_of_the_file) {

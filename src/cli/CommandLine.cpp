@@ -95,7 +95,7 @@ std::string help_text(std::string_view supply_file) {
          "Ohne Option öffnet sich das Fenster; die Optionen von GTK wie --display=ANZEIGE\n"
          "gelten dort.\n"
          "\n"
-         "Der Vorrat steht in der Datei Tabletten.ini im Verzeichnis des Programms:\n"
+         "Der Vorrat steht in der Datei:\n"
          "  " +
          std::string(supply_file) +
          "\n"

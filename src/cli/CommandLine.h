@@ -34,7 +34,7 @@ std::string usage_error_text(std::string_view error);
 // An argument the window does not know, for usage_error_text.
 std::string unknown_option_error(std::string_view argument);
 
-// The text of --help; `supply_file` is the path the program reads.
+// The text of --help; `supply_file` is the supply file in use, as the program reads it.
 std::string help_text(std::string_view supply_file);
 
 // The text of --version from the program's version record.

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "storage/DisplayPath.h"
+#include "storage/SupplyFileLocation.h"
+#include "storage/SupplyFolder.h"
 #include "supply/Colors.h"
 #include "supply/DoseText.h"
 #include "supply/Evaluation.h"
@@ -183,7 +185,9 @@ void TForm_Tabletten::FormActivate() {
 
   line_buffer_.emplace();
   edit_mode_ = false;
-  supply_file_path_ = storage::supply_file_path(environment_.program_directory);
+  storage::SupplyFileLocation const location = storage::supply_file_location(environment_.program_directory);
+  supply_file_path_ = location.path;
+  supply_folder_to_make_ = location.in_data_home ? storage::folder_of(location.path) : std::string();
   today_ = environment_.clock();
   today_text_ = supply::format_date(today_);
   Label_Datum.set_caption(today_text_);
@@ -283,6 +287,13 @@ void TForm_Tabletten::save() {
     input.at(n, Field::Vorrat) = std::move(entered.stock);
   }
   if (!line_buffer_) line_buffer_.emplace();
+  // The user's data folder is made by the first save into it, so reading leaves no trace.
+  if (!supply_folder_to_make_.empty()) {
+    if (std::string const error = storage::make_private_folder(supply_folder_to_make_); !error.empty()) {
+      report_save_failure(error);
+      return;
+    }
+  }
   storage::SaveResult result =
       storage::SaveSupplyFile(supply_file_path_, today_text_, input, *line_buffer_, file_seen_);
   if (result.status == storage::SaveStatus::Changed) {
@@ -298,7 +309,7 @@ void TForm_Tabletten::save() {
     }
   }
   if (!result.ok()) {
-    Form.message_box(kErrorCaption, "Tabletten.ini kann nicht gespeichert werden:\n" + result.error);
+    report_save_failure(result.error);
     return;
   }
 
@@ -310,6 +321,16 @@ void TForm_Tabletten::save() {
   VorratAnpassen();
   Label_Altdatum.set_caption(supply::format_date(today_));
   Label_Tage.set_caption("0");
+}
+
+void TForm_Tabletten::report_save_failure(std::string const& error) {
+  std::string text = "Tabletten.ini kann nicht gespeichert werden:\n" + error;
+  // Judged from the folder itself after the failure, not from the reason's wording, so the line
+  // names what the user can change.
+  if (std::optional<std::string> const folder = storage::unwritable_folder(supply_file_path_)) {
+    text += "\nDer Ordner „" + storage::display_path(*folder) + "“ kann nicht beschrieben werden.";
+  }
+  Form.message_box(kErrorCaption, text);
 }
 
 void TForm_Tabletten::leave_edit_mode() {

@@ -22,7 +22,8 @@
 namespace ui {
 
 // What the window takes from its creator: the program passes the local clock and the
-// directory of its own file; tests pass a fixed day and a temporary directory.
+// directory of its own file; tests pass a fixed day and a temporary directory. The supply file
+// is sought from that directory, as storage::supply_file_location decides.
 struct Environment {
   std::function<supply::DateTime()> clock;
   std::string program_directory;  // ends with "/", or empty for the working directory
@@ -131,6 +132,7 @@ class TForm_Tabletten {
   void show_no_supply_file();
   void warn_about_saved_date(storage::LoadResult const& loaded);
   void save();
+  void report_save_failure(std::string const& error);
   void leave_edit_mode();
   enum class ChangeAnswer { Overwrite, Reread, Cancel };
   ChangeAnswer ask_about_change(storage::FileChange change);
@@ -139,6 +141,8 @@ class TForm_Tabletten {
   supply::DateTime today_ = supply::kZeroDate;
   std::string today_text_;
   std::string supply_file_path_;
+  // The user's data folder holding the supply file, made by a save; empty beside the program.
+  std::string supply_folder_to_make_;
   storage::SavedValues saved_values_;
   bool edit_mode_ = false;
   std::optional<storage::LineBuffer> line_buffer_;

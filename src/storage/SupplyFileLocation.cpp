@@ -1,0 +1,95 @@
+#include "storage/SupplyFileLocation.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "storage/SupplyFile.h"
+
+#ifndef SUPPLY_FILE_IN_DATA_HOME
+#error "SUPPLY_FILE_IN_DATA_HOME must be 0 or 1, as the build option SUPPLY_FILE_IN_DATA_HOME says"
+#endif
+
+namespace storage {
+namespace {
+
+constexpr SupplyFilePlace kBuildPlace =
+    SUPPLY_FILE_IN_DATA_HOME ? SupplyFilePlace::DataHome : SupplyFilePlace::BesideProgram;
+
+constexpr std::string_view kDataFolderName = "tabletten/";
+
+bool is_absolute(std::optional<std::string_view> path) { return path && path->starts_with('/'); }
+
+// "/a/b/" and "/a/b" alike as "/a/b/".
+std::string as_folder(std::string_view path) {
+  std::string folder(path);
+  while (folder.ends_with('/')) folder.pop_back();
+  return folder + "/";
+}
+
+// The user's data folder for the supply file, with a trailing "/"; nullopt when neither
+// variable names an absolute path.
+std::optional<std::string> data_folder(std::optional<std::string_view> xdg_data_home,
+                                       std::optional<std::string_view> home) {
+  if (is_absolute(xdg_data_home)) return as_folder(*xdg_data_home) + std::string(kDataFolderName);
+  if (is_absolute(home)) return as_folder(*home) + ".local/share/" + std::string(kDataFolderName);
+  return std::nullopt;
+}
+
+// access() judges as a save will find it: root may write into a folder without write bits,
+// though not on a read-only file system.
+bool may_write_folder(std::string const& directory) {
+  return ::access(directory.empty() ? "." : directory.c_str(), W_OK) == 0;
+}
+
+bool is_readable_file(std::string const& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+// The home folder of the user the process runs as, from the password database.
+std::optional<std::string> home_of_user() {
+  long const suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : std::size_t{16384});
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+      found->pw_dir == nullptr) {
+    return std::nullopt;
+  }
+  return std::string(found->pw_dir);
+}
+
+std::optional<std::string_view> variable(char const* name) {
+  char const* value = std::getenv(name);
+  return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
+}
+
+}  // namespace
+
+SupplyFileLocation locate_supply_file(SupplyFilePlace place, std::string const& program_directory,
+                                      std::optional<std::string_view> xdg_data_home,
+                                      std::optional<std::string_view> home) {
+  std::string beside = supply_file_path(program_directory);
+  std::optional<std::string> const data = data_folder(xdg_data_home, home);
+  // Without any home to write to, the program's folder is the only place left.
+  if (!data) return {std::move(beside), false};
+  if (place == SupplyFilePlace::BesideProgram && (may_write_folder(program_directory) || is_readable_file(beside))) {
+    return {std::move(beside), false};
+  }
+  return {supply_file_path(*data), true};
+}
+
+SupplyFileLocation supply_file_location(std::string const& program_directory) {
+  std::optional<std::string_view> home = variable("HOME");
+  // A process started without HOME (by a service, say) still has a home of its own.
+  std::optional<std::string> const user_home = !home || home->empty() ? home_of_user() : std::nullopt;
+  if (user_home) home = *user_home;
+  return locate_supply_file(kBuildPlace, program_directory, variable("XDG_DATA_HOME"), home);
+}
+
+}  // namespace storage

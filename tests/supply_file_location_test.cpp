@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "Sandbox.h"
+#include "storage/SupplyFileLocation.h"
+#include "storage/SupplyFolder.h"
+
+namespace {
+
+using storage::SupplyFilePlace;
+using testing_support::ChildUser;
+using testing_support::run_in_child;
+using testing_support::Sandbox;
+
+enum class Folder { Writable, ReadOnly };
+enum class BesideFile { None, Readable, Unreadable };
+// XDG_DATA_HOME as the process finds it; HOME always names a folder in the sandbox.
+enum class XdgDataHome { Absolute, Unset, Empty, Relative };
+// Where the file is expected: beside the program, in $XDG_DATA_HOME/tabletten or in
+// $HOME/.local/share/tabletten.
+enum class Expected { Beside, XdgFolder, HomeFolder };
+
+struct LocationCase {
+  char const* name;
+  SupplyFilePlace place;
+  Folder folder;
+  BesideFile file;
+  XdgDataHome xdg;
+  ChildUser user;
+  bool as_root;  // only root may write into a folder without write bits
+  Expected expected;
+};
+
+std::ostream& operator<<(std::ostream& out, LocationCase const& c) { return out << c.name; }
+
+constexpr auto kBeside = SupplyFilePlace::BesideProgram;
+constexpr auto kDataHome = SupplyFilePlace::DataHome;
+constexpr auto kOrdinary = ChildUser::Ordinary;
+
+class SupplyFileLocationTest : public testing::TestWithParam<LocationCase> {};
+
+// The program's folder is real, with real permissions, and looked at by a real ordinary user;
+// the data folders are never made, since finding the file must leave no trace.
+TEST_P(SupplyFileLocationTest, follows_the_build_the_program_folder_and_the_data_home) {
+  LocationCase const& c = GetParam();
+  if (c.as_root && ::geteuid() != 0) GTEST_SKIP() << "only root writes into a folder without write bits";
+
+  Sandbox box;
+  std::string const program = box.path("programm/");
+  ASSERT_EQ(::mkdir(program.c_str(), 0777), 0);
+  ::chmod(program.c_str(), 0777);  // whatever the umask
+  if (c.file != BesideFile::None) {
+    box.write("programm/Tabletten.ini", "LetztesDatum=01.12.2026\n");
+    ::chmod(box.path("programm/Tabletten.ini").c_str(), c.file == BesideFile::Readable ? 0644 : 0);
+  }
+  if (c.folder == Folder::ReadOnly) ::chmod(program.c_str(), 0555);
+
+  std::string const xdg_folder = box.path("xdg");
+  std::string const home_folder = box.path("home");
+  std::optional<std::string_view> xdg;
+  switch (c.xdg) {
+    case XdgDataHome::Absolute: xdg = xdg_folder; break;
+    case XdgDataHome::Unset: break;
+    case XdgDataHome::Empty: xdg = ""; break;
+    case XdgDataHome::Relative: xdg = "xdg"; break;
+  }
+  std::string const expected_path = [&] {
+    switch (c.expected) {
+      case Expected::Beside: return program + "Tabletten.ini";
+      case Expected::XdgFolder: return xdg_folder + "/tabletten/Tabletten.ini";
+      case Expected::HomeFolder: break;
+    }
+    return home_folder + "/.local/share/tabletten/Tabletten.ini";
+  }();
+
+  std::string const found = run_in_child(
+      [&] {
+        storage::SupplyFileLocation const location =
+            storage::locate_supply_file(c.place, program, xdg, std::string_view(home_folder));
+        return location.path + (location.in_data_home ? " (data home)" : "");
+      },
+      c.user);
+  EXPECT_EQ(found, expected_path + (c.expected == Expected::Beside ? "" : " (data home)"));
+  EXPECT_FALSE(box.exists("xdg"));
+  EXPECT_FALSE(box.exists("home"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SupplyFileLocationTest,
+    testing::Values(LocationCase{"beside_build_writable_folder", kBeside, Folder::Writable, BesideFile::None,
+                                 XdgDataHome::Absolute, kOrdinary, false, Expected::Beside},
+                    LocationCase{"beside_build_writable_folder_with_file", kBeside, Folder::Writable,
+                                 BesideFile::Readable, XdgDataHome::Absolute, kOrdinary, false, Expected::Beside},
+                    LocationCase{"beside_build_read_only_folder_without_file", kBeside, Folder::ReadOnly,
+                                 BesideFile::None, XdgDataHome::Absolute, kOrdinary, false, Expected::XdgFolder},
+                    LocationCase{"beside_build_read_only_folder_with_readable_file", kBeside, Folder::ReadOnly,
+                                 BesideFile::Readable, XdgDataHome::Absolute, kOrdinary, false, Expected::Beside},
+                    LocationCase{"beside_build_read_only_folder_with_unreadable_file", kBeside, Folder::ReadOnly,
+                                 BesideFile::Unreadable, XdgDataHome::Absolute, kOrdinary, false, Expected::XdgFolder},
+                    LocationCase{"beside_build_read_only_folder_xdg_unset", kBeside, Folder::ReadOnly, BesideFile::None,
+                                 XdgDataHome::Unset, kOrdinary, false, Expected::HomeFolder},
+                    LocationCase{"beside_build_read_only_folder_xdg_relative", kBeside, Folder::ReadOnly,
+                                 BesideFile::None, XdgDataHome::Relative, kOrdinary, false, Expected::HomeFolder},
+                    LocationCase{"data_home_build_with_file_beside", kDataHome, Folder::Writable, BesideFile::Readable,
+                                 XdgDataHome::Absolute, kOrdinary, false, Expected::XdgFolder},
+                    LocationCase{"data_home_build_xdg_unset", kDataHome, Folder::Writable, BesideFile::None,
+                                 XdgDataHome::Unset, kOrdinary, false, Expected::HomeFolder},
+                    LocationCase{"data_home_build_xdg_empty", kDataHome, Folder::Writable, BesideFile::None,
+                                 XdgDataHome::Empty, kOrdinary, false, Expected::HomeFolder},
+                    LocationCase{"data_home_build_xdg_relative", kDataHome, Folder::Writable, BesideFile::None,
+                                 XdgDataHome::Relative, kOrdinary, false, Expected::HomeFolder},
+                    LocationCase{"root_beside_build_read_only_folder", kBeside, Folder::ReadOnly, BesideFile::None,
+                                 XdgDataHome::Absolute, ChildUser::Same, true, Expected::Beside},
+                    LocationCase{"root_data_home_build_read_only_folder_with_file", kDataHome, Folder::ReadOnly,
+                                 BesideFile::Readable, XdgDataHome::Absolute, ChildUser::Same, true,
+                                 Expected::XdgFolder}),
+    [](testing::TestParamInfo<LocationCase> const& variant) { return std::string(variant.param.name); });
+
+// The folder a failed save names: the file's own, or where that is missing the nearest one
+// above it that exists, and only when the user may not write it.
+TEST(UnwritableFolder, is_the_nearest_existing_folder_the_user_may_not_write) {
+  Sandbox box;
+  ASSERT_EQ(::mkdir(box.path("offen").c_str(), 0777), 0);
+  ASSERT_EQ(::mkdir(box.path("zu").c_str(), 0555), 0);
+  ::chmod(box.path("offen").c_str(), 0777);
+  struct Case {
+    std::string file;
+    std::string expected;
+  };
+  Case const cases[] = {
+      {box.path("offen/Tabletten.ini"), "<writable>"},
+      {box.path("offen/fehlt/auch/Tabletten.ini"), "<writable>"},
+      {box.path("zu/Tabletten.ini"), box.path("zu")},
+      {box.path("zu/fehlt/auch/Tabletten.ini"), box.path("zu")},
+  };
+  for (Case const& c : cases) {
+    std::string const found =
+        run_in_child([&c] { return storage::unwritable_folder(c.file).value_or("<writable>"); }, ChildUser::Ordinary);
+    EXPECT_EQ(found, c.expected) << c.file;
+  }
+}
+
+// The data folder is made with its missing parents for the user alone, whatever the umask takes;
+// a folder already there keeps its mode.
+TEST(MakePrivateFolder, makes_missing_folders_with_mode_0700_and_leaves_existing_ones) {
+  Sandbox box;
+  ASSERT_EQ(::mkdir(box.path("da").c_str(), 0755), 0);
+  ::chmod(box.path("da").c_str(), 0751);
+  mode_t const mask = ::umask(0277);
+  std::string const made = storage::make_private_folder(box.path("da/neu/tabletten/"));
+  std::string const again = storage::make_private_folder(box.path("da/neu/tabletten/"));
+  ::umask(mask);
+  EXPECT_EQ(made, "");
+  EXPECT_EQ(again, "");
+  auto const mode_of = [&box](std::string_view name) {
+    struct stat status {};
+    return ::stat(box.path(name).c_str(), &status) == 0 ? status.st_mode & 07777 : 01;
+  };
+  EXPECT_EQ(mode_of("da"), 0751U);
+  EXPECT_EQ(mode_of("da/neu"), 0700U);
+  EXPECT_EQ(mode_of("da/neu/tabletten"), 0700U);
+
+  ::chmod(box.path("da").c_str(), 0555);
+  std::string const refused = run_in_child(
+      [&box] { return storage::make_private_folder(box.path("da/anders/tabletten/")); }, ChildUser::Ordinary);
+  EXPECT_EQ(refused, box.path("da/anders") + ": Keine Berechtigung");
+}
+
+}  // namespace
