@@ -8,6 +8,7 @@
 #include "cli/Reminder.h"
 #include "cli/SupplyList.h"
 #include "storage/DisplayPath.h"
+#include "storage/ProgramLocale.h"
 #include "storage/SupplyFileLocation.h"
 #include "supply/DateTime.h"
 #include "ui/ProgramLocation.h"
@@ -50,6 +51,8 @@ int run_window(int argc, char** argv) {
 // Our own options are decided before anything of the toolkit runs, so the terminal table and
 // the reminder need neither a display nor the toolkit's start-up.
 int main(int argc, char** argv) {
+  // The program speaks German, and so must the system's and the toolkit's texts it shows.
+  storage::use_german_texts();
   std::size_t const argument_count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
   cli::Command const command = cli::parse_command_line(std::span<char const* const>(argv + 1, argument_count));
   if (command.action == cli::Command::Action::Window) return run_window(argc, argv);

@@ -5,6 +5,11 @@ lamp and arrow button, the row of each days and date label, and the marked row, 
 mark moves. The program shows tests/fixtures/filled.ini on 14.12.2026.
 
     atspi_reader.py PROGRAM_PID
+    atspi_reader.py PROGRAM_PID SUPPLY_FILE
+
+The second form checks a program whose supply file is a directory at SUPPLY_FILE and which runs
+in another language than German: its error box and the context menu of a name field, a text of
+GTK's own, are told in German all the same.
 
 Every check waits for its condition, up to a deadline, and then reports what it saw."""
 
@@ -21,6 +26,11 @@ YELLOW = "gelb, Vorrat reicht 8 bis 30 Tage"
 RED = "rot, Vorrat reicht 7 Tage oder weniger"
 GREEN = "grün, Vorrat reicht mehr als 30 Tage"
 NONE = "kein Medikament"
+
+BOX_TEXT = "Tabletten.ini kann nicht gelesen werden:\n{path}: Ist ein Verzeichnis"
+# The first items of GTK's context menu of a text field.
+FIELD_MENU = ["Ausschneiden", "Kopieren", "Einfügen"]
+MENU_KEY = 0xFF67  # the X key symbol of the context-menu key
 
 # Per row of filled.ini on 14.12.2026, 13 days after it was saved: name, days, date, lamp.
 ROWS = {
@@ -49,10 +59,11 @@ def log(message):
     print(f"atspi: {message}", flush=True)
 
 
-def program_pid():
-    if len(sys.argv) != 2:
+def arguments():
+    """The program's process id, and the supply file that is a directory or None."""
+    if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
-    return int(sys.argv[1])
+    return int(sys.argv[1]), sys.argv[2] if len(sys.argv) == 3 else None
 
 
 def program_alive(pid):
@@ -197,16 +208,67 @@ def controls_problems(app):
     return problems
 
 
-def object_named(app, name, role):
+def object_named(within, name, role):
+    """The one object with this name and role among the descendants of `within`."""
     problems = []
-    entry = Tree(app).one(name, [role], problems)
+    entry = Tree(within).one(name, [role], problems)
     if entry is None:
         raise Failure(problems[0])
     return entry[0]
 
 
+def click(within, name):
+    button = object_named(within, name, pyatspi.ROLE_PUSH_BUTTON).queryAction()
+    clicks = [i for i in range(button.nActions) if button.getName(i) == "click"]
+    if not clicks:
+        raise Failure(f"'{name}' offers no click action")
+    button.doAction(clicks[0])
+
+
+def boxes(app):
+    app.clear_cache()
+    return [child for child in app if child is not None and child.getRole() == pyatspi.ROLE_DIALOG]
+
+
+def boxes_problems(app, texts):
+    """What differs from the error boxes as given: one text each, in the order they stand."""
+    shown = [(box.name, [node.name for node in descendants(box) if node.getRole() == pyatspi.ROLE_LABEL])
+             for box in boxes(app)]
+    problems = []
+    expect(problems, "boxes (title, texts)", [("Fehler", [text]) for text in texts], shown)
+    return problems
+
+
+def field_menu_problems(app):
+    items = [name for _, role, name, _ in Tree(app).objects if role == pyatspi.ROLE_MENU_ITEM]
+    problems = []
+    expect(problems, "the first items of the context menu", FIELD_MENU, items[:len(FIELD_MENU)])
+    return problems
+
+
+def focused_problems(app, name):
+    entry = Tree(app).one(name, [pyatspi.ROLE_TEXT], [])
+    return [] if entry is not None and entry[0].getState().contains(pyatspi.STATE_FOCUSED) else \
+        [f"'{name}' does not hold the focus"]
+
+
+def check_german_in_another_language(pid, supply_file):
+    app = find_application(pid)
+    wait_until("the error box names the reason in German",
+               lambda: boxes_problems(app, [BOX_TEXT.format(path=supply_file)]), pid)
+    click(boxes(app)[0], "OK")
+    wait_until("the box is closed", lambda: boxes_problems(app, []), pid)
+    object_named(app, "Medikament 1", pyatspi.ROLE_TEXT).queryComponent().grabFocus()
+    wait_until("'Medikament 1' holds the focus", lambda: focused_problems(app, "Medikament 1"), pid)
+    pyatspi.Registry.generateKeyboardEvent(MENU_KEY, None, pyatspi.KEY_SYM)
+    wait_until("the context menu of 'Medikament 1' reads German", lambda: field_menu_problems(app), pid)
+
+
 def main():
-    pid = program_pid()
+    pid, supply_file = arguments()
+    if supply_file is not None:
+        check_german_in_another_language(pid, supply_file)
+        return
     app = find_application(pid)
     wait_until("the window's title", lambda: window_problems(app), pid)
     wait_until("names of fields, lists, labels and lamps of all ten rows", lambda: rows_problems(app, ROWS), pid)
@@ -217,11 +279,7 @@ def main():
     object_named(app, "Vorrat 5", pyatspi.ROLE_TEXT).queryComponent().grabFocus()
     wait_until("focusing 'Vorrat 5' marks row 5, and only row 5", lambda: mark_problems(app, 5), pid)
 
-    button = object_named(app, "Zeile nach oben", pyatspi.ROLE_PUSH_BUTTON).queryAction()
-    clicks = [i for i in range(button.nActions) if button.getName(i) == "click"]
-    if not clicks:
-        raise Failure("'Zeile nach oben' offers no click action")
-    button.doAction(clicks[0])
+    click(app, "Zeile nach oben")
     moved = dict(ROWS)
     moved[4], moved[5] = ROWS[5], ROWS[4]
     wait_until("'Zeile nach oben' moves row 5 to row 4 with its lamp", lambda: rows_problems(app, moved), pid)

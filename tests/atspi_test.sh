@@ -17,6 +17,28 @@ python=/usr/bin/python3
 
 start_xvfb 1280x1024x24 -dpi 96
 
+# Starts the program in DIRECTORY with the environment settings given before "--" (as `env` takes
+# them) on a session bus of its own, and runs the reader with the program's process id and the
+# arguments after "--". The session bus ends with the command it runs, and with it the
+# accessibility bus it started.
+read_program() { # directory [NAME=VALUE | -u NAME]... -- [reader argument]
+  # shellcheck disable=SC2016 # the inner script expands its own arguments
+  dbus-run-session -- bash -c '
+    directory=$1 python=$2 reader=$3
+    shift 3
+    environment=()
+    while [[ $1 != -- ]]; do environment+=("$1"); shift; done
+    shift
+    # A group of its own: faketime waits in a parent process of the program, and both end together.
+    (cd "$directory" && exec setsid env "${environment[@]}" faketime "2026-12-14 10:00:00" ./tabletten) &
+    app=$!
+    status=0
+    "$python" "$reader" "$app" "$@" || status=$?
+    kill -- "-$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+    exit "$status"' atspi_session "$1" "$python" "$reader" "${@:2}"
+}
+
 cp "$program" "$work/tabletten"
 cp "$fixtures/filled.ini" "$work/Tabletten.ini"
 
@@ -24,15 +46,10 @@ cp "$fixtures/filled.ini" "$work/Tabletten.ini"
 # an inherited accessibility bus would belong to another session.
 export GTK_MODULES=gail:atk-bridge
 unset NO_AT_BRIDGE AT_SPI_BUS_ADDRESS
-# The session bus ends with the command it runs, and with it the accessibility bus it started.
-# shellcheck disable=SC2016 # the inner script expands its own arguments
-dbus-run-session -- bash -c '
-  work=$1 python=$2 reader=$3
-  # A group of its own: faketime waits in a parent process of the program, and both end together.
-  (cd "$work" && exec setsid faketime "2026-12-14 10:00:00" ./tabletten) &
-  app=$!
-  status=0
-  "$python" "$reader" "$app" || status=$?
-  kill -- "-$app" 2>/dev/null || true
-  wait "$app" 2>/dev/null || true
-  exit "$status"' atspi_session "$work" "$python" "$reader"
+read_program "$work" --
+
+# A user who asks for English in the C locale, where gettext would heed no language at all, still
+# reads the reason in the error box and GTK's own context menu in German.
+mkdir "$work/englisch" "$work/englisch/Tabletten.ini"
+cp "$program" "$work/englisch/tabletten"
+read_program "$work/englisch" -u LC_ALL -u LC_MESSAGES LANGUAGE=en LANG=C -- "$work/englisch/Tabletten.ini"

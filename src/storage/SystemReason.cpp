@@ -5,31 +5,39 @@
 
 #include <cstring>
 
+#include "storage/ProgramLocale.h"
+
 namespace storage {
 namespace {
 
-// Owns the German locale object for the life of the process.
-class GermanLocale {
+// Owns, for the life of the process, the character set and messages of the first German text
+// locale installed: the reasons are UTF-8 also where the process's character set is C.
+class TextLocale {
  public:
-  GermanLocale() : locale_(::newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr)) {}
-  ~GermanLocale() {
+  TextLocale() {
+    for (char const* name : kGermanTextLocales) {
+      locale_ = ::newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, name, nullptr);
+      if (locale_ != nullptr) break;
+    }
+  }
+  ~TextLocale() {
     if (locale_ != nullptr) ::freelocale(locale_);
   }
-  GermanLocale(GermanLocale const&) = delete;
-  GermanLocale& operator=(GermanLocale const&) = delete;
+  TextLocale(TextLocale const&) = delete;
+  TextLocale& operator=(TextLocale const&) = delete;
 
   locale_t get() const { return locale_; }
 
  private:
-  locale_t locale_;
+  locale_t locale_ = nullptr;
 };
 
 }  // namespace
 
 std::string system_reason(int error) {
-  static GermanLocale const german;
-  if (german.get() == nullptr) return std::string(std::strerror(error));
-  return std::string(::strerror_l(error, german.get()));
+  static TextLocale const text_locale;
+  if (text_locale.get() == nullptr) return std::string(std::strerror(error));
+  return std::string(::strerror_l(error, text_locale.get()));
 }
 
 }  // namespace storage
