@@ -76,4 +76,62 @@ for i in "${!cases[@]}"; do
     check "$arguments: nothing on stdout" "" "$(cat "$work/out")"
   fi
 done
+
+# --- German whatever language is asked for; the table's numbers and dates stay as they are ---
+# gettext lets LANGUAGE outrank every locale but C, and in C it heeds no language at all.
+#   environment (as `env` takes it, LC_ALL and LC_MESSAGES unset before)
+german_environments=("LANGUAGE=en LANG=C" "LANGUAGE=fr LANG=C" "LANGUAGE=en LANG=de_DE.UTF-8" "LANGUAGE=fr LC_ALL=C"
+  "LANGUAGE=en LC_ALL=de_DE.UTF-8")
+prepare german_reason directory
+prepare german_table
+list_in() { # directory environment...: --liste there on 14.12.2026, into $work/out and $work/err
+  local directory=$1 status=0
+  shift
+  (cd "$directory" && env -u LC_ALL -u LC_MESSAGES "$@" faketime '2026-12-14 10:00:00' ./tabletten --liste \
+    >"$work/out" 2>"$work/err") || status=$?
+  echo "$status"
+}
+for environment in "${german_environments[@]}"; do
+  # shellcheck disable=SC2086 # the settings are split on blanks on purpose
+  check "--liste (directory) under $environment: exit code" 2 "$(list_in "$work/german_reason" $environment)"
+  check "--liste (directory) under $environment: the reason in German" \
+    "Tabletten.ini kann nicht gelesen werden: $work/german_reason/Tabletten.ini: Ist ein Verzeichnis" "$(cat "$work/err")"
+  # shellcheck disable=SC2086 # as above
+  check "--liste under $environment: exit code" 0 "$(list_in "$work/german_table" $environment)"
+  cmp "$fixtures/filled.liste.txt" "$work/out" || fail "--liste under $environment: the table differs"
+  echo "cli: ok: --liste under $environment prints filled.liste.txt"
+done
+# A system with no locale generated but C.UTF-8, which Debian always installs: a mount namespace
+# of the user's own lays a folder holding only C.UTF-8 over the system's locales.
+if [[ -d /usr/lib/locale/C.utf8 ]] && unshare --map-root-user --mount true 2>/dev/null; then
+  mkdir "$work/locales"
+  cp -R /usr/lib/locale/C.utf8 "$work/locales/"
+  status=0
+  # shellcheck disable=SC2016 # the inner script expands its own arguments
+  unshare --map-root-user --mount bash -c 'mount --bind "$1" /usr/lib/locale && locale -a >"$3/locale_list" && cd "$2" &&
+    env -u LC_ALL -u LC_MESSAGES LANGUAGE=en LANG=C ./tabletten --liste >"$3/out" 2>"$3/err"' \
+    only_c_utf8 "$work/locales" "$work/german_reason" "$work" || status=$?
+  check "with only C.UTF-8 installed: the locales" "C C.utf8 POSIX" "$(paste -sd ' ' "$work/locale_list")"
+  check "--liste (directory) with only C.UTF-8 installed: exit code" 2 "$status"
+  check "--liste (directory) with only C.UTF-8 installed: the reason in German" \
+    "Tabletten.ini kann nicht gelesen werden: $work/german_reason/Tabletten.ini: Ist ein Verzeichnis" "$(cat "$work/err")"
+else
+  echo "cli: skipped: a system with only C.UTF-8 (no /usr/lib/locale/C.utf8 or no mount namespace of the user's own)"
+fi
+# --- other encodings: UTF-16 lists as its UTF-8 twin does; a NUL byte makes the file unreadable ---
+for kind in utf16le utf16be nul-byte; do
+  prepare "$kind" none
+  cp "$fixtures/$kind.ini" "$work/$kind/Tabletten.ini"
+  status=0
+  (cd "$work/$kind" && faketime '2026-12-14 10:00:00' ./tabletten --liste >"$work/out" 2>"$work/err") || status=$?
+  if [[ $kind == nul-byte ]]; then
+    check "--liste ($kind): exit code" 2 "$status"
+    check "--liste ($kind): stderr" "Tabletten.ini kann nicht gelesen werden: $work/$kind/Tabletten.ini: enthält Nullbytes" "$(cat "$work/err")"
+    check "--liste ($kind): nothing on stdout" "" "$(cat "$work/out")"
+  else
+    check "--liste ($kind): exit code" 0 "$status"
+    cmp "$fixtures/filled.liste.txt" "$work/out" || fail "--liste ($kind): the table differs from filled.liste.txt"
+    echo "cli: ok: --liste ($kind) prints filled.liste.txt"
+  fi
+done
 echo "cli: all passed"

@@ -60,6 +60,39 @@ TEST(SupplyList, an_unusable_saved_date_takes_no_days_off_and_warns_on_stderr) {
   EXPECT_EQ(output.exit_code, 0);
 }
 
+// No days can be taken off a stock without a dose the program can read; the table says
+// "wählen" and shows the stock as the file has it.
+TEST(SupplyList, a_row_without_a_readable_dose_keeps_its_stock_text) {
+  Sandbox sandbox;
+  sandbox.write("Tabletten.ini",
+                "LetztesDatum=01.12.2026\n"
+                "Medikament1=Herzmittel\nEinnahme1=4 tgl.\nVorrat1=030\n"
+                "Medikament2=Eisen\nEinnahme2=1 tgl.\nVorrat2=40\n"
+                "Medikament3=Zink\nEinnahme3=1 tgl.x\nVorrat3=+25\n"
+                "Medikament4=Salbe\nEinnahme4=wählen\nVorrat4=3\n"
+                "Medikament5=Pflaster\nVorrat5=12\n");
+  std::string const path = sandbox.path("Tabletten.ini");
+  cli::OpenedSupply const opened = cli::open_supply(path, fixed_day);
+  cli::CommandOutput const output = cli::supply_list(opened, path);
+  EXPECT_EQ(output.out,
+            "Heutiges Datum: 14.12.2026   Speicherdatum: 01.12.2026   Tage vergangen: 13\n"
+            "\n"
+            "Medikament  Einnahme  Vorrat  Tage  Datum       Lampe\n"
+            "Herzmittel  wählen       030     0  14.12.2026  rot\n"
+            "Eisen       1 tgl.        27    27  10.01.2027  gelb\n"
+            "Zink        wählen       +25     0  14.12.2026  rot\n"
+            "Salbe       wählen         3     0  14.12.2026  rot\n"
+            "Pflaster    wählen        12     0  14.12.2026  rot\n"
+            "\n"
+            "Speichern: (optimaler Zeitpunkt: heute)\n");
+  EXPECT_EQ(output.err, "");
+  EXPECT_EQ(output.exit_code, 0);
+  using Field = storage::RowField;
+  EXPECT_EQ(opened.values.at(1, Field::Vorrat), "030");
+  EXPECT_EQ(opened.values.at(3, Field::Vorrat), "+25");
+  EXPECT_EQ(opened.values.at(5, Field::Vorrat), "12");
+}
+
 TEST(SupplyList, a_missing_or_unreadable_file_gives_one_line_on_stderr_and_exit_code_2) {
   Sandbox sandbox;
   std::filesystem::create_directory(sandbox.path("Tabletten.ini"));  // a directory in the file's place

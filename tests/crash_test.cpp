@@ -252,4 +252,42 @@ TEST(SavesByTwoProcesses, take_turns_and_leave_a_whole_version) {
   EXPECT_GT(seen.size(), 1U) << "the file never changed while it was read";
 }
 
+// A reading while another process saves over and over, in place (the file has a second name),
+// the file growing and shrinking by many pages: every reading finds one whole version, never a
+// save half done (new bytes ahead of old ones, or the new version padded before it is cut).
+TEST(ReadingDuringSaves, finds_only_whole_versions) {
+  std::string const short_file = file_content(false);
+  std::string const long_file = file_content(true);
+  storage::FileSnapshot const short_version = storage::FileSnapshot::of_contents(short_file);
+  storage::FileSnapshot const long_version = storage::FileSnapshot::of_contents(long_file);
+  Sandbox box;
+  box.write("Tabletten.ini", short_file);
+  ASSERT_EQ(::link(box.path("Tabletten.ini").c_str(), box.path("zweiter-name.ini").c_str()), 0);
+  ino_t const inode = inode_of(box.path("Tabletten.ini"));
+
+  SaveLoop saver = start_save_loop(box, {"0", "3000"});
+  ASSERT_FALSE(HasFailure());
+  int reads = 0;
+  std::set<std::string> seen;
+  while (!saver.process.ended()) {
+    storage::SavedValues values;
+    storage::LoadResult const loaded = storage::LoadSupplyFile(box.path("Tabletten.ini"), values);
+    ASSERT_EQ(loaded.status, storage::LoadStatus::Loaded) << "read " << reads << ": " << loaded.reason;
+    ASSERT_TRUE(loaded.snapshot == short_version || loaded.snapshot == long_version)
+        << "read " << reads << " found neither version; now "
+        << compared_with(box.read("Tabletten.ini"), short_file, long_file);
+    bool const long_one = loaded.snapshot == long_version;
+    storage::SavedValues expected = crash_values(long_one);
+    expected.LetztesDatum() = crash_date(long_one);
+    ASSERT_TRUE(values == expected) << "read " << reads << " gave other values than its version's";
+    seen.insert(loaded.snapshot.digest);
+    ++reads;
+  }
+  EXPECT_EQ(saver.process.wait(), 0) << "a save failed";
+  EXPECT_EQ(inode_of(box.path("Tabletten.ini")), inode) << "the saves were not in place";
+  RecordProperty("reads", std::to_string(reads));
+  EXPECT_GT(reads, 100);
+  EXPECT_EQ(seen.size(), 2U) << "the file never changed while it was read";
+}
+
 }  // namespace

@@ -98,12 +98,16 @@ notified() {
   check "$1: nothing on stderr" "" "$error_output"
   check "$1: notification" "$expected_notification" "$(notify_calls)"
 }
-notified "three due, one run out, a name with markup" reminder_due.ini "2026-12-14 10:00:00" --erinnern 0 \
-  "$due_summary / Salbe &amp; &lt;Creme&gt;: noch 1 Tag, bis 15.12.2026
+notified "three due, one run out, one without a dose, a name with markup" reminder_due.ini "2026-12-14 10:00:00" \
+  --erinnern 0 "$due_summary / Salbe &amp; &lt;Creme&gt;: noch 1 Tag, bis 15.12.2026
 Schmerzmittel: noch 5 Tage, bis 19.12.2026
-Eisen: aufgebraucht seit 12.12.2026 / 2"
+Eisen: aufgebraucht seit 12.12.2026
+Pflaster: keine Einnahme gewählt / 2"
 notified "only what has run out" reminder_due.ini "2026-12-14 10:00:00" --erinnern=0 0 \
-  "$due_summary / Eisen: aufgebraucht seit 12.12.2026 / 2"
+  "$due_summary / Eisen: aufgebraucht seit 12.12.2026
+Pflaster: keine Einnahme gewählt / 2"
+notified "a dose that is no list entry, nothing else due" reminder_unknown_dose.ini "2026-12-14 10:00:00" \
+  --erinnern=0 0 "$due_summary / Herzmittel: keine Einnahme gewählt / 2"
 notified "due beyond the red lamp only: normal urgency" reminder_later.ini "2026-12-14 10:00:00" --erinnern=30 0 \
   "$due_summary / Vitamine: noch 20 Tage, bis 03.01.2027 / 1"
 notified "nothing due" reminder_later.ini "2026-12-14 10:00:00" --erinnern 0 ""
@@ -140,7 +144,8 @@ on_stderr() {
 on_stderr "no server, medications due" reminder_due.ini --erinnern 1 "$due_summary
 Salbe & <Creme>: noch 1 Tag, bis 15.12.2026
 Schmerzmittel: noch 5 Tage, bis 19.12.2026
-Eisen: aufgebraucht seit 12.12.2026"
+Eisen: aufgebraucht seit 12.12.2026
+Pflaster: keine Einnahme gewählt"
 on_stderr "no server, no supply file" - --erinnern 2 "$unchecked_summary
 Tabletten.ini nicht gefunden:
 @dir@/Tabletten.ini"

@@ -6,6 +6,7 @@
 
 #include "cli/OpenedSupply.h"
 #include "cli/ReminderText.h"
+#include "supply/DoseText.h"
 #include "supply/Evaluation.h"
 
 namespace {
@@ -25,6 +26,7 @@ cli::OpenedSupply opened_with(std::vector<RowGiven> const& rows) {
   for (auto const& [name, dose, days, date_text] : rows) {
     cli::OpenedSupply::Row row{++n, name, dose, {}};
     row.figures.has_medication = true;
+    row.figures.dose_chosen = dose != supply::kNoDose;
     row.figures.days_of_supply = days;
     row.figures.date_text = date_text;
     opened.rows.push_back(row);
@@ -49,13 +51,14 @@ TEST(ReminderMessage, lists_the_medications_lasting_at_most_the_days_asked_with_
        "Blutdruck: noch 100 Tage, bis 24.03.2027\nVitamine: noch 20 Tage, bis 03.01.2027\n"
        "Magnesium: noch 8 Tage, bis 22.12.2026\nSchmerzmittel: noch 5 Tage, bis 19.12.2026\n"
        "Salbe: noch 1 Tag, bis 15.12.2026\nEisen: aufgebraucht seit 14.12.2026\n"
-       "Zink: aufgebraucht seit 12.12.2026",
+       "Zink: aufgebraucht seit 12.12.2026\nPflaster: keine Einnahme gewählt",
        ReminderUrgency::Critical},
       {7,
        "Schmerzmittel: noch 5 Tage, bis 19.12.2026\nSalbe: noch 1 Tag, bis 15.12.2026\n"
-       "Eisen: aufgebraucht seit 14.12.2026\nZink: aufgebraucht seit 12.12.2026",
+       "Eisen: aufgebraucht seit 14.12.2026\nZink: aufgebraucht seit 12.12.2026\nPflaster: keine Einnahme gewählt",
        ReminderUrgency::Critical},
-      {0, "Eisen: aufgebraucht seit 14.12.2026\nZink: aufgebraucht seit 12.12.2026", ReminderUrgency::Critical},
+      {0, "Eisen: aufgebraucht seit 14.12.2026\nZink: aufgebraucht seit 12.12.2026\nPflaster: keine Einnahme gewählt",
+       ReminderUrgency::Critical},
   };
   cli::OpenedSupply const opened = opened_with(rows);
   for (auto const& [days, body, urgency] : cases) {
@@ -69,9 +72,8 @@ TEST(ReminderMessage, lists_the_medications_lasting_at_most_the_days_asked_with_
 }
 
 TEST(ReminderMessage, is_normal_when_all_due_outlast_the_red_lamp_and_absent_when_nothing_is_due) {
-  cli::OpenedSupply const opened = opened_with({{"Vitamine", "1 tgl.", 20, "03.01.2027"},
-                                                {"Magnesium", "½ tgl.", 8, "22.12.2026"},
-                                                {"Pflaster", "wählen", 0, "14.12.2026"}});
+  cli::OpenedSupply const opened =
+      opened_with({{"Vitamine", "1 tgl.", 20, "03.01.2027"}, {"Magnesium", "½ tgl.", 8, "22.12.2026"}});
   struct Case {
     int days;
     std::optional<std::string> body;
@@ -90,6 +92,33 @@ TEST(ReminderMessage, is_normal_when_all_due_outlast_the_red_lamp_and_absent_whe
     }
   }
   EXPECT_FALSE(cli::reminder_message(opened_with({}), "/x/Tabletten.ini", 365));
+}
+
+// Nobody knows how long a stock lasts without a dose, so such a row counts as run out.
+TEST(ReminderMessage, names_a_medication_without_a_chosen_dose_as_critical_whatever_the_days_asked) {
+  cli::OpenedSupply const opened = opened_with({{"Vitamine", "1 tgl.", 100, "24.03.2027"},
+                                                {"Herzmittel", "wählen", 0, "14.12.2026"},
+                                                {"Magnesium", "½ tgl.", 20, "03.01.2027"}});
+  struct Case {
+    int days;
+    std::string body;
+  };
+  std::vector<Case> const cases = {
+      {0, "Herzmittel: keine Einnahme gewählt"},
+      {7, "Herzmittel: keine Einnahme gewählt"},
+      {20, "Herzmittel: keine Einnahme gewählt\nMagnesium: noch 20 Tage, bis 03.01.2027"},
+      {365,
+       "Vitamine: noch 100 Tage, bis 24.03.2027\nHerzmittel: keine Einnahme gewählt\n"
+       "Magnesium: noch 20 Tage, bis 03.01.2027"},
+  };
+  for (auto const& [days, body] : cases) {
+    std::optional<cli::ReminderMessage> const message = cli::reminder_message(opened, "/x/Tabletten.ini", days);
+    ASSERT_TRUE(message) << days;
+    EXPECT_EQ(message->summary, "Tabletten: Vorrat geht zu Ende");
+    EXPECT_EQ(message->body, body) << days;
+    EXPECT_EQ(message->urgency, ReminderUrgency::Critical) << days;
+    EXPECT_TRUE(message->supply_checked);
+  }
 }
 
 TEST(ReminderMessage, says_why_the_supply_cannot_be_checked) {

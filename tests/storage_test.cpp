@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <bitset>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -190,12 +192,102 @@ TEST(LoadSupplyFile, reads_bytes_outside_utf8_as_windows_1252) {
   EXPECT_EQ(loaded.snapshot, FileSnapshot::of_contents(fixture("windows_1252_doses.ini")));
 }
 
-TEST(LoadSupplyFile, an_empty_file_is_read_and_changes_nothing) {
+// A reading shows the file as it is now: whatever the values held before, a key the file lacks
+// is empty afterwards, an empty file among them. A file that cannot be read changes nothing.
+TEST(LoadSupplyFile, a_reading_holds_exactly_the_file_and_a_failed_one_keeps_the_values) {
+  struct Case {
+    char const* what;
+    std::optional<std::string> content;  // nothing: a directory is in the way
+    LoadStatus status;
+  };
+  std::vector<Case> const cases = {
+      {"an empty file", "", LoadStatus::Loaded},
+      {"row 3 removed", "LetztesDatum=05.03.2026\nMedikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=42\n",
+       LoadStatus::Loaded},
+      {"the date removed", std::string(kTwoRowsFile.substr(kTwoRowsFile.find('\n') + 1)), LoadStatus::Loaded},
+      {"another row only", "LetztesDatum=06.03.2026\nMedikament2=Eisen\nEinnahme2=2 tgl.\nVorrat2=8\n",
+       LoadStatus::Loaded},
+      {"the stock of row 1 removed", "LetztesDatum=05.03.2026\nMedikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\n",
+       LoadStatus::Loaded},
+      {"no file", std::nullopt, LoadStatus::Missing},
+      {"a directory", std::nullopt, LoadStatus::Unreadable},
+      {"a NUL byte", std::string(kTwoRowsFile) + "Vorrat3=1" + '\0' + "5\n", LoadStatus::Unreadable},
+  };
+  SavedValues before = two_rows();
+  before.LetztesDatum() = "04.03.2026";
+  before.at(10, RowField::Medikament) = "Zehn";
+  for (auto const& [what, content, status] : cases) {
+    SCOPED_TRACE(what);
+    Sandbox box;
+    if (content) box.write("Tabletten.ini", *content);
+    if (status == LoadStatus::Unreadable && !content) {
+      ASSERT_EQ(::mkdir(box.path("Tabletten.ini").c_str(), 0755), 0);
+    }
+    SavedValues values = before;
+    EXPECT_EQ(LoadSupplyFile(box.path("Tabletten.ini"), values).status, status);
+    EXPECT_EQ(values, status == LoadStatus::Loaded ? parse(*content) : before);
+  }
+}
+
+// Doses typed by hand into the file are read as the list entries they mean, after the bytes
+// are decoded; any other text, and every other key's value, stays as it is written.
+TEST(LoadSupplyFile, reads_a_hand_written_dose_as_the_entry_it_means) {
   Sandbox box;
-  box.write("Tabletten.ini", "");
-  SavedValues values = two_rows();
-  EXPECT_EQ(LoadSupplyFile(box.path("Tabletten.ini"), values).status, LoadStatus::Loaded);
-  EXPECT_EQ(values, two_rows());
+  box.write("Tabletten.ini",
+            "LetztesDatum=1 Tgl\nEinnahme1=1 Tgl \nEinnahme2=\t1/2 tgl\nEinnahme3=\xBD TGL.\nEinnahme4=4 tgl.\n"
+            "Einnahme5=1 tgl.x\nEinnahme6=\nMedikament7= 1 Tgl \nEinnahme7=W\xC4HLEN\nVorrat7=1 tgl\r\n"
+            "Einnahme8=1/4 tgl.\n");
+  SavedValues values;
+  ASSERT_EQ(LoadSupplyFile(box.path("Tabletten.ini"), values).status, LoadStatus::Loaded);
+  std::vector<std::string> doses;
+  for (int row = 1; row <= 8; ++row) doses.push_back(values.at(row, RowField::Einnahme));
+  EXPECT_EQ(doses,
+            (std::vector<std::string>{"1 tgl.", "½ tgl.", "½ tgl.", "4 tgl.", "1 tgl.x", "", "wählen", "¼ tgl."}));
+  EXPECT_EQ(values.LetztesDatum(), "1 Tgl");
+  EXPECT_EQ(values.at(7, RowField::Medikament), " 1 Tgl ");
+  EXPECT_EQ(values.at(7, RowField::Vorrat), "1 tgl");
+  EXPECT_EQ(parse(box.read("Tabletten.ini")), values);
+}
+
+// A file saved as "Unicode" by a Windows editor (UTF-16 after a byte-order mark, either byte
+// order) reads as its UTF-8 twin. A NUL byte anywhere else, as in UTF-16 without a mark, or
+// UTF-16 that is broken, makes the file unreadable.
+TEST(LoadSupplyFile, reads_utf16_as_its_utf8_twin_and_refuses_nul_bytes) {
+  std::string const utf8 = std::string(FIXTURES_DIR) + "/filled.ini";
+  SavedValues twin;
+  LoadResult const twin_loaded = LoadSupplyFile(utf8, twin);
+  ASSERT_EQ(twin_loaded.status, LoadStatus::Loaded) << twin_loaded.reason;
+  std::string const as_utf16le = fixture("utf16le.ini");
+  struct Case {
+    char const* what;
+    std::string bytes;
+    char const* unreadable;  // the reason, nullptr when it reads as the twin
+  };
+  std::vector<Case> const cases = {
+      {"UTF-16 little endian", as_utf16le, nullptr},
+      {"UTF-16 big endian", fixture("utf16be.ini"), nullptr},
+      {"a NUL byte in a value", fixture("nul-byte.ini"), "enthält Nullbytes"},
+      {"UTF-16 without a byte-order mark", as_utf16le.substr(2), "enthält Nullbytes"},
+      {"UTF-16 holding U+0000", as_utf16le + std::string("\0\0", 2), "enthält Nullbytes"},
+      {"UTF-16 ending in half a character", as_utf16le + "\n", "ist kein gültiges UTF-16"},
+      {"UTF-16 with half a surrogate pair", as_utf16le + std::string("\x00\xD8\x41\x00", 4),
+       "ist kein gültiges UTF-16"},
+  };
+  for (auto const& [what, bytes, unreadable] : cases) {
+    SCOPED_TRACE(what);
+    Sandbox box;
+    box.write("Tabletten.ini", bytes);
+    SavedValues values = two_rows();
+    LoadResult const loaded = LoadSupplyFile(box.path("Tabletten.ini"), values);
+    if (unreadable != nullptr) {
+      EXPECT_EQ(describe(loaded), std::string("Unreadable: ") + unreadable + ", Unreadable");
+      EXPECT_EQ(values, two_rows());
+      continue;
+    }
+    EXPECT_EQ(describe(loaded), "Loaded, " + describe(FileSnapshot::of_contents(bytes)));
+    EXPECT_EQ(values, twin);
+    EXPECT_EQ(loaded.keys_found, twin_loaded.keys_found);
+  }
 }
 
 TEST(LoadSupplyFile, a_file_without_read_permission_is_unreadable_not_missing) {
@@ -440,6 +532,20 @@ TEST(SaveSupplyFile, over_what_was_read_reports_a_change_since_and_touches_nothi
        SaveStatus::Failed,
        {},
        "Die Datei ist größer als 1 MiB"},
+      {"given a NUL byte",
+       read_file_there,
+       [&](Sandbox const& box) { box.write("Tabletten.ini", std::string(kReadFile) + '\0'); },
+       SaveStatus::Failed,
+       {},
+       "enthält Nullbytes"},
+      {"rid of its NUL byte", [&](Sandbox const& box) { box.write("Tabletten.ini", std::string(kReadFile) + '\0'); },
+       read_file_there, SaveStatus::Changed, FileChange::NowReadable, nullptr},
+      {"read as UTF-16",
+       [](Sandbox const& box) { box.write("Tabletten.ini", fixture("utf16le.ini")); },
+       nothing,
+       SaveStatus::Saved,
+       {},
+       nullptr},
   };
 
   for (ChangeSinceRead const& situation : cases) {
@@ -519,6 +625,96 @@ TEST(SaveSupplyFile, refuses_a_value_holding_a_line_break_and_writes_nothing) {
   SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", values, lines, std::nullopt);
   ASSERT_TRUE(saved.ok()) << saved.error;
   EXPECT_EQ(box.read("Tabletten.ini"), kTwoRowsFile);
+}
+
+// Another process holding the flock `operation` on a file, from construction until let go or
+// until `hold` has passed.
+class LockHolder {
+ public:
+  LockHolder(std::string const& path, int operation, std::chrono::milliseconds hold) {
+    int ready_ends[2];
+    int release_ends[2];
+    if (::pipe2(ready_ends, O_CLOEXEC) != 0 || ::pipe2(release_ends, O_CLOEXEC) != 0) return;
+    FileDescriptor ready(ready_ends[0]);
+    FileDescriptor ready_end(ready_ends[1]);
+    FileDescriptor release(release_ends[0]);
+    release_end_ = FileDescriptor(release_ends[1]);
+    pid_t const pid = ::fork();
+    if (pid < 0) return;
+    if (pid == 0) {
+      release_end_.close();
+      FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+      if (!file.valid() || ::flock(file.get(), operation) != 0 || ::write(ready_end.get(), "+", 1) != 1) ::_exit(1);
+      pollfd let_go{release.get(), POLLIN, 0};
+      ::poll(&let_go, 1, static_cast<int>(hold.count()));
+      ::_exit(0);
+    }
+    holder_.emplace(pid);
+    ready_end.close();
+    char byte = 0;
+    holding_ = ::read(ready.get(), &byte, 1) == 1;
+  }
+
+  bool holding() const { return holding_; }
+  void let_go() {
+    release_end_.close();
+    if (holder_) holder_->wait();
+  }
+
+ private:
+  FileDescriptor release_end_;
+  std::optional<ChildProcess> holder_;
+  bool holding_ = false;
+};
+
+// A reading or a save waits for another process holding the file's lock, but 2 s at most: a
+// program that holds it for long (10 s here) does not hold the window with it. A shared hold,
+// another reading's, keeps out saves only.
+TEST(SupplyFileLock, another_holder_keeps_a_reading_or_a_save_waiting_two_seconds_at_most) {
+  using namespace std::chrono_literals;
+  std::string const in_use = "Tabletten.ini wird gerade von einem anderen Programm benutzt";
+  struct Case {
+    char const* what;
+    int operation;
+    std::chrono::milliseconds hold;
+    bool saves;
+    bool reads;
+  };
+  std::vector<Case> const cases = {
+      {"exclusive for 10 s", LOCK_EX, 10s, false, false},
+      {"shared for 10 s", LOCK_SH, 10s, false, true},
+      {"exclusive for 0.3 s", LOCK_EX, 300ms, true, true},
+  };
+  for (auto const& [what, operation, hold, saves, reads] : cases) {
+    SCOPED_TRACE(what);
+    Sandbox box;
+    std::string const path = box.path("Tabletten.ini");
+    box.write("Tabletten.ini", kTwoRowsFile);
+    LockHolder held(path, operation, hold);
+    ASSERT_TRUE(held.holding());
+
+    auto start = std::chrono::steady_clock::now();
+    LineBuffer lines;
+    SaveResult const saved = SaveSupplyFile(path, "06.03.2026", SavedValues{}, lines, std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(describe(saved), saves ? "Saved, " + describe(FileSnapshot::of_contents("LetztesDatum=06.03.2026\n"))
+                                     : "Failed: " + path + ": " + in_use);
+    std::string const now = box.read("Tabletten.ini");
+    EXPECT_EQ(now, saves ? "LetztesDatum=06.03.2026\n" : std::string(kTwoRowsFile));
+    EXPECT_EQ(box.listing(), "Tabletten.ini ");
+
+    start = std::chrono::steady_clock::now();
+    SavedValues values = two_rows();
+    LoadResult const loaded = LoadSupplyFile(path, values);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(describe(loaded),
+              reads ? "Loaded, " + describe(FileSnapshot::of_contents(now)) : "Unreadable: " + in_use + ", Unreadable");
+    EXPECT_EQ(values, reads ? parse(now) : two_rows());
+
+    // Once the other process lets go, a save goes ahead.
+    held.let_go();
+    EXPECT_TRUE(SaveSupplyFile(path, "07.03.2026", two_rows(), lines, std::nullopt).ok());
+  }
 }
 
 TEST(SupplyFilePath, joins_directory_and_name) {

@@ -221,6 +221,7 @@ TEST(RowFigures, carry_forward_gives_stock_days_date_and_lamp) {
     std::int32_t days_passed;
     std::string new_stock, days, date;
     Color lamp;
+    bool dose_chosen = true;
   };
   std::vector<Case> const cases = {
       {"1 tgl.", "30", 0, "30", "30", "12.01.2026", clYellow},
@@ -232,10 +233,16 @@ TEST(RowFigures, carry_forward_gives_stock_days_date_and_lamp) {
       {"½ tgl.", "10", 1, "10", "19", "01.01.2026", clYellow},
       {"¼ tgl.", "10", 3, "10", "37", "19.01.2026", clGreen},
       {"2 tgl.", "5", 0, "5", "2", "15.12.2025", clRed},
-      {"wählen", "20", 0, "0", "0", "13.12.2025", clRed},
-      {"", "20", 0, "0", "0", "13.12.2025", clRed},
       {"1 tgl.", "007", 0, "7", "7", "20.12.2025", clRed},
       {"1 tgl.", "abc", 3, "-3", "-3", "10.12.2025", clRed},
+      // Without a dose the program can read, nothing is taken off: the stock text stays as it is.
+      {"wählen", "20", 0, "20", "0", "13.12.2025", clRed, false},
+      {"", "20", 0, "20", "0", "13.12.2025", clRed, false},
+      {"wählen", "20", 5, "20", "0", "13.12.2025", clRed, false},
+      {"", "007", 5, "007", "0", "13.12.2025", clRed, false},
+      {"4 tgl.", "030", 5, "030", "0", "13.12.2025", clRed, false},
+      {"1 tgl.x", " 12", 40, " 12", "0", "13.12.2025", clRed, false},
+      {"4 tgl.", "abc", 3, "abc", "0", "13.12.2025", clRed, false},
   };
   DateTime const today = date(2025, 12, 13) + 0.75;
   for (auto const& c : cases) {
@@ -245,6 +252,7 @@ TEST(RowFigures, carry_forward_gives_stock_days_date_and_lamp) {
     EXPECT_EQ(figures.days_text, c.days) << c.dose << ' ' << c.stock;
     EXPECT_EQ(figures.date_text, c.date) << c.dose << ' ' << c.stock;
     EXPECT_EQ(figures.lamp, c.lamp) << c.dose << ' ' << c.stock;
+    EXPECT_EQ(figures.dose_chosen, c.dose_chosen) << c.dose << ' ' << c.stock;
   }
 }
 
@@ -361,6 +369,17 @@ TEST(InputCheck, reports_every_named_row_without_dose_or_stock) {
        false,
        "Keine Dosis für B gewählt\r\nKein gültiger Vorrat für D gewählt\r\n"},
       {{{"A", "", "12"}}, true, ""},
+      // A stock must be the number typed: beyond the signed 32-bit range it would wrap.
+      {{{"A", "1 tgl.", "2147483647"}, {"B", "1 tgl.", "-2147483648"}, {"C", "1 tgl.", "$7FFFFFFF"}}, true, ""},
+      {{{"A", "1 tgl.", "2147483648"},
+        {"B", "1 tgl.", "-2147483649"},
+        {"C", "1 tgl.", "4294967306"},
+        {"D", "1 tgl.", "$80000000"},
+        {"E", "wählen", "9223372036854775807"}},
+       false,
+       "Kein gültiger Vorrat für A gewählt\r\nKein gültiger Vorrat für B gewählt\r\n"
+       "Kein gültiger Vorrat für C gewählt\r\nKein gültiger Vorrat für D gewählt\r\n"
+       "Keine Dosis für E gewählt\r\nKein gültiger Vorrat für E gewählt\r\n"},
   };
   for (auto const& [rows, passed, report] : cases) {
     InputCheck const result = check_input(rows);
@@ -404,5 +423,28 @@ TEST(Locale, numbers_and_dates_are_the_same_under_a_german_locale) {
 }
 
 // Each case: the bytes, whether they are well-formed UTF-8, and the text shown for them.
+
+// A dose written into the supply file by hand means the entry it differs from only by blanks or
+// tabs around it, by letter case or by a missing final dot; "1/2" and "1/4" spell "½" and "¼".
+TEST(DoseEntryForFileText, finds_the_entry_a_hand_written_dose_means_and_nothing_for_other_texts) {
+  struct Case {
+    std::string text;
+    std::optional<std::string_view> entry;
+  };
+  std::vector<Case> const cases = {
+      {"1 tgl.", "1 tgl."},     {"wählen", "wählen"},      {"1 Tgl ", "1 tgl."},       {"\t2 TGL.\t ", "2 tgl."},
+      {"3 tgl", "3 tgl."},      {"  ½ tgl", "½ tgl."},     {"¼ TGL.", "¼ tgl."},       {"WÄHLEN", "wählen"},
+      {" Wählen\t", "wählen"},  {"1/2 tgl.", "½ tgl."},    {"1/4 Tgl", "¼ tgl."},      {" 1/2 TGL. ", "½ tgl."},
+      {"4 tgl.", std::nullopt}, {"1 tgl.x", std::nullopt}, {"1 tgl..", std::nullopt},  {"1  tgl.", std::nullopt},
+      {"1tgl.", std::nullopt},  {"wählen.", std::nullopt}, {"1/3 tgl.", std::nullopt}, {"1 tgl.\n", std::nullopt},
+      {"", std::nullopt},       {" \t ", std::nullopt},    {".", std::nullopt},
+  };
+  for (auto const& [text, entry] : cases) {
+    EXPECT_EQ(dose_entry_for_file_text(text), entry) << ::testing::PrintToString(text);
+  }
+  // Everywhere else a dose is a list entry only as it is written.
+  EXPECT_EQ(DoseIndex("1 Tgl "), 0);
+  EXPECT_EQ(DoseIndex("1/2 tgl."), 0);
+}
 
 }  // namespace

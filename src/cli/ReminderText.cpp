@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "supply/Colors.h"
-#include "supply/DoseText.h"
 #include "supply/Evaluation.h"
 #include "supply/RowFigures.h"
 
@@ -14,6 +13,7 @@ namespace {
 
 std::string due_line(OpenedSupply::Row const& row) {
   supply::RowFigures const& figures = row.figures;
+  if (!figures.dose_chosen) return row.name + ": keine Einnahme gewählt";
   if (figures.days_of_supply <= 0) return row.name + ": aufgebraucht seit " + figures.date_text;
   std::string const days = figures.days_of_supply == 1 ? "1 Tag" : std::to_string(figures.days_of_supply) + " Tage";
   return row.name + ": noch " + days + ", bis " + figures.date_text;
@@ -41,12 +41,14 @@ std::optional<ReminderMessage> reminder_message(OpenedSupply const& opened, std:
   }
   ReminderMessage message{std::string(kRunningOutSummary), {}, ReminderUrgency::Normal, true};
   for (OpenedSupply::Row const& row : opened.rows) {
-    // Without a chosen dose nothing is taken, so nothing runs out, whatever days the row shows.
-    if (row.dose == supply::kNoDose || row.figures.days_of_supply > days) continue;
+    // Without a chosen dose nobody knows how long the stock lasts: the row counts as run out, so
+    // the reminder passes over no named medication.
+    std::int32_t const days_left = row.figures.dose_chosen ? row.figures.days_of_supply : 0;
+    if (row.figures.dose_chosen && days_left > days) continue;
     if (!message.body.empty()) message.body += '\n';
     message.body += due_line(row);
     // Critical is the red lamp: run out, or lasting the red lamp's days or fewer.
-    if (supply::lamp_for_days(row.figures.days_of_supply) == supply::clRed) {
+    if (supply::lamp_for_days(days_left) == supply::clRed) {
       message.urgency = ReminderUrgency::Critical;
     }
   }

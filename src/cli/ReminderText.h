@@ -22,7 +22,8 @@ inline constexpr std::string_view kRunningOutSummary = "Tabletten: Vorrat geht z
 inline constexpr std::string_view kUncheckedSummary = "Tabletten: Vorrat kann nicht geprüft werden";
 
 // The notification for the supply file at `path` as opened: the medications lasting at most
-// `days` days, or why the supply cannot be checked. Empty when nothing is due.
+// `days` days and those without a chosen dose, or why the supply cannot be checked. Empty when
+// nothing is due.
 std::optional<ReminderMessage> reminder_message(OpenedSupply const& opened, std::string_view path, int days);
 
 // The body for a notification server, which reads it as markup: "&" and "<" stay as typed.

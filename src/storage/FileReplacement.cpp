@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "storage/FileOperations.h"
 #include "storage/SupplyFile.h"
 #include "storage/SystemReason.h"
+#include "storage/TextDecoding.h"
 
 namespace storage {
 namespace {
@@ -71,13 +73,6 @@ bool resolve_links(std::string path, std::string& target, int& error) {
   return false;
 }
 
-bool lock_exclusively(int fd) {
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
-}
-
 // Writes all bytes from the start of the file.
 bool write_all(int fd, std::string_view bytes) {
   if (::lseek(fd, 0, SEEK_SET) != 0) return false;
@@ -122,7 +117,9 @@ struct CurrentFile {
   }
 };
 
-CurrentFile lock_current_file(std::string const& target) {
+// Waits for other holders of the lock until `deadline` at most: a reading holds it for a
+// moment, another save for as long as it writes.
+CurrentFile lock_current_file(std::string const& target, file_access::Deadline deadline) {
   using file_access::OpenedFile;
   CurrentFile current;
   // Each round lost to a new file at the name means another save has finished.
@@ -134,9 +131,9 @@ CurrentFile lock_current_file(std::string const& target) {
       current.reason = std::move(opened.reason);
       return current;
     }
-    if (!lock_exclusively(opened.file.get())) {
+    if (int const error = file_access::lock_until(opened.file.get(), LOCK_EX, deadline); error != 0) {
       current.state = CurrentFile::State::Unreadable;
-      current.reason = system_reason(errno);
+      current.reason = file_access::lock_failure_reason(error);
       return current;
     }
     // Another save may have put a new file at the name while we waited for the lock.
@@ -146,6 +143,12 @@ CurrentFile lock_current_file(std::string const& target) {
         !file_access::read_whole(opened.file.get(), current.bytes, current.reason)) {
       if (current.reason.empty()) current.reason = system_reason(errno);
       current.state = CurrentFile::State::Unreadable;
+      return current;
+    }
+    // What LoadSupplyFile cannot read is never saved over, as if it could not be opened.
+    if (FileText const text = file_text(current.bytes); !text.readable) {
+      current.state = CurrentFile::State::Unreadable;
+      current.reason = text.reason;
       return current;
     }
     current.state = CurrentFile::State::Contents;
@@ -172,7 +175,9 @@ struct DirectoryCloser {
 class TemporaryFile {
  public:
   // Removes leftovers of killed saves, then creates a new temporary file; check valid().
-  TemporaryFile(std::string const& directory, std::string const& target_name) {
+  // Only another save's clean-up, looking whether a temporary file is abandoned, takes the lock
+  // of a new one, and that for a moment; `deadline` is the save's.
+  TemporaryFile(std::string const& directory, std::string const& target_name, file_access::Deadline deadline) {
     std::string const prefix = "." + target_name + std::string(kTemporaryInfix);
     remove_leftovers(directory, prefix);
     for (int round = 0; round < kMaxLockRounds; ++round) {
@@ -185,8 +190,9 @@ class TemporaryFile {
       // A clean-up may have taken the new name between its creation and our lock.
       struct stat mine {};
       struct stat named {};
-      if (!lock_exclusively(file.get()) || ::fstat(file.get(), &mine) != 0) {
-        error_ = errno;
+      int const lock_error = file_access::lock_until(file.get(), LOCK_EX, deadline);
+      if (lock_error != 0 || ::fstat(file.get(), &mine) != 0) {
+        error_ = lock_error != 0 ? lock_error : errno;
         ::unlink(name.c_str());
         return;
       }
@@ -319,9 +325,9 @@ Outcome failed(int error) { return {false, error}; }
 // Replaces the file in one step by a new one that carries everything the old one did.
 // Nothing when that cannot be done; then the caller writes in place.
 std::optional<Outcome> replace_atomically(std::string const& target, CurrentFile const& current,
-                                          std::string_view content) {
+                                          std::string_view content, file_access::Deadline deadline) {
   if (current.status.st_nlink != 1) return std::nullopt;  // a new file would split the hard links
-  TemporaryFile temporary(directory_of(target), name_of(target));
+  TemporaryFile temporary(directory_of(target), name_of(target), deadline);
   if (!temporary.valid()) return std::nullopt;  // for one, a directory we may not write to
   if (!carry_over(current.file.get(), current.status, temporary.fd())) return std::nullopt;
   if (!write_all(temporary.fd(), content)) return failed(errno);
@@ -352,8 +358,10 @@ Outcome write_in_place(std::string const& target, CurrentFile const& current, st
   }
   if (!write_all(file.get(), padded) || file_operations().fsync(file.get()) != 0) {
     int const error = errno;
-    // Put back what was there, as well as the failing device allows.
-    if (write_all(file.get(), current.bytes)) (void)::ftruncate(file.get(), static_cast<off_t>(current.bytes.size()));
+    // Put back what was there, as well as the failing device allows; the save has failed
+    // either way and reports the first error.
+    [[maybe_unused]] bool const restored =
+        write_all(file.get(), current.bytes) && ::ftruncate(file.get(), static_cast<off_t>(current.bytes.size())) == 0;
     return failed(error);
   }
   // The new content is in place now; cutting off the padding only tidies up.
@@ -363,8 +371,8 @@ Outcome write_in_place(std::string const& target, CurrentFile const& current, st
 
 // Creates the file where there is none, without ever replacing one that appears meanwhile.
 // Nothing when another file took the name first.
-std::optional<Outcome> create_new(std::string const& target, std::string_view content) {
-  TemporaryFile temporary(directory_of(target), name_of(target));
+std::optional<Outcome> create_new(std::string const& target, std::string_view content, file_access::Deadline deadline) {
+  TemporaryFile temporary(directory_of(target), name_of(target), deadline);
   if (!temporary.valid()) return failed(temporary.error());
   mode_t const mask = ::umask(0);
   ::umask(mask);
@@ -410,8 +418,9 @@ SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, S
   int error = 0;
   if (!resolve_links(path, target, error)) return system_failure(error);
 
+  file_access::Deadline const deadline = std::chrono::steady_clock::now() + file_access::kLockWait;
   for (;;) {
-    CurrentFile const current = lock_current_file(target);
+    CurrentFile const current = lock_current_file(target, deadline);
     if (current.state == CurrentFile::State::Unreadable) return failure(current.reason);
     if (expected) {
       if (auto const change = change_since(*expected, current)) return {SaveStatus::Changed, {}, *change, {}};
@@ -419,14 +428,14 @@ SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, S
 
     std::optional<Outcome> outcome;
     if (current.state == CurrentFile::State::Missing) {
-      outcome = create_new(target, content);
+      outcome = create_new(target, content, deadline);
       if (!outcome) {
         if (expected) return {SaveStatus::Changed, {}, FileChange::Created, {}};
         continue;  // created by someone else meanwhile: replace that one instead
       }
     } else {
       if ((current.status.st_mode & 0222) == 0) return failure(kWriteProtected);
-      outcome = replace_atomically(target, current, content);
+      outcome = replace_atomically(target, current, content, deadline);
       if (!outcome) outcome = write_in_place(target, current, content);
     }
     if (!outcome->ok) return system_failure(outcome->error);

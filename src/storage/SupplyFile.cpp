@@ -2,22 +2,70 @@
 
 #include <fcntl.h>
 #include <glib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "storage/FileAccess.h"
 #include "storage/SystemReason.h"
 #include "storage/TextDecoding.h"
+#include "supply/DoseText.h"
 
 namespace storage {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Short enough that a lock let go is taken soon, long enough not to keep a processor busy.
+constexpr std::chrono::milliseconds kLockRetryPause{3};
+
+bool is_dose_key(std::size_t key) {
+  return key != kDateKey && (key - 1) % 3 == static_cast<std::size_t>(RowField::Einnahme);
+}
+
+bool same_file(struct stat const& a, struct stat const& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The bytes of the file at `path` as one whole version: read under a shared lock, so that a
+// save, which holds the exclusive one while it writes, is never seen half done.
+struct ReadFile {
+  LoadStatus status = LoadStatus::Loaded;
+  std::string bytes;   // when Loaded
+  std::string reason;  // when not
+};
+
+ReadFile read_whole_version(std::string const& path) {
+  using file_access::OpenedFile;
+  file_access::Deadline const deadline = std::chrono::steady_clock::now() + file_access::kLockWait;
+  for (;;) {
+    OpenedFile opened = file_access::open_regular_file(path);
+    switch (opened.outcome) {
+      case OpenedFile::Outcome::Missing: return {LoadStatus::Missing, {}, std::move(opened.reason)};
+      case OpenedFile::Outcome::Unreadable: return {LoadStatus::Unreadable, {}, std::move(opened.reason)};
+      case OpenedFile::Outcome::Opened: break;
+    }
+    if (int const error = file_access::lock_until(opened.file.get(), LOCK_SH, deadline); error != 0) {
+      return {LoadStatus::Unreadable, {}, file_access::lock_failure_reason(error)};
+    }
+    // A save that replaced the file while we waited has put its whole new version at the name.
+    struct stat now {};
+    if (::stat(path.c_str(), &now) == 0 && !same_file(now, opened.status)) {
+      if (std::chrono::steady_clock::now() >= deadline) return {LoadStatus::Unreadable, {}, file_access::kInUse};
+      continue;
+    }
+    ReadFile read;
+    if (!file_access::read_whole(opened.file.get(), read.bytes, read.reason)) {
+      return {LoadStatus::Unreadable, {}, std::move(read.reason)};
+    }
+    return read;
+  }
+}
 
 }  // namespace
 
@@ -54,6 +102,20 @@ OpenedFile open_regular_file(std::string const& path) {
   opened.file = std::move(file);
   return opened;
 }
+
+int lock_until(int fd, int operation, Deadline deadline) {
+  for (;;) {
+    if (::flock(fd, operation | LOCK_NB) == 0) return 0;
+    int const error = errno;
+    if (error == EINTR) continue;
+    if (error != EWOULDBLOCK) return error;
+    auto const now = std::chrono::steady_clock::now();
+    if (now >= deadline) return EWOULDBLOCK;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kLockRetryPause, deadline - now));
+  }
+}
+
+std::string lock_failure_reason(int error) { return error == EWOULDBLOCK ? kInUse : system_reason(error); }
 
 bool read_whole(int fd, std::string& bytes, std::string& reason) {
   // One byte beyond the limit tells a file that grew since it was looked at.
@@ -107,6 +169,11 @@ void SupplyFileParser::take_line(std::string_view line) {
     if (line.starts_with(kSupplyKeys[key])) {
       // Decoded here, so everything after the reader sees valid UTF-8, whichever editor wrote the file.
       values_[key] = decode_file_text(line.substr(kSupplyKeys[key].size()));
+      // A dose typed by hand that means a list entry is that entry from here on, so the list
+      // shows it and a save writes the entry's own text.
+      if (is_dose_key(key)) {
+        if (auto const entry = supply::dose_entry_for_file_text(values_[key])) values_[key] = *entry;
+      }
       keys_found_.set(key);
       return;  // keys end with "=", so no other key can match this line
     }
@@ -159,24 +226,20 @@ void SupplyFileParser::finish() {
 }
 
 LoadResult LoadSupplyFile(std::string const& path, SavedValues& values) {
-  using file_access::OpenedFile;
-  OpenedFile opened = file_access::open_regular_file(path);
-  switch (opened.outcome) {
-    case OpenedFile::Outcome::Missing:
-      return {LoadStatus::Missing, std::move(opened.reason), {FileSnapshot::Kind::Missing, {}}, {}};
-    case OpenedFile::Outcome::Unreadable:
-      return {LoadStatus::Unreadable, std::move(opened.reason), {FileSnapshot::Kind::Unreadable, {}}, {}};
-    case OpenedFile::Outcome::Opened: break;
+  ReadFile const read = read_whole_version(path);
+  if (read.status != LoadStatus::Loaded) {
+    auto const kind = read.status == LoadStatus::Missing ? FileSnapshot::Kind::Missing : FileSnapshot::Kind::Unreadable;
+    return {read.status, read.reason, {kind, {}}, {}};
   }
-  std::string bytes;
-  std::string reason;
-  if (!file_access::read_whole(opened.file.get(), bytes, reason)) {
-    return {LoadStatus::Unreadable, std::move(reason), {FileSnapshot::Kind::Unreadable, {}}, {}};
-  }
-  SupplyFileParser parser(values);
-  parser.feed(bytes);
+  FileText const text = file_text(read.bytes);
+  if (!text.readable) return {LoadStatus::Unreadable, text.reason, {FileSnapshot::Kind::Unreadable, {}}, {}};
+  // From empty values, so a key the file no longer holds is gone from memory too.
+  SavedValues file_values;
+  SupplyFileParser parser(file_values);
+  parser.feed(text.text);
   parser.finish();
-  return {LoadStatus::Loaded, {}, FileSnapshot::of_contents(bytes), parser.keys_found()};
+  values = std::move(file_values);
+  return {LoadStatus::Loaded, {}, FileSnapshot::of_contents(read.bytes), parser.keys_found()};
 }
 
 void fill_line_buffer(LineBuffer& lines, std::string_view save_date, SavedValues const& values) {

@@ -44,14 +44,21 @@ struct LoadResult {
   std::bitset<kSupplyKeys.size()> keys_found;  // the keys the file held, whatever their values
 };
 
-// Sets the value of every key the file holds; keys it lacks keep their value. The last
-// occurrence of a key wins; lines end at LF, CR or CR LF; a leading UTF-8 byte-order mark is
-// skipped; other lines are ignored. Values are valid UTF-8: each byte that is not part of a
-// valid UTF-8 sequence is read as Windows-1252. Never blocks: anything but a regular file of at
-// most kMaxSupplyFileSize bytes is Unreadable and is not read.
+// Reads the file into `values`, which then hold exactly what it says: a key it lacks is empty.
+// Missing or Unreadable leave `values` as they were. The last occurrence of a key wins; lines
+// end at LF, CR or CR LF; a leading UTF-8 byte-order mark is skipped; other lines are ignored. A
+// file beginning with a UTF-16 byte-order mark is read as UTF-16; a file holding a NUL byte is
+// Unreadable. Values are valid UTF-8: each byte that is not part of a valid UTF-8 sequence is
+// read as Windows-1252. A dose written by hand that means a dose-list entry is read as that
+// entry (supply::dose_entry_for_file_text). Anything but a regular file of at most
+// kMaxSupplyFileSize bytes is Unreadable and is not even opened, so nothing there can block.
+// Reads under a shared flock, so a save is never seen half done; a process holding the file
+// for more than 2 s makes it Unreadable, "wird gerade von einem anderen Programm benutzt".
 LoadResult LoadSupplyFile(std::string const& path, SavedValues& values);
 
-// Feeds the file's bytes in pieces of any size; the same rules as LoadSupplyFile.
+// Feeds the file's bytes, as text (UTF-8, Windows-1252 or both), in pieces of any size; sets
+// the value of every key they hold, and keys they lack keep their value. The line and value
+// rules are LoadSupplyFile's.
 class SupplyFileParser {
  public:
   explicit SupplyFileParser(SavedValues& values) : values_(values) {}
@@ -107,7 +114,9 @@ void fill_line_buffer(LineBuffer& lines, std::string_view save_date, SavedValues
 // written in place, padded with line feeds to its old length before it is cut to the new one.
 // Either way a kill leaves the old content or the whole new one (blank lines aside); in place
 // that holds for files of up to a page (4 KiB). A value holding a line break is refused. Saves
-// by several processes take turns on the file.
+// by several processes take turns on the file, holding its exclusive flock while they write; a
+// save that cannot have it within 2 s fails, "wird gerade von einem anderen Programm benutzt".
+// A file LoadSupplyFile cannot read (a NUL byte, broken UTF-16) is refused with its reason.
 SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, SavedValues const& values,
                           LineBuffer& lines, std::optional<FileSnapshot> const& expected);
 

@@ -1,11 +1,18 @@
 #include "storage/TextDecoding.h"
 
+#include <glib.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace storage {
 namespace {
+
+// Reasons of our own, in German like the system's; the path of the file goes before them.
+constexpr char const* kNulByte = "enthält Nullbytes";
+constexpr char const* kBrokenUtf16 = "ist kein gültiges UTF-16";
 
 // Windows-1252 bytes 0x80..0x9F; the five unassigned ones become U+FFFD.
 constexpr std::array<char32_t, 32> kHighControls = {
@@ -79,6 +86,26 @@ void append_windows_1252(std::string& out, std::uint8_t byte) {
 }
 
 }  // namespace
+
+FileText file_text(std::string_view bytes) {
+  FileText file;
+  char const* utf16 = nullptr;
+  if (bytes.starts_with("\xFF\xFE")) utf16 = "UTF-16LE";
+  if (bytes.starts_with("\xFE\xFF")) utf16 = "UTF-16BE";
+  if (utf16 != nullptr) {
+    bytes.remove_prefix(2);
+    gsize length = 0;
+    // Half a code unit at the end, or half a surrogate pair, converts to nothing.
+    std::unique_ptr<gchar, decltype(&g_free)> const converted(
+        g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", utf16, nullptr, &length, nullptr), &g_free);
+    if (converted == nullptr) return {false, {}, kBrokenUtf16};
+    file.text.assign(converted.get(), length);
+  } else {
+    file.text.assign(bytes);
+  }
+  if (file.text.find('\0') != std::string::npos) return {false, {}, kNulByte};
+  return file;
+}
 
 bool is_valid_utf8(std::string_view text) { return valid_prefix_length(text) == text.size(); }
 

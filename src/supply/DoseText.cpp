@@ -1,7 +1,9 @@
 #include "supply/DoseText.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <string>
 
 #include "supply/StockValue.h"
 
@@ -28,7 +30,56 @@ std::int64_t divide_rounded_half_even(std::int64_t value, std::int64_t divisor) 
   return quotient;
 }
 
+// Spellings of list entries a keyboard without ½ and ¼ gives.
+struct DoseSpelling {
+  std::string_view spelling;
+  std::string_view entry;
+};
+constexpr std::array<DoseSpelling, 2> kPlainSpellings = {{{"1/2 tgl.", "½ tgl."}, {"1/4 tgl.", "¼ tgl."}}};
+
+// Folds letter case: ASCII capitals, and the capitals of Latin-1 in UTF-8 ("WÄHLEN").
+std::string case_folded(std::string_view text) {
+  std::string folded(text);
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    auto const byte = static_cast<unsigned char>(folded[i]);
+    if (byte >= 'A' && byte <= 'Z') {
+      folded[i] = static_cast<char>(byte - 'A' + 'a');
+    } else if (byte == 0xC3 && i + 1 < folded.size()) {
+      // U+00C0..U+00DE but U+00D7 (×) are capitals; their small letters lie 0x20 higher.
+      auto const next = static_cast<unsigned char>(folded[i + 1]);
+      if (next >= 0x80 && next <= 0x9E && next != 0x97) folded[i + 1] = static_cast<char>(next + 0x20);
+      ++i;
+    }
+  }
+  return folded;
+}
+
+std::string_view without_blanks_around(std::string_view text) {
+  std::size_t const first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// `folded` is a case-folded text without blanks around it.
+bool spells(std::string_view folded, std::string_view spelling) {
+  std::string const wanted = case_folded(spelling);
+  if (folded == wanted) return true;
+  return wanted.ends_with('.') && folded.size() + 1 == wanted.size() && wanted.starts_with(folded);
+}
+
 }  // namespace
+
+std::optional<std::string_view> dose_entry_for_file_text(std::string_view text) {
+  std::string const folded = case_folded(without_blanks_around(text));
+  if (folded.empty()) return std::nullopt;
+  for (Dose const& dose : kDoses) {
+    if (spells(folded, dose.text)) return dose.text;
+  }
+  for (auto const& [spelling, entry] : kPlainSpellings) {
+    if (spells(folded, spelling)) return entry;
+  }
+  return std::nullopt;
+}
 
 int DoseIndex(std::string_view dose) {
   auto const found =

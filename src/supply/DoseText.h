@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace supply {
@@ -26,6 +27,12 @@ inline constexpr std::string_view kNoDose = kDoses[0].text;
 
 // Position 0..5 of a dose text in the dose list; any other text, the empty one included, gives 0.
 int DoseIndex(std::string_view dose);
+
+// The dose-list entry a dose text from the supply file stands for, as someone editing the file
+// by hand writes it: an entry's text that differs only by blanks or tabs around it, by letter
+// case or by a missing final dot, and "1/2 tgl." and "1/4 tgl." for "½ tgl." and "¼ tgl." with
+// the same leeway. Nothing for any other text, the empty one included.
+std::optional<std::string_view> dose_entry_for_file_text(std::string_view text);
 
 // The list entry of a dose text; a text that is no entry, the empty one included, gives the
 // first entry, no dose.

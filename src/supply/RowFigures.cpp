@@ -25,10 +25,13 @@ RowFigures row_figures(std::string_view name, std::string_view dose, std::string
 
   figures.has_medication = true;
   Dose const& taken = dose_of(dose);
+  figures.dose_chosen = taken.quarters_per_day > 0;
   std::int32_t const stock_left = StockAfterDays(StockValue(stock), taken, days_passed);
   std::int32_t const days_of_supply = DaysOfSupply(stock_left, taken, days_passed);
   figures.days_of_supply = days_of_supply;
-  figures.stock_text = std::to_string(stock_left);
+  // Without a dose nothing is known to take off: the stock stays, on screen and in the file, as
+  // it stands until a dose is chosen.
+  figures.stock_text = figures.dose_chosen ? std::to_string(stock_left) : std::string(stock);
   figures.days_text = std::to_string(days_of_supply);
   figures.date_text = format_date(add_days(today, days_of_supply));
   figures.lamp = lamp_for_days(days_of_supply);

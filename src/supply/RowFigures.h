@@ -12,6 +12,7 @@ namespace supply {
 // What one row shows after its stock was carried forward to today.
 struct RowFigures {
   bool has_medication = false;  // false: only `lamp` (clDefault) applies, the rest stays as shown
+  bool dose_chosen = false;     // false: the dose is no list entry or "wählen"; nothing is taken off
   std::string stock_text;       // the lowered stock, also the new saved stock text
   std::int32_t days_of_supply = 0;
   std::string days_text;  // days of supply
@@ -26,7 +27,8 @@ Color lamp_for_days(std::int32_t days_of_supply);
 std::string row_lamp_description(Color lamp);
 
 // Carries one row's stock forward by `days_passed` days and works out its figures for `today`.
-// A row whose name is empty (a name of blanks is not empty) has no medication.
+// A row whose name is empty (a name of blanks is not empty) has no medication. A row without a
+// chosen dose keeps its stock text as it is, and lasts 0 days.
 RowFigures row_figures(std::string_view name, std::string_view dose, std::string_view stock, std::int32_t days_passed,
                        DateTime today);
 

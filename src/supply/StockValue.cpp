@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <optional>
 
 namespace supply {
 namespace {
@@ -13,11 +14,16 @@ int digit_value(char c) {
   return -1;
 }
 
-}  // namespace
+// A stock text's number: its sign and its magnitude.
+struct Number {
+  bool negative = false;
+  std::uint64_t magnitude = 0;
+};
 
-std::int32_t StockValue(std::string_view text) {
+// The number a stock text names; empty when it names none (StockValue gives 0 then).
+std::optional<Number> read_number(std::string_view text) {
   constexpr std::size_t kMaxLength = 255;
-  if (text.size() > kMaxLength) return 0;
+  if (text.size() > kMaxLength) return std::nullopt;
 
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -45,23 +51,37 @@ std::int32_t StockValue(std::string_view text) {
       i += 2;
     }
   }
-  if (i == text.size()) return 0;
+  if (i == text.size()) return std::nullopt;
 
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t magnitude = 0;
   for (; i < text.size(); ++i) {
     int const digit = digit_value(text[i]);
-    if (digit < 0 || static_cast<unsigned>(digit) >= base) return 0;
-    if (magnitude > (kMax - static_cast<unsigned>(digit)) / base) return 0;
+    if (digit < 0 || static_cast<unsigned>(digit) >= base) return std::nullopt;
+    if (magnitude > (kMax - static_cast<unsigned>(digit)) / base) return std::nullopt;
     magnitude = magnitude * base + static_cast<unsigned>(digit);
   }
 
   // Decimal numbers must fit the signed 64-bit range; the other bases may use all 64 bits.
   constexpr std::uint64_t kInt64Max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  if (base == 10 && magnitude > kInt64Max + (negative ? 1U : 0U)) return 0;
+  if (base == 10 && magnitude > kInt64Max + (negative ? 1U : 0U)) return std::nullopt;
+  return Number{negative, magnitude};
+}
 
-  std::uint64_t const bits = negative ? (~magnitude + 1U) : magnitude;
+}  // namespace
+
+std::int32_t StockValue(std::string_view text) {
+  std::optional<Number> const number = read_number(text);
+  if (!number) return 0;
+  std::uint64_t const bits = number->negative ? (~number->magnitude + 1U) : number->magnitude;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+}
+
+bool stock_in_range(std::string_view text) {
+  std::optional<Number> const number = read_number(text);
+  if (!number) return false;
+  constexpr std::uint64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+  return number->magnitude <= kInt32Max + (number->negative ? 1U : 0U);
 }
 
 }  // namespace supply

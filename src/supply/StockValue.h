@@ -11,4 +11,8 @@ namespace supply {
 // 0; a number that fits 64 bits gives its lowest 32 bits read as signed.
 std::int32_t StockValue(std::string_view text);
 
+// Whether a stock text is a number, as StockValue reads it, within the signed 32-bit range: only
+// then is StockValue's result the number itself rather than its lowest 32 bits.
+bool stock_in_range(std::string_view text);
+
 }  // namespace supply

@@ -37,6 +37,8 @@ constexpr std::string_view kViewingHint = "zum Ändern den Bearbeiten-Button dr�
 constexpr std::string_view kEditingHint = "nach Änderung der Daten Speichern drücken";
 constexpr std::string_view kNoDataHint = "noch keine Daten vorhanden, bitte eingeben und speichern";
 constexpr std::string_view kErrorCaption = "Fehler";
+// A row's days and date until a reading gives figures for it.
+constexpr std::string_view kNoFigure = "???";
 constexpr std::string_view kChangedCaption = "Tabletten.ini wurde inzwischen geändert";
 
 // Top coordinate of each control of a row, from row 1 down.
@@ -93,9 +95,9 @@ MedicationRow::MedicationRow(widgets::Container& form, int n)
       ListBox_M(form, numbered("ListBox_M", n), {288, tops(n).dose, 100, 25}, kArial16, 18, dose_entries()),
       Edit_Vorrat(form, numbered("Edit_Vorrat", n), {405, tops(n).stock, 72, 26}, kArial16,
                   widgets::Edit::TextAlignment::Center),
-      Label_Tage(form, numbered("Label_Tage", n), {n == 1 ? 504 : 506, tops(n).days, 40, 18}, kArial16, "???",
+      Label_Tage(form, numbered("Label_Tage", n), {n == 1 ? 504 : 506, tops(n).days, 40, 18}, kArial16, kNoFigure,
                  Sizing::Fixed, Alignment::Right),
-      Label_Datum(form, numbered("Label_Datum", n), {589, tops(n).date, 80, 18}, kArial16, "???", Sizing::Fixed,
+      Label_Datum(form, numbered("Label_Datum", n), {589, tops(n).date, 80, 18}, kArial16, kNoFigure, Sizing::Fixed,
                   Alignment::Right),
       Shape(form, numbered("Shape", n), {685, tops(n).lamp, 33, 25}, clGreen) {
   Edit_M.set_read_only(true);
@@ -231,6 +233,10 @@ void TForm_Tabletten::fill_rows_from_saved_values() {
     std::string const& dose = saved_values_.at(n, Field::Einnahme);
     shown.ListBox_M.select(dose.empty() ? 0 : supply::DoseIndex(dose));
     shown.Edit_Vorrat.set_text(saved_values_.at(n, Field::Vorrat));
+    // A row the file no longer names keeps no figures of an earlier reading; VorratAnpassen
+    // gives those of the rows it names.
+    shown.Label_Tage.set_caption(kNoFigure);
+    shown.Label_Datum.set_caption(kNoFigure);
   }
 }
 
