@@ -233,7 +233,7 @@ LoadResult LoadSupplyFile(std::string const& path, SavedValues& values) {
   }
   FileText const text = file_text(read.bytes);
   if (!text.readable) return {LoadStatus::Unreadable, text.reason, {FileSnapshot::Kind::Unreadable, {}}, {}};
-  // From empty values, so a key the file no longer holds is gone from memory too.
+  // A reading holds exactly the file: a key it lacks is empty.
   SavedValues file_values;
   SupplyFileParser parser(file_values);
   parser.feed(text.text);

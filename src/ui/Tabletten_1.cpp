@@ -233,8 +233,7 @@ void TForm_Tabletten::fill_rows_from_saved_values() {
     std::string const& dose = saved_values_.at(n, Field::Einnahme);
     shown.ListBox_M.select(dose.empty() ? 0 : supply::DoseIndex(dose));
     shown.Edit_Vorrat.set_text(saved_values_.at(n, Field::Vorrat));
-    // A row the file no longer names keeps no figures of an earlier reading; VorratAnpassen
-    // gives those of the rows it names.
+    // Figures belong only to the rows the file names; VorratAnpassen gives those.
     shown.Label_Tage.set_caption(kNoFigure);
     shown.Label_Datum.set_caption(kNoFigure);
   }
