@@ -2,7 +2,7 @@
 """Reads the window "tabletten" through the AT-SPI tree, as a screen reader does, from a process of
 its own on the same session bus, and checks what a reader is told: a name for every field, list,
 lamp and arrow button, the row of each days and date label, and the marked row, also after the
-mark moves. The program shows tests/fixtures/filled.ini on 14.12.2026.
+mark moves, and the box for a new pack. The program shows tests/fixtures/filled.ini on 14.12.2026.
 
     atspi_reader.py PROGRAM_PID
     atspi_reader.py PROGRAM_PID SUPPLY_FILE
@@ -31,6 +31,10 @@ BOX_TEXT = "Tabletten.ini kann nicht gelesen werden:\n{path}: Ist ein Verzeichni
 # The first items of GTK's context menu of a text field.
 FIELD_MENU = ["Ausschneiden", "Kopieren", "Einfügen"]
 MENU_KEY = 0xFF67  # the X key symbol of the context-menu key
+ESCAPE_KEY = 0xFF1B
+PACK_ITEM = "Packung hinzufügen …"
+PACK_BOX = "Packung hinzufügen: Vitamin D"
+PACK_QUESTION = "Wie viele Tabletten sind dazugekommen?"
 
 # Per row of filled.ini on 14.12.2026, 13 days after it was saved: name, days, date, lamp.
 ROWS = {
@@ -252,6 +256,41 @@ def focused_problems(app, name):
         [f"'{name}' does not hold the focus"]
 
 
+def pack_item_problems(app):
+    items = [node for node, role, name, _ in Tree(app).objects if role == pyatspi.ROLE_MENU_ITEM and name == PACK_ITEM]
+    if len(items) != 1:
+        return [f"expected one menu item '{PACK_ITEM}', found {len(items)}"]
+    return [] if items[0].getState().contains(pyatspi.STATE_SENSITIVE) else [f"'{PACK_ITEM}' is greyed"]
+
+
+def pack_box_problems(app):
+    """The box a new pack opens: named by its title, its field by the question, described by the
+    stock it gives."""
+    problems = []
+    shown = boxes(app)
+    expect(problems, "boxes", [PACK_BOX], [box.name for box in shown])
+    if len(shown) == 1:
+        field = Tree(shown[0]).one(PACK_QUESTION, [pyatspi.ROLE_TEXT], problems)
+        if field is not None:
+            expect(problems, "description of the amount field", "Vorrat: 9", field[3])
+            if not field[0].getState().contains(pyatspi.STATE_FOCUSED):
+                problems.append("the amount field does not hold the focus")
+    return problems
+
+
+def check_pack_box(app, pid):
+    """A new pack, at the keyboard alone: the context-menu key in a stock field, the item's
+    mnemonic, Escape."""
+    object_named(app, "Vorrat 2", pyatspi.ROLE_TEXT).queryComponent().grabFocus()
+    wait_until("'Vorrat 2' holds the focus", lambda: focused_problems(app, "Vorrat 2"), pid)
+    pyatspi.Registry.generateKeyboardEvent(MENU_KEY, None, pyatspi.KEY_SYM)
+    wait_until(f"the context menu of 'Vorrat 2' offers '{PACK_ITEM}'", lambda: pack_item_problems(app), pid)
+    pyatspi.Registry.generateKeyboardEvent(ord("p"), None, pyatspi.KEY_SYM)
+    wait_until("the box for a new pack is named and holds the focus", lambda: pack_box_problems(app), pid)
+    pyatspi.Registry.generateKeyboardEvent(ESCAPE_KEY, None, pyatspi.KEY_SYM)
+    wait_until("Escape closes the box", lambda: boxes_problems(app, []), pid)
+
+
 def check_german_in_another_language(pid, supply_file):
     app = find_application(pid)
     wait_until("the error box names the reason in German",
@@ -284,6 +323,7 @@ def main():
     moved[4], moved[5] = ROWS[5], ROWS[4]
     wait_until("'Zeile nach oben' moves row 5 to row 4 with its lamp", lambda: rows_problems(app, moved), pid)
     wait_until("the mark moves with the row to row 4", lambda: mark_problems(app, 4), pid)
+    check_pack_box(app, pid)
 
 
 if __name__ == "__main__":

@@ -106,4 +106,45 @@ check "OK without data ends the program" "yes" "$(ended)"
 wait "$app" && status=0 || status=$?
 check "OK without data ends with exit code 0" "0" "$status"
 check "no file written without Speichern" "no" "$([[ -e $work/first/Tabletten.ini ]] && echo yes || echo no)"
+
+# --- closing through a window manager with a changed stock asks first ---
+# Last, as openbox from here on frames and places the windows. Keys only: Alt+F4 is openbox's
+# close, sent to the window as the close request (WM_DELETE_WINDOW) of its close button.
+start_openbox
+questions() { xdotool search --onlyvisible --name '^Tabletten$' || true; }
+question() { timeout 10 xdotool search --sync --onlyvisible --name '^Tabletten$' | head -n 1; }
+saved=$'LetztesDatum=14.12.2026
+Medikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=99
+Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9
+Medikament3=Schmerzmittel\nEinnahme3=2 tgl.\nVorrat3=14
+Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7
+Medikament6=Schilddrüse 50 µg\nEinnahme6=1 tgl.\nVorrat6=87'
+# The answer, the keys that choose it from "Abbrechen", which has the focus, and the file after it.
+for answer in "Verwerfen shift+Tab" "Speichern shift+Tab shift+Tab"; do
+  read -r name keys <<<"$answer"
+  mkdir "$work/close-$name"
+  cp "$program" "$work/close-$name/tabletten"
+  cp "$fixtures/filled.ini" "$work/close-$name/Tabletten.ini"
+  start "$work/close-$name"
+  window=$(xdotool search --onlyvisible --name 'Wie lange komme ich' | head -n 1)
+  check_soon "$name: the window is active" "$window" xdotool getactivewindow
+  xdotool key Return Tab Tab Tab   # "Bearbeiten" has the focus; then row 1's stock, selected
+  xdotool type --delay 20 '99'
+  xdotool key alt+F4
+  box=$(question) || fail "$name: no question on closing"
+  check "$name: the question's caption" "Tabletten" "$(xdotool getwindowname "$box")"
+  xdotool windowactivate --sync "$box" key Escape
+  check_soon "$name: Escape closes the question" "" questions
+  # Still running with the input kept: the next close request asks again.
+  check_soon "$name: the window is active again" "$window" xdotool getactivewindow
+  xdotool key alt+F4
+  box=$(question) || fail "$name: no question on closing again"
+  # shellcheck disable=SC2086 # the keys are separate words
+  xdotool windowactivate --sync "$box" key $keys Return
+  check "$name: the program ends" "yes" "$(ended)"
+  wait "$app" && status=0 || status=$?
+  check "$name: exit code 0" "0" "$status"
+  if [[ $name == Speichern ]]; then expected=$saved; else expected=$(cat "$fixtures/filled.ini"); fi
+  check "$name: the file" "$expected" "$(cat "$work/close-$name/Tabletten.ini")"
+done
 echo "e2e: all checks passed"

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The reminder at login against a real notification server: the built program runs from a
-# temporary directory beside a prepared Tabletten.ini, on a faked date, without a display, on a
-# private session bus where Debian's dunst serves notifications under its own Xvfb. What the
-# program asks the server to show is read off the bus with dbus-monitor. A second bus, whose
-# configuration names no service directories, has no notification service at all.
+# temporary directory beside a prepared Tabletten.ini, on a faked date, without a display unless
+# it is to open the window, on a private session bus where Debian's dunst serves notifications
+# under its own Xvfb. dunst runs with a configuration of ours: nothing expires, so only the test
+# ends a notification, and the context menu chooses the button "Öffnen". What the program asks
+# the server and what the server answers are read off the bus with dbus-monitor. A second bus,
+# whose configuration names no service directories, has no notification service at all.
 #   tests/reminder_test.sh BUILT_PROGRAM FIXTURES_DIR
 set -euo pipefail
 test_name=reminder
 source "$(dirname "$(realpath "$0")")/shell_test.sh"
 
-wait_until() { # what command...: runs the command until it succeeds, for up to 10 seconds
-  local what=$1 deadline=$((SECONDS + 10))
+wait_until() { # what command...: runs the command until it succeeds, for up to 20 seconds
+  local what=$1 deadline=$((SECONDS + 20))
   shift
   until "$@"; do
     ((SECONDS < deadline)) || fail "$what"
@@ -27,23 +29,50 @@ start_bus() { # dbus-daemon options...: starts a bus of our own; sets bus_addres
   bus_address=${started[0]}
   pids+=("${started[1]}")
 }
-has_notification_server() {
+has_owner() { # name: whether the name is on the bus
   dbus-send --bus="$bus_address" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q 'boolean true'
+    org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
+}
+
+window_title='Wie lange komme ich mit meinen Tabletten aus ?'
+windows_shown() { # count: whether that many shown windows carry the program's title
+  local found
+  found=$(xdotool search --onlyvisible --name "^${window_title//\?/\\?}\$" 2>/dev/null || true)
+  (($(grep -c . <<<"$found") == $1))
+}
+close_windows() {
+  local window pid
+  for window in $(xdotool search --onlyvisible --name "^${window_title//\?/\\?}\$"); do
+    pid=$(xdotool getwindowpid "$window")
+    pids+=("$pid")
+    kill "$pid"
+  done
+  wait_until "the windows did not close" windows_shown 0
 }
 
 # Runs the copied program in a directory of its own, with the fixture (or none, "-") as its
-# Tabletten.ini, on the given day, with no display; sets dir, status and error_output.
+# Tabletten.ini, on the given day; with no display unless `display` is set. With an answer (a
+# command), waits until the notification is shown and runs the answer. Then waits for the
+# program to end (the 20 seconds of `timeout` at most); sets dir, status and error_output.
 run=0
-remind() { # fixture day option
+remind() { # fixture day option [answer...]
   run=$((run + 1))
   dir=$work/run-$run
   mkdir "$dir"
   cp "$program" "$dir/tabletten"
   [[ $1 == - ]] || cp "$fixtures/$1" "$dir/Tabletten.ini"
+  local display_setting=(-u DISPLAY)
+  [[ -z ${display:-} ]] || display_setting=(DISPLAY="$display")
+  # A window it opens has no screen reader to talk to on this bus.
+  (cd "$dir" && exec env "${display_setting[@]}" NO_AT_BRIDGE=1 DBUS_SESSION_BUS_ADDRESS="$bus_address" \
+    timeout 20 faketime "$2" ./tabletten "$3") 2>"$dir/stderr" &
+  local pid=$!
+  if (($# > 3)); then
+    wait_until "run $run: no notification shown" notification_shown
+    "${@:4}"
+  fi
   status=0
-  (cd "$dir" && env -u DISPLAY DBUS_SESSION_BUS_ADDRESS="$bus_address" timeout 20 faketime "$2" ./tabletten "$3") \
-    2>"$dir/stderr" || status=$?
+  wait "$pid" || status=$?
   error_output=$(cat "$dir/stderr")
   if [[ $1 != - ]]; then
     cmp -s "$fixtures/$1" "$dir/Tabletten.ini" || fail "run $run: Tabletten.ini was written"
@@ -52,72 +81,161 @@ remind() { # fixture day option
 
 # --- a session bus with dunst ---
 start_bus --session
-DBUS_SESSION_BUS_ADDRESS=$bus_address dunst >/dev/null 2>&1 &
+cat >"$work/choose-open.sh" <<'END'
+#!/bin/sh
+# dunst offers one line per action, ending in "[ID,ACTION]": the button "Öffnen" is chosen.
+grep ',open\]$'
+END
+chmod +x "$work/choose-open.sh"
+cat >"$work/dunstrc" <<END
+[global]
+    dmenu = $work/choose-open.sh
+[urgency_low]
+    timeout = 0
+[urgency_normal]
+    timeout = 0
+[urgency_critical]
+    timeout = 0
+END
+DBUS_SESSION_BUS_ADDRESS=$bus_address dunst -config "$work/dunstrc" >/dev/null 2>&1 &
 pids+=($!)
-wait_until "dunst did not take the notification service's name" has_notification_server
+wait_until "dunst did not take the notification service's name" has_owner org.freedesktop.Notifications
+dunst_control() { DBUS_SESSION_BUS_ADDRESS=$bus_address dunstctl "$@" >/dev/null; }
+notification_shown() { (($(DBUS_SESSION_BUS_ADDRESS=$bus_address dunstctl count displayed) > 0)); }
+
 monitor_log=$work/monitor.log
 dbus-monitor --address "$bus_address" \
-  "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
+  "type='method_call',interface='org.freedesktop.Notifications'" \
+  "type='signal',interface='org.freedesktop.Notifications'" \
+  "type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged'" \
   "type='signal',interface='org.example.ReminderTest',member='Mark'" >"$monitor_log" 2>&1 &
 pids+=($!)
 # A monitor gives up its own name once it watches the bus.
 wait_until "dbus-monitor did not start watching" grep -q 'member=NameLost' "$monitor_log"
 
-# The Notify calls since the last mark as "summary / body / urgency byte" blocks. The program has
-# ended, and with it its calls, each answered before it went on: a mark sent now reaches the
-# monitor after all of them.
-notify_calls() {
-  dbus-send --bus="$bus_address" --type=signal /org/example/ReminderTest org.example.ReminderTest.Mark \
-    "string:mark-$run"
-  wait_until "the mark after run $run did not reach the monitor" grep -q "string \"mark-$run\"" "$monitor_log"
-  python3 - "$monitor_log" "$run" <<'EOF'
+# Reads the monitor's log of the current run: "sender", the program's name on the bus; "calls",
+# its Notify calls as "summary / body / urgency byte / icon / actions" blocks; "events", what
+# passed between it and the server, and its leaving the bus.
+cat >"$work/bus_log.py" <<'END'
 import re
 import sys
 
-log = open(sys.argv[1], encoding="utf-8").read()
-run = int(sys.argv[2])
-since = log.index(f'string "mark-{run - 1}"') if run > 1 else 0
-calls = log[since:log.index(f'string "mark-{run}"')].split("method call ")[1:]
-notify = re.compile(r'^[^\n]*member=Notify\n   string ".*?"\n   uint32 \d+\n   string ".*?"\n'
-                    r'   string "(.*?)"\n   string "(.*?)"\n   array \[', re.S)
-for call in calls:
-    found = notify.match(call)
-    urgency = re.search(r'string "urgency"\n\s+variant\s+byte (\d+)', call)
-    print(f"{found[1]} / {found[2]} / {urgency[1] if urgency else 'none'}" if found else "unreadable call")
-EOF
+mode, log, run = sys.argv[1], open(sys.argv[2], encoding="utf-8").read(), int(sys.argv[3])
+since = log.index(f'string "end-{run - 1}"') if run > 1 else 0
+until = log.index(f'string "mark-{run}"' if mode == "sender" else f'string "end-{run}"')
+messages = re.split(r"\n(?=method call |signal )", log[since:until])
+header = re.compile(r"^(method call|signal) .*? sender=(\S+) -> destination=(\(null destination\)|\S+) .*?"
+                    r"member=(\w+)\n")
+notify = re.compile(r'   string ".*?"\n   uint32 \d+\n   string "(.*?)"\n   string "(.*?)"\n   string "(.*?)"\n'
+                    r'   array \[\n((?:      string ".*?"\n)*)   \]', re.S)
+program, calls, events = None, [], []
+for message in messages:
+    head = header.match(message)
+    if not head:
+        continue
+    kind, sender, destination, member = head.groups()
+    arguments = re.findall(r'^   (?:string|uint32) "?(.*?)"?$', message[head.end():], re.M)
+    if kind == "method call" and member == "Notify":
+        program = program or sender
+        call = notify.match(message[head.end():])
+        urgency = re.search(r'string "urgency"\n\s+variant\s+byte (\d+)', message)
+        actions = re.findall(r'string "(.*?)"', call[4]) if call else []
+        shown_actions = " ".join(f"{key}={label}" for key, label in zip(actions[::2], actions[1::2]))
+        calls.append(f"{call[2]} / {call[3]} / {urgency[1] if urgency else 'none'} / {call[1]} / {shown_actions}"
+                     if call else "unreadable call")
+        events.append(member)
+    elif program is None:
+        continue
+    elif kind == "method call" and sender == program and member == "CloseNotification":
+        events.append(member)
+    elif kind == "signal" and destination == program and member in ("ActionInvoked", "NotificationClosed"):
+        events.append(f"{member} {arguments[1]}")
+    elif member == "NameOwnerChanged" and arguments[0] == program and arguments[2] == "":
+        events.append("left the bus")
+print({"sender": program or "", "calls": "\n".join(calls), "events": ", ".join(events)}[mode])
+END
+bus_log() { python3 "$work/bus_log.py" "$1" "$monitor_log" "$run"; }
+mark() { # text: sent once everything wanted is on the bus; the monitor has logged all before it then
+  dbus-send --bus="$bus_address" --type=signal /org/example/ReminderTest org.example.ReminderTest.Mark "string:$1"
+  wait_until "the mark $1 did not reach the monitor" grep -q "string \"$1\"" "$monitor_log"
+}
+lacks_owner() { ! has_owner "$1"; }
+# The program has ended, and with it its calls, each answered before it went on; once the bus has
+# let go of its connection, the monitor has logged that too, before the run's last mark.
+settle() {
+  mark "mark-$run"
+  local program_name
+  program_name=$(bus_log sender)
+  [[ -z $program_name ]] || wait_until "run $run: the program stayed on the bus" lacks_owner "$program_name"
+  mark "end-$run"
 }
 
 due_summary="Tabletten: Vorrat geht zu Ende"
 unchecked_summary="Tabletten: Vorrat kann nicht geprüft werden"
-# what fixture day option exit-code notification ("" for none)
+# Every notification names the program's icon and offers the window.
+icon_and_actions="org.example.Tabletten / default=Öffnen open=Öffnen"
+closed_by_user="Notify, NotificationClosed 2, left the bus"
+# what fixture day option exit-code notification ("" for none): a notification is closed as a
+# user closes it, which ends the program.
 notified() {
-  remind "$2" "$3" "$4"
-  local expected_notification=$6
+  local expected_notification=$6 answer=()
+  [[ -z $expected_notification ]] || answer=(dunst_control close)
+  remind "$2" "$3" "$4" "${answer[@]}"
+  settle
   expected_notification=${expected_notification//@dir@/$dir}
   check "$1: exit code" "$5" "$status"
   check "$1: nothing on stderr" "" "$error_output"
-  check "$1: notification" "$expected_notification" "$(notify_calls)"
+  check "$1: notification" "$expected_notification" "$(bus_log calls)"
+  check "$1: ends when closed" "${expected_notification:+$closed_by_user}" "$(bus_log events)"
 }
-notified "three due, one run out, one without a dose, a name with markup" reminder_due.ini "2026-12-14 10:00:00" \
-  --erinnern 0 "$due_summary / Salbe &amp; &lt;Creme&gt;: noch 1 Tag, bis 15.12.2026
-Schmerzmittel: noch 5 Tage, bis 19.12.2026
-Eisen: aufgebraucht seit 12.12.2026
-Pflaster: keine Einnahme gewählt / 2"
+notified "four due, one run out, one without a dose, a name with markup, the fewest days first" reminder_due.ini \
+  "2026-12-14 10:00:00" --erinnern 0 "$due_summary / Eisen: aufgebraucht seit 12.12.2026
+Pflaster: keine Einnahme gewählt
+Salbe &amp; &lt;Creme&gt;: noch 1 Tag, bis 15.12.2026
+Schmerzmittel: noch 5 Tage, bis 19.12.2026 / 2 / $icon_and_actions"
 notified "only what has run out" reminder_due.ini "2026-12-14 10:00:00" --erinnern=0 0 \
   "$due_summary / Eisen: aufgebraucht seit 12.12.2026
-Pflaster: keine Einnahme gewählt / 2"
+Pflaster: keine Einnahme gewählt / 2 / $icon_and_actions"
+notified "nine due: six in the order of their days, then how many more" reminder_many.ini "2026-12-14 10:00:00" \
+  --erinnern=30 0 "$due_summary / Magnesium: aufgebraucht seit 14.12.2026
+Herzmittel: keine Einnahme gewählt
+Salbe: noch 1 Tag, bis 15.12.2026
+Eisen: noch 3 Tage, bis 17.12.2026
+Schmerzmittel: noch 3 Tage, bis 17.12.2026
+Folsäure: noch 7 Tage, bis 21.12.2026
+und 3 weitere / 2 / $icon_and_actions"
 notified "a dose that is no list entry, nothing else due" reminder_unknown_dose.ini "2026-12-14 10:00:00" \
-  --erinnern=0 0 "$due_summary / Herzmittel: keine Einnahme gewählt / 2"
+  --erinnern=0 0 "$due_summary / Herzmittel: keine Einnahme gewählt / 2 / $icon_and_actions"
 notified "due beyond the red lamp only: normal urgency" reminder_later.ini "2026-12-14 10:00:00" --erinnern=30 0 \
-  "$due_summary / Vitamine: noch 20 Tage, bis 03.01.2027 / 1"
+  "$due_summary / Vitamine: noch 20 Tage, bis 03.01.2027 / 1 / $icon_and_actions"
 notified "nothing due" reminder_later.ini "2026-12-14 10:00:00" --erinnern 0 ""
-notified "no supply file" - "2026-12-14 10:00:00" --erinnern 2 \
+notified "no supply file: normal urgency" - "2026-12-14 10:00:00" --erinnern 2 \
   "$unchecked_summary / Tabletten.ini nicht gefunden:
-@dir@/Tabletten.ini / 2"
+@dir@/Tabletten.ini
+Bitte das Programm öffnen und die Vorräte speichern. / 1 / $icon_and_actions"
 # shellcheck disable=SC1111 # the German quotation marks of the warning are meant
-notified "saved after today" reminder_later.ini "2026-12-01 10:00:00" --erinnern 2 \
+notified "saved after today: normal urgency" reminder_later.ini "2026-12-01 10:00:00" --erinnern 2 \
   "$unchecked_summary / Das Speicherdatum „14.12.2026“ in Tabletten.ini liegt nach dem heutigen Datum.
-Es wurden keine Tage vom Vorrat abgezogen. Bitte die Vorräte prüfen und speichern. / 2"
+Es wurden keine Tage vom Vorrat abgezogen. Bitte die Vorräte prüfen und speichern. / 1 / $icon_and_actions"
+
+# what windows-before action answer...: the answer chooses the action, which opens one more window
+opens_window() {
+  local what=$1 before=$2 action=$3
+  shift 3
+  windows_shown "$before" || fail "$what: not $before windows before the action"
+  display=$DISPLAY remind reminder_due.ini "2026-12-14 10:00:00" --erinnern "$@"
+  settle
+  check "$what: exit code" 0 "$status"
+  check "$what: nothing on stderr" "" "$error_output"
+  wait_until "$what: no new window" windows_shown $((before + 1))
+  echo "$test_name: ok: $what: the window opened"
+  # The notification is taken down, since its buttons do nothing once the program has ended.
+  check "$what: the action, then the notification taken down" \
+    "Notify, ActionInvoked $action, CloseNotification, NotificationClosed 3, left the bus" "$(bus_log events)"
+}
+opens_window "clicking the notification" 0 default dunst_control action 0
+opens_window "the button Öffnen, with a window open already" 1 open dunst_control context
+close_windows
 
 # --- a bus without any notification service: nothing can start one ---
 cat >"$work/bare-bus.conf" <<EOF
@@ -142,12 +260,13 @@ on_stderr() {
   check "$1: stderr" "${5//@dir@/$dir}" "$error_output"
 }
 on_stderr "no server, medications due" reminder_due.ini --erinnern 1 "$due_summary
-Salbe & <Creme>: noch 1 Tag, bis 15.12.2026
-Schmerzmittel: noch 5 Tage, bis 19.12.2026
 Eisen: aufgebraucht seit 12.12.2026
-Pflaster: keine Einnahme gewählt"
+Pflaster: keine Einnahme gewählt
+Salbe & <Creme>: noch 1 Tag, bis 15.12.2026
+Schmerzmittel: noch 5 Tage, bis 19.12.2026"
 on_stderr "no server, no supply file" - --erinnern 2 "$unchecked_summary
 Tabletten.ini nicht gefunden:
-@dir@/Tabletten.ini"
+@dir@/Tabletten.ini
+Bitte das Programm öffnen und die Vorräte speichern."
 on_stderr "no server, nothing due" reminder_later.ini --erinnern 0 ""
 echo "reminder: all passed"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,16 +49,15 @@ TEST(ReminderMessage, lists_the_medications_lasting_at_most_the_days_asked_with_
   };
   std::vector<Case> const cases = {
       {365,
-       "Blutdruck: noch 100 Tage, bis 24.03.2027\nVitamine: noch 20 Tage, bis 03.01.2027\n"
-       "Magnesium: noch 8 Tage, bis 22.12.2026\nSchmerzmittel: noch 5 Tage, bis 19.12.2026\n"
-       "Salbe: noch 1 Tag, bis 15.12.2026\nEisen: aufgebraucht seit 14.12.2026\n"
-       "Zink: aufgebraucht seit 12.12.2026\nPflaster: keine Einnahme gewählt",
+       "Zink: aufgebraucht seit 12.12.2026\nEisen: aufgebraucht seit 14.12.2026\n"
+       "Pflaster: keine Einnahme gewählt\nSalbe: noch 1 Tag, bis 15.12.2026\n"
+       "Schmerzmittel: noch 5 Tage, bis 19.12.2026\nMagnesium: noch 8 Tage, bis 22.12.2026\nund 2 weitere",
        ReminderUrgency::Critical},
       {7,
-       "Schmerzmittel: noch 5 Tage, bis 19.12.2026\nSalbe: noch 1 Tag, bis 15.12.2026\n"
-       "Eisen: aufgebraucht seit 14.12.2026\nZink: aufgebraucht seit 12.12.2026\nPflaster: keine Einnahme gewählt",
+       "Zink: aufgebraucht seit 12.12.2026\nEisen: aufgebraucht seit 14.12.2026\nPflaster: keine Einnahme gewählt\n"
+       "Salbe: noch 1 Tag, bis 15.12.2026\nSchmerzmittel: noch 5 Tage, bis 19.12.2026",
        ReminderUrgency::Critical},
-      {0, "Eisen: aufgebraucht seit 14.12.2026\nZink: aufgebraucht seit 12.12.2026\nPflaster: keine Einnahme gewählt",
+      {0, "Zink: aufgebraucht seit 12.12.2026\nEisen: aufgebraucht seit 14.12.2026\nPflaster: keine Einnahme gewählt",
        ReminderUrgency::Critical},
   };
   cli::OpenedSupply const opened = opened_with(rows);
@@ -79,7 +79,7 @@ TEST(ReminderMessage, is_normal_when_all_due_outlast_the_red_lamp_and_absent_whe
     std::optional<std::string> body;
   };
   std::vector<Case> const cases = {
-      {20, "Vitamine: noch 20 Tage, bis 03.01.2027\nMagnesium: noch 8 Tage, bis 22.12.2026"},
+      {20, "Magnesium: noch 8 Tage, bis 22.12.2026\nVitamine: noch 20 Tage, bis 03.01.2027"},
       {8, "Magnesium: noch 8 Tage, bis 22.12.2026"},
       {7, std::nullopt},
       {0, std::nullopt},
@@ -108,8 +108,8 @@ TEST(ReminderMessage, names_a_medication_without_a_chosen_dose_as_critical_whate
       {7, "Herzmittel: keine Einnahme gewählt"},
       {20, "Herzmittel: keine Einnahme gewählt\nMagnesium: noch 20 Tage, bis 03.01.2027"},
       {365,
-       "Vitamine: noch 100 Tage, bis 24.03.2027\nHerzmittel: keine Einnahme gewählt\n"
-       "Magnesium: noch 20 Tage, bis 03.01.2027"},
+       "Herzmittel: keine Einnahme gewählt\nMagnesium: noch 20 Tage, bis 03.01.2027\n"
+       "Vitamine: noch 100 Tage, bis 24.03.2027"},
   };
   for (auto const& [days, body] : cases) {
     std::optional<cli::ReminderMessage> const message = cli::reminder_message(opened, "/x/Tabletten.ini", days);
@@ -121,7 +121,52 @@ TEST(ReminderMessage, names_a_medication_without_a_chosen_dose_as_critical_whate
   }
 }
 
-TEST(ReminderMessage, says_why_the_supply_cannot_be_checked) {
+// What runs out first is read first, and a notification stays short: six lines, then a count.
+TEST(ReminderMessage, lists_the_fewest_days_first_in_row_order_for_equal_days_and_at_most_six) {
+  // Row order on purpose unlike the days' order; B and E last equally long, as do C and H.
+  std::vector<RowGiven> const rows = {
+      {"A", "1 tgl.", 6, "20.12.2026"},  {"B", "1 tgl.", 3, "17.12.2026"},  {"C", "1 tgl.", -1, "13.12.2026"},
+      {"D", "wählen", 0, "14.12.2026"},  {"E", "1 tgl.", 3, "17.12.2026"},  {"F", "1 tgl.", 7, "21.12.2026"},
+      {"G", "1 tgl.", 12, "26.12.2026"}, {"H", "1 tgl.", -1, "13.12.2026"}, {"I", "1 tgl.", 2, "16.12.2026"},
+      {"J", "1 tgl.", 5, "19.12.2026"},
+  };
+  struct Case {
+    std::size_t rows_given;  // the first rows of the list above
+    int days;
+    std::string body;
+  };
+  std::vector<Case> const cases = {
+      {3, 7, "C: aufgebraucht seit 13.12.2026\nB: noch 3 Tage, bis 17.12.2026\nA: noch 6 Tage, bis 20.12.2026"},
+      {6, 7,
+       "C: aufgebraucht seit 13.12.2026\nD: keine Einnahme gewählt\nB: noch 3 Tage, bis 17.12.2026\n"
+       "E: noch 3 Tage, bis 17.12.2026\nA: noch 6 Tage, bis 20.12.2026\nF: noch 7 Tage, bis 21.12.2026"},
+      {7, 7,
+       "C: aufgebraucht seit 13.12.2026\nD: keine Einnahme gewählt\nB: noch 3 Tage, bis 17.12.2026\n"
+       "E: noch 3 Tage, bis 17.12.2026\nA: noch 6 Tage, bis 20.12.2026\nF: noch 7 Tage, bis 21.12.2026"},
+      {7, 12,
+       "C: aufgebraucht seit 13.12.2026\nD: keine Einnahme gewählt\nB: noch 3 Tage, bis 17.12.2026\n"
+       "E: noch 3 Tage, bis 17.12.2026\nA: noch 6 Tage, bis 20.12.2026\nF: noch 7 Tage, bis 21.12.2026\n"
+       "und 1 weitere"},
+      {10, 7,
+       "C: aufgebraucht seit 13.12.2026\nH: aufgebraucht seit 13.12.2026\nD: keine Einnahme gewählt\n"
+       "I: noch 2 Tage, bis 16.12.2026\nB: noch 3 Tage, bis 17.12.2026\nE: noch 3 Tage, bis 17.12.2026\n"
+       "und 3 weitere"},
+      {10, 365,
+       "C: aufgebraucht seit 13.12.2026\nH: aufgebraucht seit 13.12.2026\nD: keine Einnahme gewählt\n"
+       "I: noch 2 Tage, bis 16.12.2026\nB: noch 3 Tage, bis 17.12.2026\nE: noch 3 Tage, bis 17.12.2026\n"
+       "und 4 weitere"},
+  };
+  for (auto const& [rows_given, days, body] : cases) {
+    std::vector<RowGiven> const first(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(rows_given));
+    std::optional<cli::ReminderMessage> const message =
+        cli::reminder_message(opened_with(first), "/x/Tabletten.ini", days);
+    ASSERT_TRUE(message) << rows_given << " rows, " << days << " days";
+    EXPECT_EQ(message->body, body) << rows_given << " rows, " << days << " days";
+    EXPECT_EQ(message->urgency, ReminderUrgency::Critical);
+  }
+}
+
+TEST(ReminderMessage, says_why_the_supply_cannot_be_checked_at_normal_urgency) {
   cli::OpenedSupply missing;
   missing.loaded.status = storage::LoadStatus::Missing;
   cli::OpenedSupply unreadable;
@@ -136,7 +181,8 @@ TEST(ReminderMessage, says_why_the_supply_cannot_be_checked) {
     std::string body;
   };
   std::vector<Case> const cases = {
-      {missing, "Tabletten.ini nicht gefunden:\n/x & y/Tabletten.ini"},
+      {missing,
+       "Tabletten.ini nicht gefunden:\n/x & y/Tabletten.ini\nBitte das Programm öffnen und die Vorräte speichern."},
       {unreadable, "Tabletten.ini kann nicht gelesen werden:\n/x & y/Tabletten.ini: Keine Berechtigung"},
       {faulted, supply::saved_date_warning(supply::SavedDateFault::NoCalendarDay, "31.02.2026")},
   };
@@ -145,7 +191,8 @@ TEST(ReminderMessage, says_why_the_supply_cannot_be_checked) {
     ASSERT_TRUE(message) << body;
     EXPECT_EQ(message->summary, "Tabletten: Vorrat kann nicht geprüft werden");
     EXPECT_EQ(message->body, body);
-    EXPECT_EQ(message->urgency, ReminderUrgency::Critical);
+    // Nothing has run out for it: normal, not critical.
+    EXPECT_EQ(message->urgency, ReminderUrgency::Normal);
     EXPECT_FALSE(message->supply_checked);
   }
 }

@@ -15,7 +15,9 @@
 #include "supply/DoseText.h"
 #include "supply/Evaluation.h"
 #include "supply/InputCheck.h"
+#include "supply/NewPack.h"
 #include "supply/RowFigures.h"
+#include "supply/StockSum.h"
 #include "supply/StockValue.h"
 
 namespace {
@@ -363,7 +365,7 @@ TEST(InputCheck, reports_every_named_row_without_dose_or_stock) {
   };
   std::vector<Case> const cases = {
       {{{"", "wählen", ""}, {"", "wählen", "abc"}}, true, ""},
-      {{{"A", "wählen", "0"}}, false, "Keine Dosis für A gewählt\r\nKein gültiger Vorrat für A gewählt\r\n"},
+      {{{"A", "wählen", "0"}}, false, "Keine Dosis für A gewählt\r\n"},
       {{{"  ", "1 tgl.", ""}}, false, "Kein gültiger Vorrat für    gewählt\r\n"},
       {{{"A", "1 tgl.", "5"}, {"B", "wählen", "5"}, {"", "wählen", ""}, {"C", "1 tgl.", "5"}, {"D", "2 tgl.", "x"}},
        false,
@@ -388,14 +390,115 @@ TEST(InputCheck, reports_every_named_row_without_dose_or_stock) {
   }
 }
 
-TEST(InputCheck, stock_passes_only_when_its_value_is_not_zero) {
-  for (std::string const stock : {"0", "00", "", "abc", "12 ", "1,5", "1.5", "-"}) {
+TEST(InputCheck, stock_passes_when_it_is_a_number_zero_included) {
+  // StockValue gives 0 for a text that is no number; the check tells the two apart.
+  for (std::string const stock : {"", "abc", "null", "zwölf", "12 ", "1,5", "1.5", "-", "12+50"}) {
     RowInput const row{"A", "1 tgl.", stock};
     EXPECT_FALSE(check_input({&row, 1}).passed) << '"' << stock << '"';
   }
-  for (std::string const stock : {"12", "  12", "+7", "-5", "007"}) {
+  for (std::string const stock : {"0", "00", "-0", "12", "  12", "+7", "-5", "007"}) {
     RowInput const row{"A", "1 tgl.", stock};
     EXPECT_TRUE(check_input({&row, 1}).passed) << '"' << stock << '"';
+  }
+}
+
+TEST(StockValue, a_number_is_told_from_a_text_that_is_none_whatever_its_value) {
+  struct Case {
+    std::string text;
+    bool number;
+  };
+  std::vector<Case> const cases = {
+      {"0", true},    {"00", true},     {"-0", true},
+      {"+0", true},   {"12", true},     {"$0", true},
+      {"0x0", true},  {" \t7", true},   {"2147483648", true},
+      {"", false},    {"abc", false},   {"null", false},
+      {"-", false},   {"12 ", false},   {"1,5", false},
+      {"0.0", false}, {"12+50", false}, {"9223372036854775808", false},
+  };
+  for (auto const& [text, number] : cases) EXPECT_EQ(is_stock_number(text), number) << '"' << text << '"';
+}
+
+TEST(TypedSum, a_sum_of_whole_numbers_gives_its_value_and_any_other_text_stays_as_typed) {
+  struct Case {
+    std::string text;
+    bool is_sum;
+    std::optional<std::int32_t> value;  // of the sum, or of the text as a stock field's number
+    std::string settled;
+  };
+  std::vector<Case> const cases = {
+      {"12+50", true, 62, "62"},
+      {"12 + 50 + 20", true, 82, "82"},
+      {"-3+5", true, 2, "2"},
+      {" \t12\t+ 50", true, 62, "62"},
+      {"0+0", true, 0, "0"},
+      {"007+3", true, 10, "10"},
+      {"2147483647+0", true, 2147483647, "2147483647"},
+      {"-2147483648+0", true, std::numeric_limits<std::int32_t>::min(), "-2147483648"},
+      // Beyond the signed 32-bit range, or beyond 64 bits on the way: left as typed.
+      {"2147483647+1", true, std::nullopt, "2147483647+1"},
+      {"-2147483649+0", true, std::nullopt, "-2147483649+0"},
+      {"99999999999999999999+1", true, std::nullopt, "99999999999999999999+1"},
+      {"9223372036854775807+1", true, std::nullopt, "9223372036854775807+1"},
+      // A plain number is no sum; "+50" is the number 50.
+      {"+50", false, 50, "+50"},
+      {"50", false, 50, "50"},
+      {"-0", false, 0, "-0"},
+      // No sum and no number.
+      {"12+", false, std::nullopt, "12+"},
+      {"12++5", false, std::nullopt, "12++5"},
+      {"12+x", false, std::nullopt, "12+x"},
+      {"+12+5", false, std::nullopt, "+12+5"},
+      {"12+-5", false, std::nullopt, "12+-5"},
+      {"- 3+5", false, std::nullopt, "- 3+5"},
+      {"12+50 ", false, std::nullopt, "12+50 "},
+      {"$10+1", false, std::nullopt, "$10+1"},
+      {"1,5+1", false, std::nullopt, "1,5+1"},
+      {"12-5", false, std::nullopt, "12-5"},
+      {"", false, std::nullopt, ""},
+      {"+", false, std::nullopt, "+"},
+  };
+  for (auto const& [text, is_sum, value, settled] : cases) {
+    SCOPED_TRACE('"' + text + '"');
+    TypedSum const sum = typed_sum(text);
+    EXPECT_EQ(sum.is_sum, is_sum);
+    EXPECT_EQ(sum.value, is_sum ? value : std::nullopt);
+    EXPECT_EQ(settled_stock_text(text), settled);
+    EXPECT_EQ(stock_field_number(text), value);
+  }
+}
+
+TEST(NewPack, adds_the_amount_to_the_fields_number_or_takes_the_place_of_a_text_that_is_none) {
+  struct Case {
+    std::string stock;
+    std::optional<std::int32_t> amount;
+    std::string result;  // the field's text after the amount is added
+    std::string preview;
+  };
+  std::string const no_number = "Im Feld Vorrat steht keine Zahl, die Anzahl tritt an ihre Stelle.\n";
+  std::vector<Case> const cases = {
+      {"12", 50, "62", "Vorrat: 12 → 62"},
+      {"0", 1, "1", "Vorrat: 0 → 1"},
+      {"-3", 9999, "9996", "Vorrat: -3 → 9996"},
+      {"12+50", 20, "82", "Vorrat: 62 → 82"},
+      {"$10", 4, "20", "Vorrat: 16 → 20"},
+      {"", 50, "50", no_number + "Vorrat: ? → 50"},
+      {"viele", 30, "30", no_number + "Vorrat: ? → 30"},
+      {"12+", 5, "5", no_number + "Vorrat: ? → 5"},
+      {"2147483648", 7, "7", no_number + "Vorrat: ? → 7"},
+      // Past the 32-bit range the result stands, for the input check to refuse.
+      {"2147483647", 1, "2147483648", "Vorrat: 2147483647 → 2147483648"},
+      // Until an amount in range is typed, the preview shows the stock alone.
+      {"12", std::nullopt, "", "Vorrat: 12"},
+      {"12", 0, "", "Vorrat: 12"},
+      {"12", 10000, "", "Vorrat: 12"},
+      {"", std::nullopt, "", no_number + "Vorrat: ?"},
+  };
+  for (auto const& [stock, amount, result, preview] : cases) {
+    SCOPED_TRACE('"' + stock + "\" + " + ::testing::PrintToString(amount));
+    if (!result.empty()) {
+      EXPECT_EQ(stock_with_pack(stock, *amount), result);
+    }
+    EXPECT_EQ(pack_preview(stock, amount), preview);
   }
 }
 

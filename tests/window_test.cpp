@@ -554,6 +554,8 @@ TEST_F(WindowTest, ok_ends_the_program_without_saving) {
   auto& w = open();
   w.Button_Bearbeiten.click();
   w.row(1).Edit_Vorrat.set_text("1000");
+  // Asked about the unsaved input, the answer is the second button, "Verwerfen".
+  widgets::set_question_box_recorder([](auto, auto, auto const&) { return std::size_t{1}; });
   g_idle_add(
       [](gpointer data) {
         static_cast<ui::TForm_Tabletten*>(data)->Button_Ende.click();
@@ -1785,6 +1787,670 @@ TEST_F(WindowTest, another_program_holding_the_file_holds_the_window_two_seconds
   EXPECT_EQ(messages[1], (Message{"Fehler", "Tabletten.ini kann nicht gelesen werden:\n" + in_use}));
   expect_viewing(w);
   EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "55");
+}
+
+// How a user asks the program to end: OK, or the window manager's close request (its close
+// button, Alt+F4), which reaches the window as a delete event.
+enum class Ending { Ok, Close };
+
+std::ostream& operator<<(std::ostream& out, Ending ending) { return out << (ending == Ending::Ok ? "OK" : "close"); }
+
+// Sends the window system's delete event to `window`, as it comes of a close request.
+void send_delete_event(GtkWidget* window) {
+  GdkEvent* request = gdk_event_new(GDK_DELETE);
+  request->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  request->any.send_event = TRUE;
+  gtk_main_do_event(request);
+  gdk_event_free(request);
+}
+
+// Presses `keyval` in `window` as the keyboard does: key bindings go by the key's code.
+void press_key(GtkWidget* window, guint keyval) {
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &count));
+  GdkEvent* press = gdk_event_new(GDK_KEY_PRESS);
+  press->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  press->key.send_event = TRUE;
+  press->key.time = GDK_CURRENT_TIME;
+  press->key.keyval = keyval;
+  press->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+  press->key.group = static_cast<guint8>(keys[0].group);
+  g_free(keys);
+  gtk_main_do_event(press);
+  gdk_event_free(press);
+}
+
+// Asks the window to end from inside the event loop, as a click or a close request comes, and
+// tells whether that ended the loop: a callback queued after it runs only in a loop that goes on.
+class LoopEnding {
+ public:
+  static bool ends_the_loop(ui::TForm_Tabletten& w, Ending ending) {
+    LoopEnding run{w, ending};
+    g_idle_add(&LoopEnding::ask, &run);
+    gtk_main();
+    if (run.goes_on_ != 0) g_source_remove(run.goes_on_);
+    return run.ended_;
+  }
+
+ private:
+  LoopEnding(ui::TForm_Tabletten& w, Ending ending) : w_(w), ending_(ending) {}
+
+  static gboolean ask(gpointer self) {
+    auto& run = *static_cast<LoopEnding*>(self);
+    if (run.ending_ == Ending::Ok) {
+      run.w_.Button_Ende.click();
+    } else {
+      send_delete_event(GTK_WIDGET(run.w_.Form.window()));
+    }
+    run.goes_on_ = g_idle_add(&LoopEnding::went_on, self);
+    return G_SOURCE_REMOVE;
+  }
+  static gboolean went_on(gpointer self) {
+    auto& run = *static_cast<LoopEnding*>(self);
+    run.ended_ = false;
+    run.goes_on_ = 0;
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }
+
+  ui::TForm_Tabletten& w_;
+  Ending ending_;
+  bool ended_ = true;
+  guint goes_on_ = 0;
+};
+
+bool ends_the_loop(ui::TForm_Tabletten& w, Ending ending) { return LoopEnding::ends_the_loop(w, ending); }
+
+// The answers to the question about unsaved input, by button.
+enum UnsavedAnswer : std::size_t { Save = 0, Discard = 1, KeepEditing = 2 };
+
+// OK and the window manager's close request end at once while the rows show what was last read
+// or saved; otherwise they ask, and only "Verwerfen" or a save that succeeds ends the program.
+TEST_F(WindowTest, ending_with_unsaved_input_asks_and_ends_only_once_it_is_saved_or_discarded) {
+  std::vector<std::size_t> replies;  // to the questions in turn
+  std::vector<std::vector<std::string>> buttons_asked;
+  widgets::set_question_box_recorder(
+      [&](std::string_view caption, std::string_view text, std::vector<std::string_view> const& buttons) {
+        questions.push_back({std::string(caption), std::string(text)});
+        buttons_asked.emplace_back(buttons.begin(), buttons.end());
+        if (replies.empty()) {
+          ADD_FAILURE() << "not expected: " << text;
+          return buttons.size() - 1;
+        }
+        std::size_t const reply = replies.front();
+        replies.erase(replies.begin());
+        return reply;
+      });
+  std::optional<storage::ReplacedFileOperations> fault;
+  auto const failing_save = [&fault] {
+    storage::FileOperations faulty = storage::file_operations();
+    faulty.fsync = [](int) { return errno = EIO, -1; };
+    fault.emplace(faulty);
+  };
+
+  std::string const read = fixture("filled.ini");
+  std::string const other = "LetztesDatum=14.12.2026\nMedikament2=Anders\nEinnahme2=1 tgl.\nVorrat2=3\n";
+  // What a save on the test's day writes of the rows as read, and of them with one line changed.
+  std::string const saved =
+      "LetztesDatum=14.12.2026\n"
+      "Medikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=29\n"
+      "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\n"
+      "Medikament3=Schmerzmittel\nEinnahme3=2 tgl.\nVorrat3=14\n"
+      "Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\n"
+      "Medikament6=Schilddrüse 50 µg\nEinnahme6=1 tgl.\nVorrat6=87\n";
+  auto const saved_with = [&saved](std::string const& line, std::string const& instead) {
+    std::string text = saved;
+    text.replace(text.find(line), line.size(), instead);
+    return text;
+  };
+  using Change = std::function<void(ui::TForm_Tabletten&)>;
+  auto const editing = [](Change const& change) {
+    return [change](ui::TForm_Tabletten& w) {
+      w.Button_Bearbeiten.click();
+      change(w);
+    };
+  };
+  auto const stock_99 = [](ui::TForm_Tabletten& w) { w.row(1).Edit_Vorrat.set_text("99"); };
+  auto const moved_up = [](int n) {
+    return [n](ui::TForm_Tabletten& w) {
+      w.row(n).Edit_Vorrat.set_focus();
+      w.Button_hoch.click();
+    };
+  };
+
+  struct Case {
+    char const* what;
+    Change change;
+    std::vector<std::size_t> replies;  // the first to the question about unsaved input
+    bool ends;
+    std::string file;
+    std::string told;  // how the one message box begins; empty when none is shown
+    // Whether OK or closing asks again, as the input is kept; it is then answered "Verwerfen".
+    bool asks_again = false;
+  };
+  std::vector<Case> const cases = {
+      {"nothing changed", [](ui::TForm_Tabletten&) {}, {}, true, read, ""},
+      {"editing begun, nothing changed", editing([](ui::TForm_Tabletten&) {}), {}, true, read, ""},
+      {"a name changed, Verwerfen",
+       editing([](ui::TForm_Tabletten& w) { w.row(1).Edit_M.set_text("Blutdruck 10 mg"); }),
+       {Discard},
+       true,
+       read,
+       ""},
+      {"a stock changed, Abbrechen", editing(stock_99), {KeepEditing}, false, read, "", true},
+      {"a stock changed and saved",
+       editing([](ui::TForm_Tabletten& w) {
+         w.row(1).Edit_Vorrat.set_text("99");
+         w.Button_Bearbeiten.click();
+       }),
+       {},
+       true,
+       saved_with("Vorrat1=29", "Vorrat1=99"),
+       ""},
+      {"a dose changed while editing, Speichern",
+       editing([](ui::TForm_Tabletten& w) { w.row(1).ListBox_M.select(2); }),
+       {Save},
+       true,
+       saved_with("Einnahme1=1 tgl.", "Einnahme1=½ tgl."),
+       ""},
+      {"a dose chosen while viewing, Speichern",
+       [](ui::TForm_Tabletten& w) { w.row(2).ListBox_M.select(4); },
+       {Save},
+       true,
+       saved_with("Einnahme2=½ tgl.", "Einnahme2=2 tgl."),
+       ""},
+      {"no dose chosen while viewing, Speichern refused by the input check",
+       [](ui::TForm_Tabletten& w) { w.row(1).ListBox_M.select(0); },
+       {Save},
+       false,
+       read,
+       "Keine Dosis für Blutdruck 5 mg gewählt",
+       true},
+      // As adding a pack does: editing begins and the stock field shows the sum.
+      {"a pack added, Speichern",
+       editing([](ui::TForm_Tabletten& w) { w.row(3).Edit_Vorrat.set_text("64"); }),
+       {Save},
+       true,
+       saved_with("Vorrat3=14", "Vorrat3=64"),
+       ""},
+      {"a row moved, Speichern",
+       moved_up(5),
+       {Save},
+       true,
+       saved_with("Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7",
+                  "Medikament4=Magnesium\nEinnahme4=¼ tgl.\nVorrat4=7"),
+       ""},
+      {"a row moved and moved back",
+       [&](ui::TForm_Tabletten& w) {
+         moved_up(5)(w);
+         w.Button_runter.click();
+       },
+       {},
+       true,
+       read,
+       ""},
+      {"the file changed meanwhile, Speichern and Überschreiben",
+       editing([&](ui::TForm_Tabletten& w) {
+         stock_99(w);
+         write_supply_file(other);
+       }),
+       {Save, Overwrite},
+       true,
+       saved_with("Vorrat1=29", "Vorrat1=99"),
+       ""},
+      {"the file changed meanwhile, Speichern and Neu einlesen",
+       editing([&](ui::TForm_Tabletten& w) {
+         stock_99(w);
+         write_supply_file(other);
+       }),
+       {Save, Reread},
+       false,
+       other,
+       ""},
+      {"the file changed meanwhile, Speichern and Abbrechen",
+       editing([&](ui::TForm_Tabletten& w) {
+         stock_99(w);
+         write_supply_file(other);
+       }),
+       {Save, Cancel},
+       false,
+       other,
+       "",
+       true},
+      {"a failed save",
+       editing([&](ui::TForm_Tabletten& w) {
+         stock_99(w);
+         failing_save();
+       }),
+       {Save},
+       false,
+       read,
+       "Tabletten.ini kann nicht gespeichert werden:\n",
+       true},
+  };
+
+  std::vector<std::string> const unsaved_buttons = {"Speichern", "Verwerfen", "Abbrechen"};
+  for (Ending const ending : {Ending::Ok, Ending::Close}) {
+    for (Case const& c : cases) {
+      SCOPED_TRACE(testing::Message() << ending << ", " << c.what);
+      write_supply_file(read);
+      auto& w = open();
+      messages.clear();
+      questions.clear();
+      buttons_asked.clear();
+      c.change(w);
+      replies = c.replies;
+      EXPECT_EQ(ends_the_loop(w, ending), c.ends);
+      fault.reset();
+      EXPECT_EQ(questions.size(), c.replies.size());
+      if (!questions.empty()) {
+        EXPECT_EQ(questions[0], (Message{"Tabletten", "Die Änderungen sind noch nicht gespeichert."}));
+        EXPECT_EQ(buttons_asked[0], unsaved_buttons);
+      }
+      EXPECT_EQ(supply_file(), c.file);
+      EXPECT_EQ(messages.size(), c.told.empty() ? 0U : 1U);
+      if (!c.told.empty() && !messages.empty()) {
+        EXPECT_TRUE(messages[0].text.starts_with(c.told)) << messages[0];
+      }
+      if (c.ends) continue;
+
+      questions.clear();
+      replies = {Discard};
+      EXPECT_TRUE(ends_the_loop(w, ending));
+      EXPECT_EQ(questions.size(), c.asks_again ? 1U : 0U);
+      replies.clear();
+      EXPECT_EQ(supply_file(), c.file);
+    }
+  }
+}
+
+// The question is a box of ours: its default "Abbrechen" holds the focus, so Return keeps the
+// input, as Escape and closing the box do; only "Verwerfen" ends without saving.
+TEST_F(WindowTest, the_question_about_unsaved_input_keeps_it_unless_discarded) {
+  widgets::set_question_box_recorder({});
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  w.Button_Bearbeiten.click();
+  w.row(1).Edit_Vorrat.set_text("99");
+
+  struct Seen {
+    std::string caption, text, focused;
+    std::vector<std::string> buttons;
+  };
+  struct Step {
+    char const* what;
+    Ending ending;
+    void (*answer)(GtkWidget* dialog);
+    bool ends;
+  };
+  std::vector<Step> const steps = {
+      {"Escape", Ending::Ok, [](GtkWidget* dialog) { press_key(dialog, GDK_Escape); }, false},
+      {"Return", Ending::Close, [](GtkWidget* dialog) { press_key(dialog, GDK_Return); }, false},
+      {"closing the box", Ending::Close, [](GtkWidget* dialog) { send_delete_event(dialog); }, false},
+      {"Verwerfen", Ending::Ok,
+       [](GtkWidget* dialog) {
+         GtkWidget* area = gtk_dialog_get_action_area(GTK_DIALOG(dialog));
+         GList* buttons = gtk_container_get_children(GTK_CONTAINER(area));
+         for (GList* item = buttons; item != nullptr; item = item->next) {
+           if (std::string(gtk_button_get_label(GTK_BUTTON(item->data))) == "Verwerfen") {
+             gtk_button_clicked(GTK_BUTTON(item->data));
+           }
+         }
+         g_list_free(buttons);
+       },
+       true},
+  };
+
+  // Answers the box once it has the focus, as a user does, and remembers what it showed.
+  struct Answerer {
+    Step const* step = nullptr;
+    std::vector<Seen> seen;
+  } answerer;
+  guint const watch = g_timeout_add(
+      20,
+      [](gpointer data) -> gboolean {
+        auto& answering = *static_cast<Answerer*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        GtkWidget* dialog = nullptr;
+        for (GList* item = windows; item != nullptr; item = item->next) {
+          if (GTK_IS_DIALOG(item->data) && gtk_window_is_active(GTK_WINDOW(item->data)))
+            dialog = GTK_WIDGET(item->data);
+        }
+        g_list_free(windows);
+        if (dialog == nullptr || answering.step == nullptr) return G_SOURCE_CONTINUE;
+        Seen seen{gtk_window_get_title(GTK_WINDOW(dialog)), "", "", {}};
+        GList* children = gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(dialog)->vbox));
+        for (GList* child = children; child != nullptr; child = child->next) {
+          if (GTK_IS_LABEL(child->data)) seen.text = gtk_label_get_text(GTK_LABEL(child->data));
+        }
+        g_list_free(children);
+        // The buttons as they are shown, from left to right.
+        GList* buttons = gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_action_area(GTK_DIALOG(dialog))));
+        std::map<int, std::string> by_place;
+        for (GList* item = buttons; item != nullptr; item = item->next) {
+          by_place[GTK_WIDGET(item->data)->allocation.x] = gtk_button_get_label(GTK_BUTTON(item->data));
+        }
+        g_list_free(buttons);
+        for (auto const& [left, label] : by_place) seen.buttons.push_back(label);
+        GtkWidget* focused = gtk_window_get_focus(GTK_WINDOW(dialog));
+        if (focused != nullptr && GTK_IS_BUTTON(focused)) seen.focused = gtk_button_get_label(GTK_BUTTON(focused));
+        answering.seen.push_back(seen);
+        std::exchange(answering.step, nullptr)->answer(dialog);
+        return G_SOURCE_CONTINUE;
+      },
+      &answerer);
+
+  for (Step const& step : steps) {
+    SCOPED_TRACE(step.what);
+    answerer.step = &step;
+    answerer.seen.clear();
+    EXPECT_EQ(ends_the_loop(w, step.ending), step.ends);
+    EXPECT_EQ(answerer.seen.size(), 1U) << "the box was not answered";
+    if (answerer.seen.empty()) continue;
+    Seen const& seen = answerer.seen[0];
+    EXPECT_EQ(seen.caption, "Tabletten");
+    EXPECT_EQ(seen.text, "Die Änderungen sind noch nicht gespeichert.");
+    EXPECT_EQ(seen.buttons, (std::vector<std::string>{"Speichern", "Verwerfen", "Abbrechen"}));
+    EXPECT_EQ(seen.focused, "Abbrechen");
+    EXPECT_EQ(supply_file(), fixture("filled.ini"));
+    EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "99");
+    EXPECT_TRUE(w.EditMode());
+  }
+  g_source_remove(watch);
+  EXPECT_TRUE(messages.empty());
+}
+
+// A typed sum is taken in when the stock field is left, and by Speichern with the focus still in
+// it; a text that is no sum, or a sum beyond 32 bits, stays as typed.
+TEST_F(WindowTest, a_typed_sum_shows_its_value_on_leaving_the_field_and_is_saved_as_that_number) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  w.Button_Bearbeiten.click();
+  struct Case {
+    std::string typed, shown;
+  };
+  std::vector<Case> const cases = {
+      {"29+50", "79"}, {"12 + 50 + 20", "82"}, {"-3+5", "2"},    {"+50", "+50"},
+      {"12+", "12+"},  {"12++5", "12++5"},     {"12+x", "12+x"}, {"2147483647+1", "2147483647+1"},
+  };
+  for (auto const& [typed, shown_after] : cases) {
+    w.row(1).Edit_Vorrat.set_focus();
+    w.row(1).Edit_Vorrat.set_text(typed);
+    w.row(1).Edit_M.set_focus();
+    EXPECT_EQ(w.row(1).Edit_Vorrat.text(), shown_after) << typed;
+  }
+  ASSERT_TRUE(w.row(1).Edit_M.has_focus()) << "the field was never left; the test proves nothing";
+
+  // Beyond 32 bits the input check refuses the sum as typed.
+  w.Button_Bearbeiten.click();
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].text, "Kein gültiger Vorrat für Blutdruck 5 mg gewählt\r\n");
+  EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "2147483647+1");
+  EXPECT_EQ(supply_file(), fixture("filled.ini"));
+
+  // Speichern pressed while the field still holds the focus.
+  w.row(1).Edit_Vorrat.set_focus();
+  w.row(1).Edit_Vorrat.set_text("29 + 50");
+  w.Button_Bearbeiten.click();
+  ASSERT_TRUE(w.row(1).Edit_Vorrat.has_focus());
+  EXPECT_EQ(messages.size(), 1U);
+  expect_viewing(w);
+  EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "79");
+  std::string const saved = supply_file();
+  EXPECT_NE(saved.find("Vorrat1=79\n"), std::string::npos) << saved;
+}
+
+// A stock of 0 is saved; a word is not.
+TEST_F(WindowTest, a_stock_of_zero_is_saved_and_a_word_refused) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  w.Button_Bearbeiten.click();
+  w.row(1).Edit_Vorrat.set_text("null");
+  w.Button_Bearbeiten.click();
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].text, "Kein gültiger Vorrat für Blutdruck 5 mg gewählt\r\n");
+  expect_editing(w);
+  w.row(1).Edit_Vorrat.set_text("0");
+  w.Button_Bearbeiten.click();
+  EXPECT_EQ(messages.size(), 1U);
+  expect_viewing(w);
+  std::string const saved = supply_file();
+  EXPECT_NE(saved.find("Vorrat1=0\n"), std::string::npos) << saved;
+  EXPECT_EQ(shown(w, 1).lamp, clRed);
+}
+
+// What a user meets on the way to a new pack: the context menu of a stock field and the box.
+struct PackBoxSeen {
+  bool offered = false;  // whether the menu offered "Packung hinzufügen …" to choose
+  bool answered = false;
+  std::string title, initial, preview_before, preview;
+  std::string box_name, field_name, field_description;
+};
+
+GtkWidget* shown_menu() {
+  GtkWidget* menu = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
+    if (child != nullptr && GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) menu = child;
+  }
+  g_list_free(windows);
+  return menu;
+}
+
+GtkWidget* menu_item_labelled(GtkWidget* menu, std::string const& label) {
+  GtkWidget* found = nullptr;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* item = items; item != nullptr; item = item->next) {
+    GtkWidget* child = GTK_IS_MENU_ITEM(item->data) ? gtk_bin_get_child(GTK_BIN(item->data)) : nullptr;
+    if (child != nullptr && GTK_IS_LABEL(child) && label == gtk_label_get_text(GTK_LABEL(child))) {
+      found = GTK_WIDGET(item->data);
+    }
+  }
+  g_list_free(items);
+  return found;
+}
+
+GtkWidget* shown_pack_box() {
+  GtkWidget* box = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    auto* window = GTK_WIDGET(item->data);
+    if (std::string_view(gtk_widget_get_name(window)) == "AmountBox" && gtk_widget_get_mapped(window)) box = window;
+  }
+  g_list_free(windows);
+  return box;
+}
+
+// Answers the box once it has the focus, from inside its modal loop, as a user at the keyboard:
+// types the amount (nothing types none, keeping the amount offered), then presses `answer`.
+class PackBoxAnswerer {
+ public:
+  PackBoxAnswerer(std::string amount, guint answer) : amount_(std::move(amount)), answer_(answer) {
+    source_ = g_timeout_add(20, &PackBoxAnswerer::step, this);
+  }
+  ~PackBoxAnswerer() {
+    if (source_ != 0) g_source_remove(source_);
+  }
+  PackBoxAnswerer(PackBoxAnswerer const&) = delete;
+  PackBoxAnswerer& operator=(PackBoxAnswerer const&) = delete;
+
+  bool done() const { return stage_ == Stage::Done; }
+  PackBoxSeen seen;
+
+ private:
+  enum class Stage { Waiting, Typed, Answered, Done };
+
+  static gboolean step(gpointer self) {
+    auto& answerer = *static_cast<PackBoxAnswerer*>(self);
+    GtkWidget* box = shown_pack_box();
+    // A box that never takes the focus would hold its loop, and the test, for good.
+    if (box != nullptr && std::chrono::steady_clock::now() > answerer.deadline_) {
+      answerer.gave_up_ = true;
+      gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
+      return G_SOURCE_CONTINUE;
+    }
+    GtkWidget* field = box != nullptr ? find_widget(box, "AmountBox_amount") : nullptr;
+    auto const field_text = [field] { return std::string(gtk_entry_get_text(GTK_ENTRY(field))); };
+    auto const preview = [box] {
+      return std::string(gtk_label_get_text(GTK_LABEL(find_widget(box, "AmountBox_preview"))));
+    };
+    switch (answerer.stage_) {
+      case Stage::Waiting:
+        if (box == nullptr || !gtk_window_is_active(GTK_WINDOW(box)) || !gtk_widget_has_focus(field)) break;
+        answerer.seen.title = gtk_window_get_title(GTK_WINDOW(box));
+        answerer.seen.initial = field_text();
+        answerer.seen.preview_before = preview();
+        for (char const digit : answerer.amount_) {
+          gtk_test_widget_send_key(field, GDK_0 + static_cast<guint>(digit - '0'), static_cast<GdkModifierType>(0));
+        }
+        answerer.stage_ = Stage::Typed;
+        break;
+      case Stage::Typed:
+        if (box == nullptr) {
+          answerer.stage_ = Stage::Done;
+          break;
+        }
+        if (!answerer.amount_.empty() && field_text() != answerer.amount_) break;
+        answerer.seen.preview = preview();
+        answerer.seen.box_name = atk_object_get_name(gtk_widget_get_accessible(box));
+        answerer.seen.field_name = atk_object_get_name(gtk_widget_get_accessible(field));
+        answerer.seen.field_description = atk_object_get_description(gtk_widget_get_accessible(field));
+        gtk_test_widget_send_key(field, answerer.answer_, static_cast<GdkModifierType>(0));
+        answerer.stage_ = Stage::Answered;
+        break;
+      case Stage::Answered:
+        if (box != nullptr) break;
+        answerer.seen.answered = !answerer.gave_up_;
+        answerer.stage_ = Stage::Done;
+        break;
+      case Stage::Done: break;
+    }
+    if (answerer.stage_ != Stage::Done) return G_SOURCE_CONTINUE;
+    answerer.source_ = 0;
+    return G_SOURCE_REMOVE;
+  }
+
+  std::string amount_;
+  guint answer_;
+  Stage stage_ = Stage::Waiting;
+  bool gave_up_ = false;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + 10s;
+  guint source_ = 0;
+};
+
+// Adds a pack to row n's stock as a user does at the keyboard: the field takes the focus,
+// `menu_key` opens its context menu, "p" (the item's mnemonic) chooses "Packung hinzufügen …",
+// the amount is typed into the box and `answer` pressed. A greyed item is left with Escape.
+PackBoxSeen add_pack(ui::TForm_Tabletten& w, int n, std::string const& amount, guint answer = GDK_Return,
+                     guint menu_key = GDK_Menu, GdkModifierType modifiers = static_cast<GdkModifierType>(0)) {
+  PackBoxSeen seen;
+  GtkWidget* field = w.row(n).Edit_Vorrat.widget();
+  w.row(n).Edit_Vorrat.set_focus();
+  EXPECT_TRUE(gtk_test_widget_send_key(field, menu_key, modifiers));
+  GtkWidget* menu = nullptr;
+  EXPECT_TRUE(pump_until([&] { return (menu = shown_menu()) != nullptr; })) << "no context menu appeared";
+  if (menu == nullptr) return seen;
+  GtkWidget* item = menu_item_labelled(menu, "Packung hinzufügen …");
+  EXPECT_NE(item, nullptr) << "the menu has no item \"Packung hinzufügen …\"";
+  seen.offered = item != nullptr && gtk_widget_is_sensitive(item);
+  if (!seen.offered) {
+    gtk_test_widget_send_key(menu, GDK_Escape, static_cast<GdkModifierType>(0));
+    EXPECT_TRUE(pump_until([] { return shown_menu() == nullptr; })) << "the menu stayed open";
+    return seen;
+  }
+  PackBoxAnswerer answerer(amount, answer);
+  EXPECT_TRUE(gtk_test_widget_send_key(menu, GDK_p, static_cast<GdkModifierType>(0)));
+  EXPECT_TRUE(pump_until([&] { return answerer.done(); }, 15s)) << "the box never closed";
+  EXPECT_TRUE(answerer.seen.answered) << "the box was not answered at the keyboard";
+  answerer.seen.offered = true;
+  return answerer.seen;
+}
+
+// The context menu's "Packung hinzufügen …" adds the amount typed to the stock field, in viewing
+// mode (which it leaves for editing) and in edit mode, where a sum counts by its value. The
+// box says what the stock becomes before it is accepted; the file changes only by Speichern.
+TEST_F(ActivationTest, a_new_pack_is_added_through_the_stock_fields_context_menu) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  expect_viewing(w);
+  PackBoxSeen const viewing = add_pack(w, 2, "50");
+  EXPECT_EQ(viewing.title, "Packung hinzufügen: Vitamin D");
+  EXPECT_EQ(viewing.initial, "");
+  EXPECT_EQ(viewing.preview_before, "Vorrat: 9");
+  EXPECT_EQ(viewing.preview, "Vorrat: 9 → 59");
+  EXPECT_EQ(viewing.box_name, "Packung hinzufügen: Vitamin D");
+  EXPECT_EQ(viewing.field_name, "Wie viele Tabletten sind dazugekommen?");
+  EXPECT_EQ(viewing.field_description, "Vorrat: 9 → 59");
+  EXPECT_EQ(w.row(2).Edit_Vorrat.text(), "59");
+  expect_editing(w);
+  EXPECT_EQ(supply_file(), fixture("filled.ini"));
+
+  w.row(1).Edit_Vorrat.set_focus();
+  w.row(1).Edit_Vorrat.set_text("20+9");
+  PackBoxSeen const editing = add_pack(w, 1, "10", GDK_Return, GDK_F10, GDK_SHIFT_MASK);
+  EXPECT_EQ(editing.title, "Packung hinzufügen: Blutdruck 5 mg");
+  EXPECT_EQ(editing.preview, "Vorrat: 29 → 39");
+  EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "39");
+
+  // Escape leaves the stock as it was.
+  PackBoxSeen const cancelled = add_pack(w, 3, "7", GDK_Escape);
+  EXPECT_EQ(cancelled.preview, "Vorrat: 14 → 21");
+  EXPECT_EQ(w.row(3).Edit_Vorrat.text(), "14");
+  EXPECT_EQ(supply_file(), fixture("filled.ini"));
+
+  w.Button_Bearbeiten.click();
+  expect_viewing(w);
+  std::string const saved = supply_file();
+  EXPECT_NE(saved.find("Vorrat1=39\nMedikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=59\n"), std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("Vorrat3=14\n"), std::string::npos) << saved;
+  EXPECT_TRUE(messages.empty());
+}
+
+// The box offers the amount last added to the same medication, wherever its row has moved.
+TEST_F(WindowTest, the_amount_last_added_is_offered_again_for_the_same_medication_after_its_row_moved) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  EXPECT_EQ(add_pack(w, 2, "50").initial, "");
+  EXPECT_EQ(add_pack(w, 3, "20").initial, "");
+  EXPECT_EQ(w.row(2).Edit_Vorrat.text(), "59");
+  EXPECT_EQ(w.row(3).Edit_Vorrat.text(), "34");
+
+  w.row(2).Edit_M.set_focus();
+  w.Button_runterClick();
+  ASSERT_EQ(w.row(3).Edit_M.text(), "Vitamin D");
+  ASSERT_EQ(w.row(2).Edit_M.text(), "Schmerzmittel");
+
+  PackBoxSeen const again = add_pack(w, 3, "");  // Return takes the amount offered
+  EXPECT_EQ(again.initial, "50");
+  EXPECT_EQ(again.preview_before, "Vorrat: 59 → 109");
+  EXPECT_EQ(w.row(3).Edit_Vorrat.text(), "109");
+  EXPECT_EQ(add_pack(w, 2, "").initial, "20");
+  EXPECT_EQ(w.row(2).Edit_Vorrat.text(), "54");
+  EXPECT_EQ(add_pack(w, 1, "5").initial, "") << "Blutdruck 5 mg has had no pack added";
+  EXPECT_EQ(supply_file(), fixture("filled.ini"));
+}
+
+// A field that holds no number takes the amount in its place; a row without a name offers no pack.
+TEST_F(WindowTest, a_pack_replaces_a_field_without_a_number_and_an_unnamed_row_offers_none) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  w.Button_Bearbeiten.click();
+  w.row(1).Edit_Vorrat.set_text("viele");
+  PackBoxSeen const replaced = add_pack(w, 1, "30");
+  EXPECT_EQ(replaced.preview_before, "Im Feld Vorrat steht keine Zahl, die Anzahl tritt an ihre Stelle.\nVorrat: ?");
+  EXPECT_EQ(replaced.preview, "Im Feld Vorrat steht keine Zahl, die Anzahl tritt an ihre Stelle.\nVorrat: ? → 30");
+  EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "30");
+
+  ASSERT_TRUE(w.row(4).Edit_M.text().empty());
+  EXPECT_FALSE(add_pack(w, 4, "5").offered);
+  EXPECT_EQ(w.row(4).Edit_Vorrat.text(), "");
+  w.row(4).Edit_M.set_text("Eisen");
+  EXPECT_TRUE(add_pack(w, 4, "5").offered);
+  EXPECT_EQ(w.row(4).Edit_Vorrat.text(), "5");
+  EXPECT_EQ(supply_file(), fixture("filled.ini"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #   start_xvfb SIZE [XVFB_OPTION...]
 #                   starts Xvfb on a display number it picks itself and exports DISPLAY once the
 #                   server accepts connections: Xvfb names the display only when it is ready.
+#   start_openbox   starts a real window manager (openbox) on DISPLAY and returns once it is in
+#                   charge of the focus, as on a user's desktop
 
 pids=()
 
@@ -21,4 +23,25 @@ start_xvfb() {
     exit 1
   fi
   export DISPLAY=:$number
+}
+
+start_openbox() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  pids+=($!)
+  # The window manager is ready once it has announced itself on the root window.
+  local _ wm_window
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "openbox did not start" >&2; exit 1; }
+  # It is in charge of the focus once it has given the focus to a window of its own; until then the
+  # focus follows the pointer, which no desktop with a window manager does.
+  wm_window=$(xprop -root _NET_SUPPORTING_WM_CHECK | awk '{print $NF}')
+  for _ in $(seq 200); do
+    [[ $(xdotool getwindowfocus 2>/dev/null) == "$((wm_window))" ]] && return
+    sleep 0.05
+  done
+  echo "openbox did not take the focus" >&2
+  exit 1
 }

@@ -2,7 +2,10 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "supply/Colors.h"
 #include "supply/Evaluation.h"
@@ -22,7 +25,10 @@ std::string due_line(OpenedSupply::Row const& row) {
 std::optional<std::string> unchecked_reason(OpenedSupply const& opened, std::string_view path) {
   switch (opened.loaded.status) {
     case storage::LoadStatus::Loaded: break;
-    case storage::LoadStatus::Missing: return "Tabletten.ini nicht gefunden:\n" + std::string(path);
+    case storage::LoadStatus::Missing:
+      // Before the first save there is no file yet: the window makes it.
+      return "Tabletten.ini nicht gefunden:\n" + std::string(path) +
+             "\nBitte das Programm öffnen und die Vorräte speichern.";
     case storage::LoadStatus::Unreadable:
       return "Tabletten.ini kann nicht gelesen werden:\n" + std::string(path) + ": " + opened.loaded.reason;
   }
@@ -36,23 +42,34 @@ std::optional<std::string> unchecked_reason(OpenedSupply const& opened, std::str
 
 std::optional<ReminderMessage> reminder_message(OpenedSupply const& opened, std::string_view path, int days) {
   // A failure at login is otherwise never seen, and nobody knows then whether a supply runs out.
+  // Nothing has run out for it, though, and a file not yet saved is no emergency: normal urgency.
   if (auto reason = unchecked_reason(opened, path)) {
-    return ReminderMessage{std::string(kUncheckedSummary), std::move(*reason), ReminderUrgency::Critical, false};
+    return ReminderMessage{std::string(kUncheckedSummary), std::move(*reason), ReminderUrgency::Normal, false};
   }
-  ReminderMessage message{std::string(kRunningOutSummary), {}, ReminderUrgency::Normal, true};
+  struct Due {
+    std::int32_t days_left;
+    OpenedSupply::Row const* row;
+  };
+  std::vector<Due> due;
   for (OpenedSupply::Row const& row : opened.rows) {
     // Without a chosen dose nobody knows how long the stock lasts: the row counts as run out, so
     // the reminder passes over no named medication.
     std::int32_t const days_left = row.figures.dose_chosen ? row.figures.days_of_supply : 0;
     if (row.figures.dose_chosen && days_left > days) continue;
-    if (!message.body.empty()) message.body += '\n';
-    message.body += due_line(row);
-    // Critical is the red lamp: run out, or lasting the red lamp's days or fewer.
-    if (supply::lamp_for_days(days_left) == supply::clRed) {
-      message.urgency = ReminderUrgency::Critical;
-    }
+    due.push_back({days_left, &row});
   }
-  if (message.body.empty()) return std::nullopt;
+  if (due.empty()) return std::nullopt;
+  // What runs out first is read first; equal days keep the rows' order.
+  std::ranges::stable_sort(due, {}, &Due::days_left);
+  ReminderMessage message{std::string(kRunningOutSummary), {}, ReminderUrgency::Normal, true};
+  for (std::size_t i = 0; i < due.size() && i < kMostListed; ++i) {
+    if (!message.body.empty()) message.body += '\n';
+    message.body += due_line(*due[i].row);
+  }
+  if (due.size() > kMostListed) message.body += "\nund " + std::to_string(due.size() - kMostListed) + " weitere";
+  // Critical is the red lamp, decided by the first, which lasts the fewest days: run out, or
+  // lasting the red lamp's days or fewer.
+  if (supply::lamp_for_days(due.front().days_left) == supply::clRed) message.urgency = ReminderUrgency::Critical;
   return message;
 }
 

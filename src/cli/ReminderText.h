@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +21,12 @@ struct ReminderMessage {
 
 inline constexpr std::string_view kRunningOutSummary = "Tabletten: Vorrat geht zu Ende";
 inline constexpr std::string_view kUncheckedSummary = "Tabletten: Vorrat kann nicht geprüft werden";
+// A notification shows a few lines at a glance; the rest are counted in a last line.
+inline constexpr std::size_t kMostListed = 6;
 
 // The notification for the supply file at `path` as opened: the medications lasting at most
-// `days` days and those without a chosen dose, or why the supply cannot be checked. Empty when
+// `days` days and those without a chosen dose, the one run out first at the top, at most
+// kMostListed of them and then "und n weitere"; or why the supply cannot be checked. Empty when
 // nothing is due.
 std::optional<ReminderMessage> reminder_message(OpenedSupply const& opened, std::string_view path, int days);
 

@@ -13,8 +13,9 @@ InputCheck check_input(std::span<RowInput const> rows) {
       result.report.append("Keine Dosis für ").append(row.name).append(" gewählt\r\n");
       result.passed = false;
     }
-    // A number beyond 32 bits would be kept as its lowest 32 bits, another stock than the one typed.
-    if (StockValue(row.stock) == 0 || !stock_in_range(row.stock)) {
+    // A stock of 0 is a stock, as the carry-forward shows it. A number beyond 32 bits would be
+    // kept as its lowest 32 bits, another stock than the one typed.
+    if (!is_stock_number(row.stock) || !stock_in_range(row.stock)) {
       result.report.append("Kein gültiger Vorrat für ").append(row.name).append(" gewählt\r\n");
       result.passed = false;
     }

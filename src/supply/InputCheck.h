@@ -18,7 +18,7 @@ struct InputCheck {
   std::string report;  // one line per problem, each ended by CR LF; empty when passed
 };
 
-// Checks that every named row has a dose chosen and a stock whose value is not 0 and lies in the
+// Checks that every named row has a dose chosen and a stock that is a number (0 included) in the
 // signed 32-bit range.
 InputCheck check_input(std::span<RowInput const> rows);
 

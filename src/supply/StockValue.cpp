@@ -77,6 +77,8 @@ std::int32_t StockValue(std::string_view text) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
 }
 
+bool is_stock_number(std::string_view text) { return read_number(text).has_value(); }
+
 bool stock_in_range(std::string_view text) {
   std::optional<Number> const number = read_number(text);
   if (!number) return false;

@@ -11,6 +11,10 @@ namespace supply {
 // 0; a number that fits 64 bits gives its lowest 32 bits read as signed.
 std::int32_t StockValue(std::string_view text);
 
+// Whether StockValue finds a number in a stock text: "0" is one and "abc" none, though StockValue
+// gives 0 for both.
+bool is_stock_number(std::string_view text);
+
 // Whether a stock text is a number, as StockValue reads it, within the signed 32-bit range: only
 // then is StockValue's result the number itself rather than its lowest 32 bits.
 bool stock_in_range(std::string_view text);

@@ -11,9 +11,12 @@
 #include "supply/DoseText.h"
 #include "supply/Evaluation.h"
 #include "supply/InputCheck.h"
+#include "supply/NewPack.h"
 #include "supply/RowFigures.h"
+#include "supply/StockSum.h"
 #include "ui/Icon.h"
 #include "ui/Version.h"
+#include "widgets/AmountBox.h"
 #include "widgets/Application.h"
 
 namespace ui {
@@ -40,6 +43,7 @@ constexpr std::string_view kErrorCaption = "Fehler";
 // A row's days and date until a reading gives figures for it.
 constexpr std::string_view kNoFigure = "???";
 constexpr std::string_view kChangedCaption = "Tabletten.ini wurde inzwischen geändert";
+constexpr std::string_view kUnsavedCaption = "Tabletten";
 
 // Top coordinate of each control of a row, from row 1 down.
 struct RowTops {
@@ -70,6 +74,12 @@ std::vector<std::string_view> dose_entries() {
 
 // What a screen reader says of the marked row's name and stock fields.
 constexpr std::string_view kMarkedRow = "markierte Zeile";
+
+// A new pack: both ways to add it to a stock instead of typing the new total.
+constexpr std::string_view kStockTip = "Neue Packung: „+50“ anhängen oder Rechtsklick → Packung hinzufügen";
+constexpr std::string_view kPackItem = "_Packung hinzufügen …";
+constexpr std::string_view kPackCaption = "Packung hinzufügen: ";
+constexpr std::string_view kPackQuestion = "Wie viele Tabletten sind dazugekommen?";
 
 // A lamp shows its colour and tells a screen reader, by name, which lamp it is and what the
 // colour means ("Ampel 1: gelb, Vorrat reicht 8 bis 30 Tage"); its description is the meaning.
@@ -105,6 +115,7 @@ MedicationRow::MedicationRow(widgets::Container& form, int n)
   Edit_M.set_accessible_name(numbered("Medikament ", n));
   ListBox_M.set_accessible_name(numbered("Einnahme ", n));
   Edit_Vorrat.set_accessible_name(numbered("Vorrat ", n));
+  Edit_Vorrat.set_tooltip(kStockTip);
   // The labels' texts are their names; the row they belong to is told by their descriptions.
   Label_Tage.set_accessible_description(numbered("Tage, Zeile ", n));
   Label_Datum.set_accessible_description(numbered("Datum, Zeile ", n));
@@ -152,6 +163,10 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
     rows_.push_back(std::make_unique<MedicationRow>(Form, n));
     row(n).Edit_M.on_enter([this, n] { Edit_MEnter(n); });
     row(n).Edit_Vorrat.on_enter([this, n] { Edit_VorratEnter(n); });
+    row(n).Edit_Vorrat.on_exit([this, n] { Edit_VorratExit(n); });
+    // A pack belongs to a medication: a row without a name has none to add to.
+    row(n).Edit_Vorrat.set_menu_item(
+        kPackItem, [this, n] { return !row(n).Edit_M.text().empty(); }, [this, n] { Edit_VorratPackungClick(n); });
     // Alt+arrows in a row's fields do what the arrow buttons do, for a keyboard alone.
     for (widgets::Edit* field : {&row(n).Edit_M, &row(n).Edit_Vorrat}) {
       field->on_alt_arrow([this](int step) { step < 0 ? Button_hochClick() : Button_runterClick(); });
@@ -174,11 +189,14 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
 
   Form.on_activate([this] { FormActivate(); });
   Form.on_paint([this] { FormPaint(); });
-  Form.on_close([] { widgets::quit_application(); });
+  // Closing the window is ending the program, as OK is.
+  Form.on_close([this] { Button_EndeClick(); });
   Button_Ende.on_click([this] { Button_EndeClick(); });
   Button_Bearbeiten.on_click([this] { Button_BearbeitenClick(); });
   Button_hoch.on_click([this] { Button_hochClick(); });
   Button_runter.on_click([this] { Button_runterClick(); });
+  // Until a reading succeeds, anything typed into the empty rows is unsaved.
+  remember_shown_inputs();
 }
 
 void TForm_Tabletten::FormActivate() {
@@ -206,12 +224,14 @@ void TForm_Tabletten::FormActivate() {
                                                    saved_values_.names_medication(), today_);
       Auswertung();
       VorratAnpassen();
+      remember_shown_inputs();
       Button_Bearbeiten.set_focus();
       warn_about_saved_date(loaded);
       break;
     case storage::LoadStatus::Missing:
       Form.message_box(kErrorCaption, "Tabletten.ini nicht gefunden\nBitte Daten eingeben und speichern");
       show_no_supply_file();
+      remember_shown_inputs();
       break;
     case storage::LoadStatus::Unreadable:
       Form.message_box(kErrorCaption, "Tabletten.ini kann nicht gelesen werden:\n" +
@@ -256,6 +276,7 @@ void TForm_Tabletten::FormPaint() {
 }
 
 void TForm_Tabletten::Button_EndeClick() {
+  if (!may_end()) return;
   line_buffer_.reset();
   widgets::quit_application();
 }
@@ -280,8 +301,10 @@ void TForm_Tabletten::Button_BearbeitenClick() {
   edit_mode_ = true;
 }
 
-void TForm_Tabletten::save() {
-  if (!Fehlerkontrolle()) return;
+bool TForm_Tabletten::save() {
+  // Speichern leaves no field, so a sum typed into the focused one is taken in here.
+  for (int n = 1; n <= kRows; ++n) settle_typed_sum(n);
+  if (!Fehlerkontrolle()) return false;
 
   // The file is written before anything changes, so a failed write leaves the input to retry.
   storage::SavedValues input = saved_values_;
@@ -296,7 +319,7 @@ void TForm_Tabletten::save() {
   if (!supply_folder_to_make_.empty()) {
     if (std::string const error = storage::make_private_folder(supply_folder_to_make_); !error.empty()) {
       report_save_failure(error);
-      return;
+      return false;
     }
   }
   storage::SaveResult result =
@@ -309,13 +332,13 @@ void TForm_Tabletten::save() {
       case ChangeAnswer::Reread:
         leave_edit_mode();
         FormActivate();
-        return;
-      case ChangeAnswer::Cancel: return;
+        return false;
+      case ChangeAnswer::Cancel: return false;
     }
   }
   if (!result.ok()) {
     report_save_failure(result.error);
-    return;
+    return false;
   }
 
   file_seen_ = result.written;
@@ -326,6 +349,8 @@ void TForm_Tabletten::save() {
   VorratAnpassen();
   Label_Altdatum.set_caption(supply::format_date(today_));
   Label_Tage.set_caption("0");
+  remember_shown_inputs();
+  return true;
 }
 
 void TForm_Tabletten::report_save_failure(std::string const& error) {
@@ -345,6 +370,33 @@ void TForm_Tabletten::leave_edit_mode() {
   Label_Mitteilung.set_caption(kViewingHint);
   Label_Mitteilung.set_font_color(clDefault);
   edit_mode_ = false;
+}
+
+std::vector<TForm_Tabletten::RowInputs> TForm_Tabletten::shown_inputs() {
+  std::vector<RowInputs> shown;
+  shown.reserve(kRows);
+  for (int n = 1; n <= kRows; ++n) {
+    shown.push_back(read_inputs(n));
+    // A list without a selection and one showing "wählen" both say that no dose is chosen;
+    // moving rows turns the one into the other.
+    if (shown.back().dose.empty()) shown.back().dose = supply::kNoDose;
+  }
+  return shown;
+}
+
+void TForm_Tabletten::remember_shown_inputs() { inputs_as_read_or_saved_ = shown_inputs(); }
+
+bool TForm_Tabletten::has_unsaved_input() { return shown_inputs() != inputs_as_read_or_saved_; }
+
+bool TForm_Tabletten::may_end() {
+  if (!has_unsaved_input()) return true;
+  constexpr std::size_t kCancel = 2;
+  switch (Form.question_box(kUnsavedCaption, "Die Änderungen sind noch nicht gespeichert.",
+                            {"Speichern", "Verwerfen", "Abbrechen"}, kCancel)) {
+    case 0: return save();
+    case 1: return true;
+    default: return false;
+  }
 }
 
 TForm_Tabletten::ChangeAnswer TForm_Tabletten::ask_about_change(storage::FileChange change) {
@@ -421,6 +473,39 @@ bool TForm_Tabletten::Fehlerkontrolle() {
 void TForm_Tabletten::Edit_MEnter(int n) { MarkRow(n); }
 
 void TForm_Tabletten::Edit_VorratEnter(int n) { MarkRow(n); }
+
+// In viewing mode a field holds what the reading put there, which is no input to take in.
+void TForm_Tabletten::Edit_VorratExit(int n) {
+  if (edit_mode_) settle_typed_sum(n);
+}
+
+void TForm_Tabletten::settle_typed_sum(int n) {
+  widgets::Edit& stock = row(n).Edit_Vorrat;
+  stock.set_text(supply::settled_stock_text(stock.text()));
+}
+
+// The amount is added to what the field shows, typed or not; like any input, it is saved only
+// by Speichern.
+void TForm_Tabletten::Edit_VorratPackungClick(int n) {
+  std::string const name = row(n).Edit_M.text();
+  std::string const stock = row(n).Edit_Vorrat.text();
+  widgets::AmountQuestion question{
+      .caption = std::string(kPackCaption) + name,
+      .text = std::string(kPackQuestion),
+      .accept = "Hinzufügen",
+      .cancel = "Abbrechen",
+      .minimum = supply::kPackAmountMin,
+      .maximum = supply::kPackAmountMax,
+      .initial = std::nullopt,
+      .preview = [stock](std::optional<int> amount) { return supply::pack_preview(stock, amount); },
+  };
+  if (auto const last = pack_amounts_.find(name); last != pack_amounts_.end()) question.initial = last->second;
+  std::optional<int> const amount = widgets::AmountBox(Form, std::move(question)).run();
+  if (!amount) return;
+  pack_amounts_[name] = *amount;
+  row(n).Edit_Vorrat.set_text(supply::stock_with_pack(stock, *amount));
+  if (!edit_mode_) Button_Bearbeiten.click();
+}
 
 void TForm_Tabletten::MarkRow(int n) {
   current_row_ = n;

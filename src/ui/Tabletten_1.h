@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,8 @@ class TForm_Tabletten {
   void ListBox_MSelectionChange(int n);  // ListBox_M<n>SelectionChange
   void Edit_MEnter(int n);               // Edit_M<n>Enter
   void Edit_VorratEnter(int n);          // Edit_Vorrat<n>Enter
+  void Edit_VorratExit(int n);           // Edit_Vorrat<n>Exit
+  void Edit_VorratPackungClick(int n);   // "Packung hinzufügen …" in Edit_Vorrat<n>'s context menu
   void Button_hochClick();
   void Button_runterClick();
 
@@ -102,7 +105,7 @@ class TForm_Tabletten {
   // The saved date as the last evaluation read it, midnight.
   supply::DateTime SavedDate() const { return saved_date_; }
   bool EditMode() const { return edit_mode_; }
-  // Set once the window has opened its file; reset by OK, which ends the program.
+  // Set once the window has opened its file; reset when OK ends the program.
   std::optional<storage::LineBuffer> const& LineBuffer() const { return line_buffer_; }
   std::int32_t DaysPassed() const { return days_passed_; }
   // The marked row 1..10, whose arrow buttons move it; 0 before any row was entered.
@@ -113,6 +116,7 @@ class TForm_Tabletten {
   // selected) and the stock.
   struct RowInputs {
     std::string name, dose, stock;
+    bool operator==(RowInputs const&) const = default;
   };
   struct RowValues {
     RowInputs inputs;
@@ -127,13 +131,21 @@ class TForm_Tabletten {
   RowValues read_row(int n);
   void write_row(int n, RowValues const& values);
   void set_row_lamp(int n, supply::Color lamp);
+  // Replaces a sum typed into row n's stock field by its value.
+  void settle_typed_sum(int n);
   void set_fields_read_only(bool read_only);
   void fill_rows_from_saved_values();
   void show_no_supply_file();
   void warn_about_saved_date(storage::LoadResult const& loaded);
-  void save();
+  // Whether the input was written.
+  bool save();
   void report_save_failure(std::string const& error);
   void leave_edit_mode();
+  std::vector<RowInputs> shown_inputs();
+  void remember_shown_inputs();
+  bool has_unsaved_input();
+  // Whether the program may end: unsaved input is asked about first.
+  bool may_end();
   enum class ChangeAnswer { Overwrite, Reread, Cancel };
   ChangeAnswer ask_about_change(storage::FileChange change);
 
@@ -150,6 +162,10 @@ class TForm_Tabletten {
   int current_row_ = 0;
   supply::DateTime saved_date_ = supply::kZeroDate;
   std::vector<std::unique_ptr<MedicationRow>> rows_;
+  // The tablets last added as a new pack, by medication name, for the next pack of the same one.
+  std::map<std::string, int> pack_amounts_;
+  // What the rows showed after the last opening or save; any other input is unsaved.
+  std::vector<RowInputs> inputs_as_read_or_saved_;
   // What the file was when last read or written: a save replaces only that.
   storage::FileSnapshot file_seen_;
   // Whether the saved date last read can be counted from.

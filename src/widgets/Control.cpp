@@ -41,6 +41,13 @@ std::string Control::accessible_description() const {
   return text != nullptr ? text : "";
 }
 
+void Control::set_tooltip(std::string_view text) {
+  gtk_widget_set_tooltip_text(widget_, std::string(text).c_str());
+  // GTK's accessibility bridge tells the tooltip where no description was set; one set, empty
+  // or not, keeps it out.
+  atk_object_set_description(accessible(), accessible_description_.c_str());
+}
+
 AtkRole Control::accessible_role() const { return atk_object_get_role(accessible()); }
 
 void Control::set_accessible_role(AtkRole role) { atk_object_set_role(accessible(), role); }

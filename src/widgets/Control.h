@@ -41,6 +41,10 @@ class Control {
   std::string accessible_description() const;
   AtkRole accessible_role() const;
 
+  // The text shown while the pointer rests on the control. A reader is told the description
+  // this control was given, never the tooltip in its place.
+  void set_tooltip(std::string_view text);
+
  protected:
   // `widget` is what takes the focus and carries the name; `outer` (when given) is what is
   // placed, e.g. a scrolled window around a list.

@@ -19,6 +19,7 @@ Edit::Edit(Container& parent, std::string_view name, Rect place, Font font, Text
   g_object_set(widget(), "truncate-multiline", TRUE, nullptr);
   signals_[0] = connect_signal(widget(), "populate-popup", handle_populate_popup, this);
   signals_[1] = connect_signal(widget(), "key-press-event", handle_key_press, this);
+  signals_[2] = connect_signal(widget(), "focus-out-event", handle_focus_out, this, Order::After);
 }
 
 gboolean Edit::handle_key_press(GtkWidget* /*widget*/, GdkEventKey* event, gpointer self) noexcept {
@@ -36,8 +37,34 @@ gboolean Edit::handle_key_press(GtkWidget* /*widget*/, GdkEventKey* event, gpoin
   }
 }
 
-void Edit::handle_populate_popup(GtkEntry* /*entry*/, GtkMenu* /*menu*/, gpointer self) noexcept {
-  static_cast<Edit*>(self)->form().expect_focus_loss();
+void Edit::handle_populate_popup(GtkEntry* /*entry*/, GtkMenu* menu, gpointer self) noexcept {
+  auto& edit = *static_cast<Edit*>(self);
+  edit.form().expect_focus_loss();
+  if (!edit.menu_item_) return;
+  GtkWidget* separator = gtk_separator_menu_item_new();
+  GtkWidget* item = gtk_menu_item_new_with_mnemonic(edit.menu_item_->label.c_str());
+  gtk_widget_set_sensitive(item, edit.menu_item_->offered() ? TRUE : FALSE);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), separator);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  gtk_widget_show(separator);
+  gtk_widget_show(item);
+  edit.menu_item_chosen_ = connect_signal(item, "activate", handle_menu_item, self);
+}
+
+// GTK takes the menu down before it activates an item.
+void Edit::handle_menu_item(GtkMenuItem* /*item*/, gpointer self) noexcept {
+  auto& edit = *static_cast<Edit*>(self);
+  if (edit.menu_item_) edit.menu_item_->chosen();
+}
+
+gboolean Edit::handle_focus_out(GtkWidget* /*widget*/, GdkEventFocus* /*event*/, gpointer self) noexcept {
+  auto& edit = *static_cast<Edit*>(self);
+  if (edit.exit_handler_) edit.exit_handler_();
+  return FALSE;
+}
+
+void Edit::set_menu_item(std::string_view label, std::function<bool()> offered, std::function<void()> chosen) {
+  menu_item_ = MenuItem{std::string(label), std::move(offered), std::move(chosen)};
 }
 
 void Edit::set_text(std::string_view text) {

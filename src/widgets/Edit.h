@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,14 @@ class Edit final : public Control {
 
   // Runs each time the field becomes the window's focused control.
   void on_enter(std::function<void()> handler);
+  // Runs each time the field loses the keyboard focus, after the field has taken in what was
+  // typed (an input method's pending text included).
+  void on_exit(std::function<void()> handler) { exit_handler_ = std::move(handler); }
+
+  // An item of our own below GTK's in the field's context menu; "_" before a letter marks its
+  // mnemonic. `offered` is asked each time the menu opens: an item not offered is greyed.
+  // `chosen` runs once the menu is closed, so it may open a box.
+  void set_menu_item(std::string_view label, std::function<bool()> offered, std::function<void()> chosen);
 
   // Runs for Alt+Up (-1) and Alt+Down (+1), keypad arrows included, whatever the lock keys;
   // the key goes no further. Other arrows keep the field's own meaning.
@@ -39,10 +48,22 @@ class Edit final : public Control {
   // The field's context menu takes the focus from the window; that is no switch to another window.
   static void handle_populate_popup(GtkEntry* entry, GtkMenu* menu, gpointer self) noexcept;
   static gboolean handle_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self) noexcept;
+  static gboolean handle_focus_out(GtkWidget* widget, GdkEventFocus* event, gpointer self) noexcept;
+  static void handle_menu_item(GtkMenuItem* item, gpointer self) noexcept;
+
+  struct MenuItem {
+    std::string label;
+    std::function<bool()> offered;
+    std::function<void()> chosen;
+  };
 
   std::function<void(int step)> alt_arrow_handler_;
+  std::function<void()> exit_handler_;
+  std::optional<MenuItem> menu_item_;
   Color color_ = supply::clDefault;
-  std::array<SignalConnection, 2> signals_;
+  std::array<SignalConnection, 3> signals_;
+  // The item of the menu last opened; GTK makes the menu anew each time it opens.
+  SignalConnection menu_item_chosen_;
 };
 
 }  // namespace widgets

@@ -227,7 +227,7 @@ gboolean Form::handle_expose(GtkWidget* /*widget*/, GdkEventExpose* /*event*/, g
 gboolean Form::handle_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) noexcept {
   auto& form = *static_cast<Form*>(self);
   if (form.close_handler_) form.close_handler_();
-  return TRUE;  // the close handler ends the program; the window stays until then
+  return TRUE;  // only the close handler ends the program; a request alone never destroys the window
 }
 
 }  // namespace widgets

@@ -42,7 +42,8 @@ class Form final : public Container {
 
   void on_activate(std::function<void()> handler) { activate_handler_ = std::move(handler); }
   void on_paint(std::function<void()> handler) { paint_handler_ = std::move(handler); }
-  // Closing by the window manager.
+  // Closing by the window manager (its close button, Alt+F4). The window stays open unless the
+  // handler ends the program, so the handler may ask first and keep it.
   void on_close(std::function<void()> handler) { close_handler_ = std::move(handler); }
 
   // The window's icon from PNG bytes; bytes that cannot be read leave it without one.
@@ -83,6 +84,8 @@ class Form final : public Container {
 
   // Runs a box of ours modally and destroys it; activations it causes are not the window's.
   gint run_modal(WindowPtr dialog);
+  // A box of its own file, run as the window's other boxes are.
+  friend class AmountBox;
 
   // Whether a box of ours or a popup menu of one of our controls is on the screen.
   bool own_window_shown() const;

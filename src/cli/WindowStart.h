@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace cli {
+
+// Starts the program's window as a process of its own: the running program file, with no
+// arguments, in a session of its own, so it outlives this process and no signal meant for this
+// one reaches it. Empty when started, else the system's reason, in German.
+std::optional<std::string> start_window();
+
+}  // namespace cli
