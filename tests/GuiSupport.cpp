@@ -98,6 +98,39 @@ void let_focus_follow_the_pointer_over(GtkWindow* window) {
   XFlush(display);
 }
 
+void move_pointer_to(GtkWidget* widget) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkScreen* screen = gdk_display_get_default_screen(display);
+  gint x = 0;
+  gint y = 0;
+  if (widget != nullptr) {
+    GtkAllocation place;
+    gtk_widget_get_allocation(widget, &place);
+    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    // A widget without a window of its own is placed within its parent's window.
+    if (gtk_widget_get_has_window(widget) == FALSE) {
+      x += place.x;
+      y += place.y;
+    }
+    x += place.width / 2;
+    y += place.height / 2;
+  }
+  gdk_display_warp_pointer(display, screen, x, y);
+  gdk_display_flush(display);
+}
+
+bool tooltip_shown() {
+  GList* const windows = gtk_window_list_toplevels();
+  bool shown = false;
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    auto* window = GTK_WIDGET(item->data);
+    // GTK names the windows it shows tooltips in.
+    shown = shown || (g_strcmp0(gtk_widget_get_name(window), "gtk-tooltip") == 0 && gtk_widget_get_visible(window));
+  }
+  g_list_free(windows);
+  return shown;
+}
+
 void give_the_focus_outright(GtkWindow* window) {
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
   XSetInputFocus(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), RevertToParent, CurrentTime);
@@ -111,8 +144,10 @@ bool settle(GtkWindow* window) {
   return gtk_window_is_active(window) != FALSE;
 }
 
-bool run_until_no_timer_is_armed(std::chrono::milliseconds timeout) {
-  auto const deadline = std::chrono::steady_clock::now() + timeout;
+namespace {
+
+// Handles events and timers until no timer is armed and nothing is ready; false at `deadline`.
+bool run_until_no_timer_is_armed(std::chrono::steady_clock::time_point deadline) {
   GMainContext* context = g_main_context_default();
   while (std::chrono::steady_clock::now() < deadline) {
     // Asks the loop what it would wait for, without waiting: the time to its next timer (-1 for
@@ -129,6 +164,17 @@ bool run_until_no_timer_is_armed(std::chrono::milliseconds timeout) {
     g_main_context_release(context);
     if (!ready && wait < 0) return true;
     if (!ready) g_main_context_iteration(context, TRUE);  // sleeps until the next timer fires
+  }
+  return false;
+}
+
+}  // namespace
+
+bool run_until_at_rest(std::chrono::milliseconds timeout) {
+  auto const deadline = std::chrono::steady_clock::now() + timeout;
+  while (run_until_no_timer_is_armed(deadline)) {
+    gdk_display_sync(gdk_display_get_default());
+    if (!g_main_context_pending(nullptr)) return true;
   }
   return false;
 }

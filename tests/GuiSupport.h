@@ -28,6 +28,11 @@ void activate(GtkWindow* window);
 // Lets the keyboard focus follow the pointer (X's PointerRoot) and puts the pointer over
 // `window`, which is then active through the pointer.
 void let_focus_follow_the_pointer_over(GtkWindow* window);
+// Puts the pointer at the middle of `widget`, or at the screen's top left corner for null, as a
+// user's mouse does: the widgets under it see it arrive.
+void move_pointer_to(GtkWidget* widget);
+// Whether one of the process's tooltips is on the screen.
+bool tooltip_shown();
 // Gives `window` the keyboard focus itself, as a window manager does.
 void give_the_focus_outright(GtkWindow* window);
 
@@ -35,9 +40,11 @@ void give_the_focus_outright(GtkWindow* window);
 // are none left: after that, anything the window system was going to cause has happened.
 bool settle(GtkWindow* window);
 
-// Handles events and timers until no timer is armed and nothing is ready: from then on only
-// something from outside can wake the loop. False if that does not come within `timeout`.
-bool run_until_no_timer_is_armed(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Handles events and timers until no timer is armed and nothing is ready, not even after a round
+// trip to the X server: from then on only something from outside can wake the loop. A timer's
+// last work may be a request to the server (a tooltip shown), whose answers arrive only later.
+// False if that does not come within `timeout`.
+bool run_until_at_rest(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // The widget with this name under `root` (itself included), or null.
 GtkWidget* find_widget(GtkWidget* root, std::string const& name);

@@ -87,7 +87,7 @@ class WindowTest : public ::testing::Test {
     // GTK's complaints about the teardown are counted once all of it has happened: the X server's
     // answers are in after a round trip, and the loop's own work is done once no timer is armed.
     gdk_display_sync(gdk_display_get_default());
-    EXPECT_TRUE(testing_support::run_until_no_timer_is_armed()) << "the teardown never came to rest";
+    EXPECT_TRUE(testing_support::run_until_at_rest()) << "the teardown never came to rest";
     widgets::set_message_box_recorder({});
     widgets::set_question_box_recorder({});
     EXPECT_EQ(testing_support::gtk_problem_count(), problems_before_) << testing_support::last_gtk_problem();
@@ -512,13 +512,22 @@ TEST_F(WindowTest, painting_takes_the_yellow_from_row_one_only) {
   EXPECT_EQ(w.row(3).Edit_Vorrat.color(), clYellow);
 }
 
-TEST_F(WindowTest, an_idle_window_has_nothing_to_do) {
+// Where the pointer rests while the window idles: away from it, or on a stock field, whose
+// tooltip then shows once.
+enum class PointerRest { Away, OnStockField };
+class IdleWindowTest : public WindowTest, public testing::WithParamInterface<PointerRest> {};
+
+TEST_P(IdleWindowTest, has_nothing_to_do) {
   write_supply_file(fixture("filled.ini"));
   auto& w = open();
-  // One-off work after the start (deferred layout, focus, the lists' own timers) is done once no
-  // timer is armed any more.
-  ASSERT_TRUE(testing_support::settle(w.Form.window()));
-  ASSERT_TRUE(testing_support::run_until_no_timer_is_armed()) << "the start never came to rest";
+  bool const on_field = GetParam() == PointerRest::OnStockField;
+  testing_support::move_pointer_to(on_field ? w.row(10).Edit_Vorrat.widget() : nullptr);
+  if (on_field) {
+    ASSERT_TRUE(pump_until(testing_support::tooltip_shown)) << "no tooltip on the stock field";
+  }
+  // One-off work after the start (deferred layout, focus, the lists' own timers, a tooltip) is
+  // done once no timer is armed and the X server has nothing more to tell.
+  ASSERT_TRUE(testing_support::run_until_at_rest()) << "the start never came to rest";
   int busy = 0;
   auto const end = std::chrono::steady_clock::now() + 2000ms;
   while (std::chrono::steady_clock::now() < end) {
@@ -526,7 +535,13 @@ TEST_F(WindowTest, an_idle_window_has_nothing_to_do) {
     g_usleep(5000);
   }
   EXPECT_EQ(busy, 0);
+  EXPECT_EQ(testing_support::tooltip_shown(), on_field);
 }
+
+INSTANTIATE_TEST_SUITE_P(PointerRests, IdleWindowTest, testing::Values(PointerRest::Away, PointerRest::OnStockField),
+                         [](testing::TestParamInfo<PointerRest> const& rest) {
+                           return rest.param == PointerRest::Away ? "pointer_away" : "pointer_on_a_stock_field";
+                         });
 
 TEST_F(WindowTest, tab_from_row_nine_reaches_ok_before_row_ten) {
   write_supply_file(fixture("filled.ini"));
