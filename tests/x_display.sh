@@ -26,22 +26,41 @@ start_xvfb() {
 }
 
 start_openbox() {
+  # A window manager that fails to come up on a busy machine is started again; three failed
+  # starts are reported as what they are, before any test runs.
+  local attempt
+  for attempt in 1 2 3; do
+    try_to_start_openbox && return
+    echo "openbox did not come up (attempt $attempt of 3)" >&2
+  done
+  echo "openbox did not start: the window manager, not a test, failed" >&2
+  exit 1
+}
+
+# Starts openbox; true once it is in charge of the focus, else it is stopped again and false.
+try_to_start_openbox() {
+  # An earlier attempt's announcement would be taken for this one's.
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null || true
   openbox --sm-disable >/dev/null 2>&1 &
-  pids+=($!)
+  local openbox=$!
+  pids+=($openbox)
   # The window manager is ready once it has announced itself on the root window.
-  local _ wm_window
+  local _ wm_window=""
   for _ in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    wm_window=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ {print $NF}')
+    [[ -n $wm_window ]] && break
+    kill -0 "$openbox" 2>/dev/null || break
     sleep 0.05
   done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "openbox did not start" >&2; exit 1; }
   # It is in charge of the focus once it has given the focus to a window of its own; until then the
   # focus follows the pointer, which no desktop with a window manager does.
-  wm_window=$(xprop -root _NET_SUPPORTING_WM_CHECK | awk '{print $NF}')
-  for _ in $(seq 200); do
-    [[ $(xdotool getwindowfocus 2>/dev/null) == "$((wm_window))" ]] && return
-    sleep 0.05
-  done
-  echo "openbox did not take the focus" >&2
-  exit 1
+  if [[ -n $wm_window ]]; then
+    for _ in $(seq 200); do
+      [[ $(xdotool getwindowfocus 2>/dev/null) == "$((wm_window))" ]] && return 0
+      sleep 0.05
+    done
+  fi
+  kill "$openbox" 2>/dev/null || true
+  wait "$openbox" 2>/dev/null || true
+  return 1
 }
