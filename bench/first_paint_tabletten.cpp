@@ -14,7 +14,7 @@
 namespace {
 
 gboolean quit_when_filled(GtkWidget* /*window*/, GdkEventExpose* /*event*/, gpointer form) {
-  if (!static_cast<ui::TForm_Tabletten*>(form)->LineBuffer()) return FALSE;  // not opened yet
+  if (!static_cast<ui::TForm_Tabletten*>(form)->Opened()) return FALSE;  // not opened yet
   report_first_paint_and_quit();
   return FALSE;
 }

@@ -22,6 +22,7 @@
 
 #include "storage/FileDescriptor.h"
 #include "storage/SupplyFile.h"
+#include "storage/SupplyFileFormat.h"
 
 namespace {
 
@@ -126,8 +127,7 @@ void BM_LoadSupplyFile(benchmark::State& state) {
     return;
   }
   std::string const path = storage::supply_file_path(directory + "/");
-  storage::LineBuffer lines;
-  if (!storage::SaveSupplyFile(path, "14.12.2026", ten_rows(), lines, std::nullopt).ok()) {
+  if (!storage::SaveSupplyFile(path, "14.12.2026", ten_rows(), std::nullopt).ok()) {
     state.SkipWithError("cannot write the supply file");
   } else {
     for (auto _ : state) {
@@ -159,10 +159,9 @@ void BM_SaveSupplyFile(benchmark::State& state) {
     values.at(row, storage::RowField::Einnahme) = "1 tgl.";
     values.at(row, storage::RowField::Vorrat) = std::to_string(row * 10);
   }
-  storage::LineBuffer lines;
   std::string const path = storage::supply_file_path(directory + "/");
   for (auto _ : state) {
-    if (!storage::SaveSupplyFile(path, "14.12.2026", values, lines, std::nullopt).ok()) {
+    if (!storage::SaveSupplyFile(path, "14.12.2026", values, std::nullopt).ok()) {
       state.SkipWithError("save failed");
       break;
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "storage/SupplyFile.h"
+#include "storage/SupplyFileFormat.h"
 #include "storage/TextDecoding.h"
 
 namespace {

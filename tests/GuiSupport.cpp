@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gdk/gdkx.h>
 #include <grp.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -197,23 +196,6 @@ Box box_in_window(GtkWidget* widget, GtkWidget* window) {
 namespace {
 
 constexpr uid_t kNobody = 65534;
-bool keeps_root = false;
-
-// Runs with root's power for the duration of the object, when the process keeps root.
-class AsRoot {
- public:
-  AsRoot() {
-    if (keeps_root) active_ = ::seteuid(0) == 0;
-  }
-  ~AsRoot() {
-    if (active_) (void)::seteuid(kNobody);
-  }
-  AsRoot(AsRoot const&) = delete;
-  AsRoot& operator=(AsRoot const&) = delete;
-
- private:
-  bool active_ = false;
-};
 
 }  // namespace
 
@@ -228,35 +210,6 @@ void run_as_ordinary_user() {
   if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, 0) != 0 || ::setresuid(kNobody, kNobody, 0) != 0) {
     std::abort();
   }
-  keeps_root = true;
-}
-
-SmallFileSystem::SmallFileSystem(std::size_t bytes) {
-  dir_ = (std::filesystem::temp_directory_path() / "tabletten-full-XXXXXX").string();
-  if (::mkdtemp(dir_.data()) == nullptr) std::abort();
-  AsRoot root;
-  std::string const options = "size=" + std::to_string(bytes) + ",mode=0777";
-  mounted_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-  dir_ += "/";
-}
-
-SmallFileSystem::~SmallFileSystem() {
-  std::error_code ignored;
-  if (mounted_) {
-    AsRoot root;
-    ::umount(dir_.c_str());
-  }
-  std::filesystem::remove_all(dir_, ignored);
-}
-
-void SmallFileSystem::fill() const {
-  int const fd = ::open((dir_ + "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  std::vector<char> const block(4096, 'f');
-  std::size_t size = block.size();
-  while (size > 0) {
-    if (::write(fd, block.data(), size) < 0) size /= 2;
-  }
-  ::close(fd);
 }
 
 }  // namespace testing_support

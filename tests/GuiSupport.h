@@ -60,23 +60,4 @@ Box box_in_window(GtkWidget* widget, GtkWidget* window);
 // root, the process keeps root only as its saved user id (call after connecting to the display).
 void run_as_ordinary_user();
 
-// A tiny file system of its own (tmpfs) where the machine allows mounting one, for a full disk.
-class SmallFileSystem {
- public:
-  explicit SmallFileSystem(std::size_t bytes);
-  ~SmallFileSystem();
-  SmallFileSystem(SmallFileSystem const&) = delete;
-  SmallFileSystem& operator=(SmallFileSystem const&) = delete;
-
-  bool mounted() const { return mounted_; }
-  // The mount point with a trailing separator.
-  std::string const& dir() const { return dir_; }
-  // Writes a file that takes all space left.
-  void fill() const;
-
- private:
-  std::string dir_;
-  bool mounted_ = false;
-};
-
 }  // namespace testing_support

@@ -4,6 +4,8 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,11 +183,14 @@ std::string describe(storage::SaveResult const& saved) {
   return "Changed: ?";
 }
 
-std::string run_in_child(std::function<std::string()> const& work, ChildUser user) {
-  int ends[2];
+Pipe make_pipe() {
+  int ends[2] = {-1, -1};
   if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  storage::FileDescriptor report(ends[0]);
-  storage::FileDescriptor report_end(ends[1]);
+  return {storage::FileDescriptor(ends[0]), storage::FileDescriptor(ends[1])};
+}
+
+std::string run_in_child(std::function<std::string()> const& work, ChildUser user) {
+  Pipe report = make_pipe();
   pid_t const pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -193,18 +198,18 @@ std::string run_in_child(std::function<std::string()> const& work, ChildUser use
         (::setgroups(0, nullptr) != 0 || ::setgid(kOrdinaryUserId) != 0 || ::setuid(kOrdinaryUserId) != 0)) {
       ::_exit(99);
     }
-    write_all(report_end.get(), work());
+    write_all(report.write_end.get(), work());
     ::_exit(0);
   }
   ChildProcess child(pid);
-  report_end.close();
+  report.write_end.close();
 
   std::string text;
   auto const deadline = std::chrono::steady_clock::now() + kChildDeadline;
   for (;;) {
     auto const left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd readable{report.get(), POLLIN, 0};
+    pollfd readable{report.read_end.get(), POLLIN, 0};
     int const ready = left.count() > 0 ? ::poll(&readable, 1, static_cast<int>(left.count())) : 0;
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
@@ -212,7 +217,7 @@ std::string run_in_child(std::function<std::string()> const& work, ChildUser use
       return "<still running after " + std::to_string(kChildDeadline.count()) + " s>";
     }
     char buffer[4096];
-    ssize_t const length = ::read(report.get(), buffer, sizeof buffer);
+    ssize_t const length = ::read(report.read_end.get(), buffer, sizeof buffer);
     if (length < 0 && errno == EINTR) continue;
     if (length <= 0) break;
     text.append(buffer, static_cast<std::size_t>(length));
@@ -241,6 +246,91 @@ bool ChildProcess::ended() {
 int ChildProcess::kill() {
   if (!reaped_) ::kill(pid_, SIGKILL);
   return wait();
+}
+
+LockHolder::LockHolder(std::string const& path, Kind kind, std::chrono::milliseconds at_most) {
+  auto [ready, ready_end] = make_pipe();
+  auto [release, release_end] = make_pipe();
+  pid_t const pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    release_end.close();
+    storage::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    int const operation = kind == Kind::Exclusive ? LOCK_EX : LOCK_SH;
+    if (!file.valid() || ::flock(file.get(), operation) != 0 || ::write(ready_end.get(), "+", 1) != 1) ::_exit(1);
+    // Let go when told, when the test's process ends, or when the time is up.
+    pollfd let_go{release.get(), POLLIN, 0};
+    ::poll(&let_go, 1, static_cast<int>(at_most.count()));
+    ::_exit(0);
+  }
+  holder_.emplace(pid);
+  release_ = std::move(release_end);
+  ready_end.close();
+  char byte = 0;
+  holding_ = ::read(ready.get(), &byte, 1) == 1;
+}
+
+bool LockHolder::let_go() {
+  release_.close();
+  if (!holder_) return false;
+  int const status = holder_->wait();
+  return holding_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+
+// Root's power for the object's lifetime, for a process that runs as another user but keeps
+// root as its saved user id; nothing changes for one that runs as root, or never was.
+class AsRoot {
+ public:
+  AsRoot() {
+    uid_t real = 0;
+    uid_t effective = 0;
+    uid_t saved = 0;
+    if (::getresuid(&real, &effective, &saved) == 0 && effective != 0 && saved == 0) {
+      previous_ = effective;
+      active_ = ::seteuid(0) == 0;
+    }
+  }
+  ~AsRoot() {
+    if (active_) (void)::seteuid(previous_);
+  }
+  AsRoot(AsRoot const&) = delete;
+  AsRoot& operator=(AsRoot const&) = delete;
+
+ private:
+  uid_t previous_ = 0;
+  bool active_ = false;
+};
+
+}  // namespace
+
+SmallFileSystem::SmallFileSystem(std::size_t bytes) {
+  dir_ = (std::filesystem::temp_directory_path() / "tabletten-full-XXXXXX").string();
+  if (::mkdtemp(dir_.data()) == nullptr) std::abort();
+  AsRoot root;
+  std::string const options = "size=" + std::to_string(bytes) + ",mode=0777";
+  mounted_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  dir_ += "/";
+}
+
+SmallFileSystem::~SmallFileSystem() {
+  std::error_code ignored;
+  if (mounted_) {
+    AsRoot root;
+    ::umount(dir_.c_str());
+  }
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+void SmallFileSystem::fill() const {
+  int const fd = ::open((dir_ + "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::vector<char> const block(4096, 'f');
+  std::size_t size = block.size();
+  while (size > 0) {
+    if (::write(fd, block.data(), size) < 0) size /= 2;
+  }
+  ::close(fd);
 }
 
 }  // namespace testing_support

@@ -2,12 +2,15 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "storage/FileDescriptor.h"
 #include "storage/SupplyFile.h"
 
 namespace testing_support {
@@ -104,6 +107,54 @@ class ChildProcess {
   pid_t pid_;
   bool reaped_ = false;
   int status_ = 0;
+};
+
+// Both ends of a new pipe, each closed on exec; throws when the system gives none.
+struct Pipe {
+  storage::FileDescriptor read_end;
+  storage::FileDescriptor write_end;
+};
+Pipe make_pipe();
+
+// Another process holding an flock on the file at `path`, from construction until it is let go,
+// until this goes, or until `at_most` has passed, whichever comes first. The constructor returns
+// once the lock is held; holding() says whether it could be taken.
+class LockHolder {
+ public:
+  enum class Kind { Exclusive, Shared };
+  LockHolder(std::string const& path, Kind kind, std::chrono::milliseconds at_most = std::chrono::seconds{60});
+  ~LockHolder() { let_go(); }
+  LockHolder(LockHolder const&) = delete;
+  LockHolder& operator=(LockHolder const&) = delete;
+
+  bool holding() const { return holding_; }
+  // Returns once the process has let go; true when it held the lock until then.
+  bool let_go();
+
+ private:
+  storage::FileDescriptor release_;
+  std::optional<ChildProcess> holder_;
+  bool holding_ = false;
+};
+
+// A tiny file system of its own (tmpfs) where the machine allows mounting one, for a full disk:
+// a process running as root, or as another user while keeping root as its saved user id.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(std::size_t bytes);
+  ~SmallFileSystem();
+  SmallFileSystem(SmallFileSystem const&) = delete;
+  SmallFileSystem& operator=(SmallFileSystem const&) = delete;
+
+  bool mounted() const { return mounted_; }
+  // The mount point with a trailing separator.
+  std::string const& dir() const { return dir_; }
+  // Writes a file that takes all space left.
+  void fill() const;
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
 };
 
 }  // namespace testing_support

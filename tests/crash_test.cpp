@@ -34,9 +34,8 @@ using testing_support::Sandbox;
 
 std::string file_content(bool long_version, int writer = 0, std::size_t long_name = testing_support::kManyPagesName) {
   Sandbox box;
-  storage::LineBuffer lines;
   EXPECT_TRUE(storage::SaveSupplyFile(box.path("Tabletten.ini"), crash_date(long_version),
-                                      crash_values(long_version, writer, long_name), lines, std::nullopt)
+                                      crash_values(long_version, writer, long_name), std::nullopt)
                   .ok());
   return box.read("Tabletten.ini");
 }
@@ -66,10 +65,7 @@ struct SaveLoop {
 
 // Starts save_loop on the sandbox's directory with `options` and returns once it is ready.
 SaveLoop start_save_loop(Sandbox const& box, std::vector<std::string> const& options = {}) {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  storage::FileDescriptor output(ends[0]);
-  storage::FileDescriptor output_end(ends[1]);
+  auto [output, output_end] = testing_support::make_pipe();
   std::vector<std::string> arguments = {SAVE_LOOP, box.dir()};
   arguments.insert(arguments.end(), options.begin(), options.end());
   std::vector<char*> argv;
@@ -194,10 +190,8 @@ TEST_P(CrashDuringSave, the_file_is_always_a_whole_old_or_new_version) {
   EXPECT_LT(long_seen, kKills) << "the file never changed back";
 
   // What a killed save left behind is cleared by the next one.
-  storage::LineBuffer lines;
   ASSERT_TRUE(
-      storage::SaveSupplyFile(box.path("Tabletten.ini"), crash_date(false), crash_values(false), lines, std::nullopt)
-          .ok());
+      storage::SaveSupplyFile(box.path("Tabletten.ini"), crash_date(false), crash_values(false), std::nullopt).ok());
   EXPECT_EQ(box.listing(), in_place ? "Tabletten.ini zweiter-name.ini " : "Tabletten.ini ");
   EXPECT_EQ(box.read("Tabletten.ini"), short_file);
   if (in_place) {

@@ -138,11 +138,10 @@ void give_to_ordinary_user(std::string const& path, mode_t mode) {
 std::string load_and_save(std::string const& path) {
   SavedValues values;
   LoadResult const loaded = LoadSupplyFile(path, values);
-  LineBuffer lines;
-  SaveResult const saved = SaveSupplyFile(path, "05.03.2026", new_values(), lines, loaded.snapshot);
+  SaveResult const saved = SaveSupplyFile(path, "05.03.2026", new_values(), loaded.snapshot);
   std::string report = "load: " + describe(loaded) + "\nsave: " + describe(saved) + "\n";
   if (!saved.ok()) {
-    report += "save over anything: " + describe(SaveSupplyFile(path, "05.03.2026", new_values(), lines, std::nullopt));
+    report += "save over anything: " + describe(SaveSupplyFile(path, "05.03.2026", new_values(), std::nullopt));
   }
   return report;
 }

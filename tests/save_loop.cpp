@@ -21,14 +21,13 @@ int main(int argc, char** argv) {
   long const saves = argc > 3 ? std::atol(argv[3]) : -1;
   std::size_t const name_length =
       argc > 4 ? static_cast<std::size_t>(std::atol(argv[4])) : testing_support::kManyPagesName;
-  storage::LineBuffer lines;
   std::fputs("ready\n", stdout);
   std::fflush(stdout);
   bool long_version = true;
   for (long save = 0; saves < 0 || save < saves; ++save, long_version = !long_version) {
     auto const result =
         storage::SaveSupplyFile(path, testing_support::crash_date(long_version),
-                                testing_support::crash_values(long_version, writer, name_length), lines, std::nullopt);
+                                testing_support::crash_values(long_version, writer, name_length), std::nullopt);
     if (!result.ok()) {
       std::fprintf(stderr, "save_loop: save %ld: %s\n", save, result.error.c_str());
       return 1;

@@ -1,12 +1,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bitset>
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,15 +18,17 @@
 
 #include "Sandbox.h"
 #include "storage/FileDescriptor.h"
+#include "storage/FileOperations.h"
 #include "storage/SupplyFile.h"
+#include "storage/SupplyFileFormat.h"
 #include "storage/TextDecoding.h"
 
 namespace {
 
 using namespace storage;
-using testing_support::ChildProcess;
 using testing_support::ChildUser;
 using testing_support::describe;
+using testing_support::LockHolder;
 using testing_support::run_in_child;
 using testing_support::Sandbox;
 
@@ -57,18 +62,19 @@ constexpr std::string_view kTwoRowsFile =
     "Einnahme3=½ tgl.\n"
     "Vorrat3=15\n";
 
-TEST(SupplyKeys, are_31_and_none_begins_another) {
-  ASSERT_EQ(kSupplyKeys.size(), 31U);
-  EXPECT_EQ(kSupplyKeys[key_index(10, RowField::Vorrat)], "Vorrat10=");
-  EXPECT_EQ(kSupplyKeys[key_index(4, RowField::Einnahme)], "Einnahme4=");
-  for (auto const& a : kSupplyKeys) {
-    for (auto const& b : kSupplyKeys) {
-      if (a != b) {
-        EXPECT_FALSE(a.starts_with(b)) << a << " begins with " << b;
-      }
+// The keys are a table fixed at compile time, so they are checked there.
+constexpr bool no_key_begins_another() {
+  for (std::string_view const a : kSupplyKeys) {
+    for (std::string_view const b : kSupplyKeys) {
+      if (a != b && a.starts_with(b)) return false;
     }
   }
+  return true;
 }
+static_assert(kSupplyKeys.size() == 31);
+static_assert(kSupplyKeys[key_index(10, RowField::Vorrat)] == "Vorrat10=");
+static_assert(kSupplyKeys[key_index(4, RowField::Einnahme)] == "Einnahme4=");
+static_assert(no_key_begins_another());
 
 TEST(SupplyFileParser, reads_exact_keys_to_the_line_end_and_the_last_occurrence_wins) {
   SavedValues const values = parse(fixture("hand_edited.ini"));
@@ -309,12 +315,11 @@ TEST(SaveSupplyFile, writes_date_and_named_rows_in_file_order) {
   values.at(2, RowField::Einnahme) = "1 tgl.";  // no name: left out
   values.at(2, RowField::Vorrat) = "9";
   values.LetztesDatum() = "01.01.2000";  // the save date given is written, not this one
-  LineBuffer lines;
-  SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", values, lines, FileSnapshot{});
+  SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", values, FileSnapshot{});
   ASSERT_TRUE(saved.ok()) << saved.error;
   EXPECT_EQ(box.read("Tabletten.ini"), kTwoRowsFile);
   EXPECT_EQ(saved.written, FileSnapshot::of_contents(kTwoRowsFile));
-  EXPECT_EQ(lines.size(), 7U);
+  EXPECT_EQ(supply_file_text("05.03.2026", values), kTwoRowsFile);
   EXPECT_EQ(values.LetztesDatum(), "01.01.2000");
   EXPECT_EQ(box.listing(), "Tabletten.ini ");
 
@@ -326,34 +331,45 @@ TEST(SaveSupplyFile, writes_date_and_named_rows_in_file_order) {
   EXPECT_EQ(reread, values);
 }
 
-TEST(SaveSupplyFile, writes_blank_names_empty_doses_and_bytes_as_they_are) {
-  Sandbox box;
-  SavedValues values;
-  values.at(1, RowField::Medikament) = " ";
-  values.at(1, RowField::Vorrat) = "007";
-  values.at(2, RowField::Medikament) = "M\xFCller=";
-  values.at(2, RowField::Einnahme) = "2 tgl.";
-  values.at(2, RowField::Vorrat) = "+7 ";
-  LineBuffer lines;
-  ASSERT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "01.01.2026", values, lines, std::nullopt).ok());
-  EXPECT_EQ(box.read("Tabletten.ini"),
-            "LetztesDatum=01.01.2026\nMedikament1= \nEinnahme1=\nVorrat1=007\n"
-            "Medikament2=M\xFCller=\nEinnahme2=2 tgl.\nVorrat2=+7 \n");
-}
-
-TEST(SaveSupplyFile, only_the_date_when_no_row_has_a_name) {
-  Sandbox box;
-  box.write("Tabletten.ini", "Unbekannt=1\nMedikament1=alt\n");
-  LineBuffer lines;
-  ASSERT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "01.01.2026", SavedValues{}, lines, std::nullopt).ok());
-  EXPECT_EQ(box.read("Tabletten.ini"), "LetztesDatum=01.01.2026\n");
+// Values are written byte for byte, a blank name, an empty dose and bytes outside UTF-8 among
+// them; without a named row only the date is written, and nothing of what the file held.
+TEST(SaveSupplyFile, writes_values_as_they_are_and_nothing_the_file_held) {
+  SavedValues as_typed;
+  as_typed.at(1, RowField::Medikament) = " ";
+  as_typed.at(1, RowField::Vorrat) = "007";
+  as_typed.at(2, RowField::Medikament) = "M\xFCller=";
+  as_typed.at(2, RowField::Einnahme) = "2 tgl.";
+  as_typed.at(2, RowField::Vorrat) = "+7 ";
+  struct Case {
+    char const* what;
+    std::optional<std::string> before;  // the file before the save; nothing: none
+    SavedValues values;
+    std::string written;
+  };
+  std::vector<Case> const cases = {
+      {"blank names, empty doses and bytes as they are", std::nullopt, as_typed,
+       "LetztesDatum=01.01.2026\nMedikament1= \nEinnahme1=\nVorrat1=007\n"
+       "Medikament2=M\xFCller=\nEinnahme2=2 tgl.\nVorrat2=+7 \n"},
+      {"only the date when no row has a name", "Unbekannt=1\nMedikament1=alt\n", SavedValues{},
+       "LetztesDatum=01.01.2026\n"},
+  };
+  for (auto const& [what, before, values, written] : cases) {
+    SCOPED_TRACE(what);
+    Sandbox box;
+    if (before) box.write("Tabletten.ini", *before);
+    SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "01.01.2026", values, std::nullopt);
+    ASSERT_TRUE(saved.ok()) << saved.error;
+    EXPECT_EQ(box.read("Tabletten.ini"), written);
+    EXPECT_EQ(saved.written, FileSnapshot::of_contents(written));
+    EXPECT_EQ(supply_file_text("01.01.2026", values), written);
+    EXPECT_EQ(box.listing(), "Tabletten.ini ");
+  }
 }
 
 TEST(SaveSupplyFile, keeps_permissions_of_the_file_it_replaces_and_umask_for_a_new_one) {
   Sandbox box;
-  LineBuffer lines;
   mode_t const old_mask = ::umask(027);
-  ASSERT_TRUE(SaveSupplyFile(box.path("new.ini"), "01.01.2026", two_rows(), lines, std::nullopt).ok());
+  ASSERT_TRUE(SaveSupplyFile(box.path("new.ini"), "01.01.2026", two_rows(), std::nullopt).ok());
   ::umask(old_mask);
   struct stat status {};
   ASSERT_EQ(::stat(box.path("new.ini").c_str(), &status), 0);
@@ -361,7 +377,7 @@ TEST(SaveSupplyFile, keeps_permissions_of_the_file_it_replaces_and_umask_for_a_n
 
   box.write("Tabletten.ini", "alt");
   ::chmod(box.path("Tabletten.ini").c_str(), 0604);
-  ASSERT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "01.01.2026", two_rows(), lines, std::nullopt).ok());
+  ASSERT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "01.01.2026", two_rows(), std::nullopt).ok());
   ASSERT_EQ(::stat(box.path("Tabletten.ini").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0604U);
 }
@@ -371,8 +387,7 @@ TEST(SaveSupplyFile, a_symbolic_link_stays_and_its_target_is_replaced) {
   ASSERT_EQ(::mkdir(box.path("data").c_str(), 0755), 0);
   box.write("data/real.ini", "alt");
   ASSERT_EQ(::symlink("data/real.ini", box.path("Tabletten.ini").c_str()), 0);
-  LineBuffer lines;
-  ASSERT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), lines, std::nullopt).ok());
+  ASSERT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), std::nullopt).ok());
   struct stat status {};
   ASSERT_EQ(::lstat(box.path("Tabletten.ini").c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
@@ -386,8 +401,7 @@ TEST(SaveSupplyFile, never_writes_through_a_planted_temporary_link_and_clears_le
   box.write("victim", "unberührt");
   ASSERT_EQ(::symlink("victim", box.path(".Tabletten.ini.tmp-abcdef").c_str()), 0);
   ASSERT_EQ(::symlink("victim", box.path(".Tabletten.ini.tmp-XXXXXX").c_str()), 0);
-  LineBuffer lines;
-  SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), lines, std::nullopt);
+  SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), std::nullopt);
   ASSERT_TRUE(saved.ok()) << saved.error;
   EXPECT_EQ(box.read("victim"), "unberührt");
   EXPECT_EQ(box.read("Tabletten.ini"), kTwoRowsFile);
@@ -401,83 +415,80 @@ TEST(SaveSupplyFile, clears_leftover_temporary_files_but_not_one_a_running_save_
   box.write("Tabletten.ini", kTwoRowsFile);
   box.write(".Tabletten.ini.tmp-abcdef", "LetztesDatum=01.01.20");
   box.write(".Tabletten.ini.tmp-ghijkl", "LetztesDatum=02.01.2026\nMedi");
-  int ready_ends[2];
-  int release_ends[2];
-  ASSERT_EQ(::pipe2(ready_ends, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(release_ends, O_CLOEXEC), 0);
-  FileDescriptor ready(ready_ends[0]);
-  FileDescriptor ready_end(ready_ends[1]);
-  FileDescriptor release(release_ends[0]);
-  FileDescriptor release_end(release_ends[1]);
-  pid_t const pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    release_end.close();
-    FileDescriptor held(::open(box.path(".Tabletten.ini.tmp-ghijkl").c_str(), O_RDWR | O_CLOEXEC));
-    if (!held.valid() || ::flock(held.get(), LOCK_EX) != 0 || ::write(ready_end.get(), "+", 1) != 1) ::_exit(1);
-    char byte = 0;
-    while (::read(release.get(), &byte, 1) > 0) {
-    }
-    ::_exit(0);
-  }
-  ChildProcess holder(pid);
-  ready_end.close();
-  release.close();
-  char byte = 0;
-  ASSERT_EQ(::read(ready.get(), &byte, 1), 1) << "the holding process did not take its lock";
+  LockHolder running_save(box.path(".Tabletten.ini.tmp-ghijkl"), LockHolder::Kind::Exclusive);
+  ASSERT_TRUE(running_save.holding()) << "the holding process did not take its lock";
 
-  LineBuffer lines;
-  SaveResult saved = SaveSupplyFile(box.path("Tabletten.ini"), "06.03.2026", two_rows(), lines, std::nullopt);
+  SaveResult saved = SaveSupplyFile(box.path("Tabletten.ini"), "06.03.2026", two_rows(), std::nullopt);
   ASSERT_TRUE(saved.ok()) << saved.error;
   EXPECT_EQ(box.listing(), ".Tabletten.ini.tmp-ghijkl Tabletten.ini ");
   EXPECT_EQ(box.read(".Tabletten.ini.tmp-ghijkl"), "LetztesDatum=02.01.2026\nMedi");
 
-  release_end.close();
-  EXPECT_EQ(holder.wait(), 0);
-  saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), lines, std::nullopt);
+  EXPECT_TRUE(running_save.let_go());
+  saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), std::nullopt);
   ASSERT_TRUE(saved.ok()) << saved.error;
   EXPECT_EQ(box.listing(), "Tabletten.ini ");
   EXPECT_EQ(box.read("Tabletten.ini"), kTwoRowsFile);
 }
 
-TEST(SaveSupplyFile, a_directory_in_the_way_fails_with_path_and_reason_and_leaves_no_trace) {
-  Sandbox box;
-  ASSERT_EQ(::mkdir(box.path("Tabletten.ini").c_str(), 0755), 0);
-  box.write("Tabletten.ini/inhalt", "bleibt");
-  LineBuffer lines;
-  SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), lines, std::nullopt);
-  EXPECT_EQ(describe(saved), "Failed: " + box.path("Tabletten.ini") + ": Ist ein Verzeichnis");
-  EXPECT_EQ(box.read("Tabletten.ini/inhalt"), "bleibt");
-  EXPECT_EQ(box.listing(), "Tabletten.ini ");
+// Everything in the sandbox, with the bytes of its files, to tell that nothing there changed.
+std::string everything_in(Sandbox const& box) {
+  std::vector<std::string> entries;
+  for (auto const& entry : std::filesystem::recursive_directory_iterator(box.dir())) {
+    std::string const name = entry.path().string().substr(box.dir().size());
+    entries.push_back(
+        entry.is_symlink() || !entry.is_regular_file() ? name : name + "=" + testing_support::read_file(entry.path()));
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string joined;
+  for (std::string const& entry : entries) joined += entry + "\n";
+  return joined;
 }
 
-// Root's file, readable by all: the ordinary user may neither replace it in the read-only
-// directory nor write it in place.
-TEST(SaveSupplyFile, a_file_the_user_may_not_write_in_a_read_only_directory_fails_and_stays) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs a file of another owner than the saving user: run as root";
-  Sandbox box;
-  box.write("Tabletten.ini", kTwoRowsFile);
-  ::chmod(box.path("Tabletten.ini").c_str(), 0644);
-  ::chmod(box.dir().c_str(), 0555);
-  std::string const path = box.path("Tabletten.ini");
-  std::string const outcome = run_in_child(
-      [&] {
-        LineBuffer lines;
-        return describe(SaveSupplyFile(path, "06.03.2026", SavedValues{}, lines, std::nullopt));
-      },
-      ChildUser::Ordinary);
-  ::chmod(box.dir().c_str(), 0777);
-  EXPECT_EQ(outcome, "Failed: " + path + ": Keine Berechtigung");
-  EXPECT_EQ(box.read("Tabletten.ini"), kTwoRowsFile);
-  EXPECT_EQ(box.listing(), "Tabletten.ini ");
-}
-
-TEST(SaveSupplyFile, a_dangling_link_loop_is_reported) {
-  Sandbox box;
-  ASSERT_EQ(::symlink("Tabletten.ini", box.path("Tabletten.ini").c_str()), 0);
-  LineBuffer lines;
-  SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", two_rows(), lines, std::nullopt);
-  EXPECT_EQ(describe(saved), "Failed: " + box.path("Tabletten.ini") + ": Zu viele Ebenen aus symbolischen Links");
+// A save that cannot write the file fails with its path and the system's reason, and leaves
+// everything as it was: no file changed, no temporary file left.
+TEST(SaveSupplyFile, fails_with_path_and_reason_where_it_cannot_write_and_changes_nothing) {
+  struct Case {
+    char const* what;
+    std::function<void(Sandbox const&)> prepare;
+    ChildUser user;  // who saves
+    char const* reason;
+  };
+  std::vector<Case> const cases = {
+      {"a directory in the way",
+       [](Sandbox const& box) {
+         ASSERT_EQ(::mkdir(box.path("Tabletten.ini").c_str(), 0755), 0);
+         box.write("Tabletten.ini/inhalt", "bleibt");
+       },
+       ChildUser::Same, "Ist ein Verzeichnis"},
+      {"a link to itself",
+       [](Sandbox const& box) { ASSERT_EQ(::symlink("Tabletten.ini", box.path("Tabletten.ini").c_str()), 0); },
+       ChildUser::Same, "Zu viele Ebenen aus symbolischen Links"},
+      // Root's file, readable by all: the ordinary user may neither replace it in the read-only
+      // directory nor write it in place.
+      {"another user's file in a read-only directory",
+       [](Sandbox const& box) {
+         box.write("Tabletten.ini", kTwoRowsFile);
+         ASSERT_EQ(::chmod(box.path("Tabletten.ini").c_str(), 0644), 0);
+         ASSERT_EQ(::chmod(box.dir().c_str(), 0555), 0);
+       },
+       ChildUser::Ordinary, "Keine Berechtigung"},
+  };
+  for (auto const& [what, prepare, user, reason] : cases) {
+    SCOPED_TRACE(what);
+    if (user == ChildUser::Ordinary && ::geteuid() != 0) {
+      GTEST_SKIP() << "needs a file of another owner than the saving user: run as root";
+    }
+    Sandbox box;
+    prepare(box);
+    if (HasFatalFailure()) return;
+    std::string const before = everything_in(box);
+    std::string const path = box.path("Tabletten.ini");
+    std::string const outcome =
+        run_in_child([&] { return describe(SaveSupplyFile(path, "06.03.2026", two_rows(), std::nullopt)); }, user);
+    ::chmod(box.dir().c_str(), 0777);
+    EXPECT_EQ(outcome, "Failed: " + path + ": " + reason);
+    EXPECT_EQ(everything_in(box), before);
+  }
 }
 
 // A save goes over what the caller read, and only over that: when someone else has changed the
@@ -565,8 +576,7 @@ TEST(SaveSupplyFile, over_what_was_read_reports_a_change_since_and_touches_nothi
     expected.change = situation.change;
     expected.written = FileSnapshot::of_contents(kTwoRowsFile);
     if (situation.refused != nullptr) expected.error = path + ": " + situation.refused;
-    LineBuffer lines;
-    EXPECT_EQ(describe(SaveSupplyFile(path, "05.03.2026", two_rows(), lines, seen)), describe(expected));
+    EXPECT_EQ(describe(SaveSupplyFile(path, "05.03.2026", two_rows(), seen)), describe(expected));
     if (situation.status == SaveStatus::Saved) {
       EXPECT_EQ(box.read("Tabletten.ini"), kTwoRowsFile);
       EXPECT_EQ(box.listing(), "Tabletten.ini ");
@@ -575,7 +585,7 @@ TEST(SaveSupplyFile, over_what_was_read_reports_a_change_since_and_touches_nothi
     EXPECT_TRUE(box.read("Tabletten.ini") == left) << "the file was changed";
     EXPECT_EQ(box.listing(), listing);
 
-    SaveResult const over_anything = SaveSupplyFile(path, "05.03.2026", two_rows(), lines, std::nullopt);
+    SaveResult const over_anything = SaveSupplyFile(path, "05.03.2026", two_rows(), std::nullopt);
     if (situation.status == SaveStatus::Failed) {
       EXPECT_EQ(describe(over_anything), describe(expected));
       EXPECT_TRUE(box.read("Tabletten.ini") == left) << "the file was changed";
@@ -611,8 +621,8 @@ TEST(SaveSupplyFile, refuses_a_value_holding_a_line_break_and_writes_nothing) {
     SavedValues values = two_rows();
     std::string date = "05.03.2026";
     line_break.put(values, date);
-    LineBuffer lines;
-    SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), date, values, lines, std::nullopt);
+    EXPECT_EQ(supply_file_text(date, values), std::nullopt);
+    SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), date, values, std::nullopt);
     EXPECT_EQ(describe(saved), "Failed: " + box.path("Tabletten.ini") + ": Ein Wert enthält einen Zeilenumbruch");
     EXPECT_EQ(box.read("Tabletten.ini"), "LetztesDatum=01.03.2026\n");
     EXPECT_EQ(box.listing(), "Tabletten.ini ");
@@ -621,51 +631,122 @@ TEST(SaveSupplyFile, refuses_a_value_holding_a_line_break_and_writes_nothing) {
   Sandbox box;
   SavedValues values = two_rows();
   values.at(2, RowField::Einnahme) = "1\ntgl.";
-  LineBuffer lines;
-  SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", values, lines, std::nullopt);
+  SaveResult const saved = SaveSupplyFile(box.path("Tabletten.ini"), "05.03.2026", values, std::nullopt);
   ASSERT_TRUE(saved.ok()) << saved.error;
   EXPECT_EQ(box.read("Tabletten.ini"), kTwoRowsFile);
 }
 
-// Another process holding the flock `operation` on a file, from construction until let go or
-// until `hold` has passed.
-class LockHolder {
- public:
-  LockHolder(std::string const& path, int operation, std::chrono::milliseconds hold) {
-    int ready_ends[2];
-    int release_ends[2];
-    if (::pipe2(ready_ends, O_CLOEXEC) != 0 || ::pipe2(release_ends, O_CLOEXEC) != 0) return;
-    FileDescriptor ready(ready_ends[0]);
-    FileDescriptor ready_end(ready_ends[1]);
-    FileDescriptor release(release_ends[0]);
-    release_end_ = FileDescriptor(release_ends[1]);
-    pid_t const pid = ::fork();
-    if (pid < 0) return;
-    if (pid == 0) {
-      release_end_.close();
-      FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-      if (!file.valid() || ::flock(file.get(), operation) != 0 || ::write(ready_end.get(), "+", 1) != 1) ::_exit(1);
-      pollfd let_go{release.get(), POLLIN, 0};
-      ::poll(&let_go, 1, static_cast<int>(hold.count()));
-      ::_exit(0);
+// Writes the first bytes of the first write (the date's day among them), fails the second as a failing device would,
+// and lets every later one through: a save's write fails half-way, its repair does not.
+int writes_seen = 0;
+ssize_t write_failing_half_way(int fd, void const* bytes, size_t count) {
+  ++writes_seen;
+  if (writes_seen == 1) return ::write(fd, bytes, std::min<size_t>(count, 16));
+  if (writes_seen == 2) {
+    errno = EIO;
+    return -1;
+  }
+  return ::write(fd, bytes, count);
+}
+
+int sync_failing(int /*fd*/) {
+  errno = EIO;
+  return -1;
+}
+
+// A file with a second name is written in place, since a new file would split the two. When
+// the write or the sync of the new content fails, the old bytes are put back, whether the new
+// content is shorter or longer than the old, and both names keep showing them.
+TEST(SaveSupplyFile, in_place_puts_back_the_old_bytes_when_the_write_or_the_sync_fails) {
+  std::string const short_file = "LetztesDatum=01.03.2026\n";
+  std::string const long_file = std::string(kTwoRowsFile) + "Medikament10=Zehn\nEinnahme10=1 tgl.\nVorrat10=100\n";
+  struct Case {
+    char const* what;
+    FileOperations fault;
+    std::string old_content;
+    SavedValues values;
+  };
+  FileOperations const system = file_operations();
+  std::vector<Case> const cases = {
+      {"the write fails, the new content longer",
+       {write_failing_half_way, system.fsync, system.rename},
+       short_file,
+       two_rows()},
+      {"the write fails, the new content shorter",
+       {write_failing_half_way, system.fsync, system.rename},
+       long_file,
+       SavedValues{}},
+      {"the sync fails, the new content longer", {system.write, sync_failing, system.rename}, short_file, two_rows()},
+      {"the sync fails, the new content shorter",
+       {system.write, sync_failing, system.rename},
+       long_file,
+       SavedValues{}},
+  };
+  for (auto const& [what, fault, old_content, values] : cases) {
+    SCOPED_TRACE(what);
+    Sandbox box;
+    box.write("Tabletten.ini", old_content);
+    ASSERT_EQ(::link(box.path("Tabletten.ini").c_str(), box.path("zweiter Name").c_str()), 0);
+    std::string const path = box.path("Tabletten.ini");
+    writes_seen = 0;
+    {
+      ReplacedFileOperations const failing(fault);
+      EXPECT_EQ(describe(SaveSupplyFile(path, "06.03.2026", values, std::nullopt)),
+                "Failed: " + path + ": Eingabe-/Ausgabefehler");
     }
-    holder_.emplace(pid);
-    ready_end.close();
-    char byte = 0;
-    holding_ = ::read(ready.get(), &byte, 1) == 1;
-  }
+    EXPECT_EQ(box.read("Tabletten.ini"), old_content);
+    EXPECT_EQ(box.read("zweiter Name"), old_content);
+    EXPECT_EQ(box.listing(), "Tabletten.ini zweiter Name ");
 
-  bool holding() const { return holding_; }
-  void let_go() {
-    release_end_.close();
-    if (holder_) holder_->wait();
+    // Without the fault, the same save goes through in place: the names stay one file.
+    ASSERT_TRUE(SaveSupplyFile(path, "06.03.2026", values, std::nullopt).ok());
+    std::optional<std::string> const written = supply_file_text("06.03.2026", values);
+    EXPECT_EQ(box.read("Tabletten.ini"), written);
+    EXPECT_EQ(box.read("zweiter Name"), written);
   }
+}
 
- private:
-  FileDescriptor release_end_;
-  std::optional<ChildProcess> holder_;
-  bool holding_ = false;
-};
+// On a full disk, a save in place whose new content needs more room than the file has fails
+// before a byte of the file changes: nothing is written to it, not even to put back old bytes.
+TEST(SaveSupplyFile, in_place_on_a_full_disk_fails_before_a_byte_changes) {
+  // A page (4 KiB) holds the old file; the new content needs a second one.
+  testing_support::SmallFileSystem disk(std::size_t{16} * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "no file system of our own can be mounted here: run as root";
+  std::string const path = disk.dir() + "Tabletten.ini";
+  std::string const old_content = "LetztesDatum=01.03.2026\n";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << old_content;
+  }
+  ASSERT_EQ(::link(path.c_str(), (disk.dir() + "zweiter Name").c_str()), 0);
+  timespec const long_ago[2] = {{946684800, 0}, {946684800, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
+  disk.fill();
+
+  SavedValues values = two_rows();
+  values.at(1, RowField::Medikament) = std::string(5000, 'x');
+  EXPECT_EQ(describe(SaveSupplyFile(path, "05.03.2026", values, std::nullopt)),
+            "Failed: " + path + ": Auf dem Gerät ist kein Speicherplatz mehr verfügbar");
+  EXPECT_EQ(testing_support::read_file(path), old_content);
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mtim.tv_sec, long_ago[1].tv_sec) << "the file was written to";
+  EXPECT_EQ(status.st_nlink, 2U);
+}
+
+// A descriptor closes what it holds once; holding nothing, it has nothing to close and no error
+// to report.
+TEST(FileDescriptor, closes_what_it_holds_once_and_nothing_when_it_holds_nothing) {
+  auto [read_end, write_end] = testing_support::make_pipe();
+  EXPECT_TRUE(write_end.close());
+  EXPECT_FALSE(write_end.valid());
+  char byte = 0;
+  EXPECT_EQ(::read(read_end.get(), &byte, 1), 0) << "the pipe's write end is still open";
+  errno = 0;
+  EXPECT_TRUE(write_end.close());
+  EXPECT_TRUE(FileDescriptor().close());
+  EXPECT_EQ(errno, 0);
+}
 
 // A reading or a save waits for another process holding the file's lock, but 2 s at most: a
 // program that holds it for long (10 s here) does not hold the window with it. A shared hold,
@@ -675,27 +756,26 @@ TEST(SupplyFileLock, another_holder_keeps_a_reading_or_a_save_waiting_two_second
   std::string const in_use = "Tabletten.ini wird gerade von einem anderen Programm benutzt";
   struct Case {
     char const* what;
-    int operation;
+    LockHolder::Kind kind;
     std::chrono::milliseconds hold;
     bool saves;
     bool reads;
   };
   std::vector<Case> const cases = {
-      {"exclusive for 10 s", LOCK_EX, 10s, false, false},
-      {"shared for 10 s", LOCK_SH, 10s, false, true},
-      {"exclusive for 0.3 s", LOCK_EX, 300ms, true, true},
+      {"exclusive for 10 s", LockHolder::Kind::Exclusive, 10s, false, false},
+      {"shared for 10 s", LockHolder::Kind::Shared, 10s, false, true},
+      {"exclusive for 0.3 s", LockHolder::Kind::Exclusive, 300ms, true, true},
   };
-  for (auto const& [what, operation, hold, saves, reads] : cases) {
+  for (auto const& [what, kind, hold, saves, reads] : cases) {
     SCOPED_TRACE(what);
     Sandbox box;
     std::string const path = box.path("Tabletten.ini");
     box.write("Tabletten.ini", kTwoRowsFile);
-    LockHolder held(path, operation, hold);
+    LockHolder held(path, kind, hold);
     ASSERT_TRUE(held.holding());
 
     auto start = std::chrono::steady_clock::now();
-    LineBuffer lines;
-    SaveResult const saved = SaveSupplyFile(path, "06.03.2026", SavedValues{}, lines, std::nullopt);
+    SaveResult const saved = SaveSupplyFile(path, "06.03.2026", SavedValues{}, std::nullopt);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
     EXPECT_EQ(describe(saved), saves ? "Saved, " + describe(FileSnapshot::of_contents("LetztesDatum=06.03.2026\n"))
                                      : "Failed: " + path + ": " + in_use);
@@ -713,7 +793,7 @@ TEST(SupplyFileLock, another_holder_keeps_a_reading_or_a_save_waiting_two_second
 
     // Once the other process lets go, a save goes ahead.
     held.let_go();
-    EXPECT_TRUE(SaveSupplyFile(path, "07.03.2026", two_rows(), lines, std::nullopt).ok());
+    EXPECT_TRUE(SaveSupplyFile(path, "07.03.2026", two_rows(), std::nullopt).ok());
   }
 }
 

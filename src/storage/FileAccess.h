@@ -8,8 +8,14 @@
 #include "storage/FileDescriptor.h"
 
 // What reading and saving the supply file share: opening it without blocking, locking it for a
-// short while at most, and reading it whole within the size a supply file can have.
+// short while at most, and reading it whole within the size a supply file can have; and for a
+// save, the file its path leads to, held as it is when the save begins.
 namespace storage::file_access {
+
+// Whether two states are of one file: links to it, or its name before and after a change.
+inline bool same_file(struct stat const& a, struct stat const& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Reasons of our own, in German like the system's.
 inline constexpr char const* kNotARegularFile = "Keine gewöhnliche Datei";
@@ -44,5 +50,26 @@ std::string lock_failure_reason(int error);
 // Reads the whole file from its start; false with a German reason on a read error or when it
 // has grown beyond kMaxSupplyFileSize.
 bool read_whole(int fd, std::string& bytes, std::string& reason);
+
+// Follows symbolic links from `path` to the name a save replaces, which need not exist; a link
+// that leads to itself or on for too long is an error (ELOOP). False with the error number when
+// a link cannot be read.
+bool resolve_links(std::string path, std::string& target, int& error);
+
+// The file at a save's target, open and locked against other saves, as it is now.
+struct CurrentFile {
+  enum class State { Missing, Contents, Unreadable };
+  State state = State::Missing;
+  FileDescriptor file;  // holds the exclusive lock, for Contents
+  struct stat status {};
+  std::string bytes;   // for Contents
+  std::string reason;  // German, for Unreadable
+};
+
+// Opens the file at `target` and takes its exclusive lock, waiting for other holders until
+// `deadline` at most: a reading holds it for a moment, another save for as long as it writes.
+// Anything a reading cannot read (a NUL byte, broken UTF-16) is Unreadable too, so no save
+// writes over it.
+CurrentFile lock_current_file(std::string const& target, Deadline deadline);
 
 }  // namespace storage::file_access

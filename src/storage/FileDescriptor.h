@@ -27,7 +27,8 @@ class FileDescriptor {
   bool valid() const { return fd_ >= 0; }
 
   // Closes now and reports whether the system accepted it (a late write error shows here).
-  bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+  // Holding nothing, there is nothing to close and nothing to report.
+  bool close() { return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0; }
 
  private:
   void reset() {

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "storage/SavedValues.h"
 
@@ -56,30 +55,6 @@ struct LoadResult {
 // for more than 2 s makes it Unreadable, "wird gerade von einem anderen Programm benutzt".
 LoadResult LoadSupplyFile(std::string const& path, SavedValues& values);
 
-// Feeds the file's bytes, as text (UTF-8, Windows-1252 or both), in pieces of any size; sets
-// the value of every key they hold, and keys they lack keep their value. The line and value
-// rules are LoadSupplyFile's.
-class SupplyFileParser {
- public:
-  explicit SupplyFileParser(SavedValues& values) : values_(values) {}
-  void feed(std::string_view bytes);
-  void finish();
-
-  std::bitset<kSupplyKeys.size()> const& keys_found() const { return keys_found_; }
-
- private:
-  void take_line(std::string_view line);
-
-  SavedValues& values_;
-  std::string partial_line_;
-  bool at_file_start_ = true;
-  bool skip_line_feed_ = false;  // the last piece ended with CR; a following LF ends nothing
-  std::bitset<kSupplyKeys.size()> keys_found_;
-};
-
-// The lines from which the supply file is written.
-using LineBuffer = std::vector<std::string>;
-
 enum class SaveStatus {
   Saved,    // the new content is in place
   Failed,   // nothing was changed; `error` says why
@@ -102,11 +77,9 @@ struct SaveResult {
   bool ok() const { return status == SaveStatus::Saved; }
 };
 
-// Fills `lines` with the save date and the rows that have a name, in file order.
-void fill_line_buffer(LineBuffer& lines, std::string_view save_date, SavedValues const& values);
-
-// Writes the file anew from the save date and the row texts, but only over what `expected`
-// says was there (nullopt: over whatever is there now, except a file that cannot be read).
+// Writes the file anew from the save date and the row texts (supply_file_text), but only over
+// what `expected` says was there (nullopt: over whatever is there now, except a file that cannot
+// be read).
 //
 // A symbolic link is followed to its target, which must be a regular file with a write bit.
 // The file keeps what it carries: owner, group, mode, ACL and extended attributes, and its hard
@@ -118,6 +91,6 @@ void fill_line_buffer(LineBuffer& lines, std::string_view save_date, SavedValues
 // save that cannot have it within 2 s fails, "wird gerade von einem anderen Programm benutzt".
 // A file LoadSupplyFile cannot read (a NUL byte, broken UTF-16) is refused with its reason.
 SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, SavedValues const& values,
-                          LineBuffer& lines, std::optional<FileSnapshot> const& expected);
+                          std::optional<FileSnapshot> const& expected);
 
 }  // namespace storage

@@ -203,7 +203,7 @@ void TForm_Tabletten::FormActivate() {
   // Unsaved input outlives a switch to another window and back.
   if (edit_mode_) return;
 
-  line_buffer_.emplace();
+  opened_ = true;
   edit_mode_ = false;
   storage::SupplyFileLocation const location = storage::supply_file_location(environment_.program_directory);
   supply_file_path_ = location.path;
@@ -277,7 +277,7 @@ void TForm_Tabletten::FormPaint() {
 
 void TForm_Tabletten::Button_EndeClick() {
   if (!may_end()) return;
-  line_buffer_.reset();
+  opened_ = false;
   widgets::quit_application();
 }
 
@@ -314,7 +314,6 @@ bool TForm_Tabletten::save() {
     input.at(n, Field::Einnahme) = std::move(entered.dose);
     input.at(n, Field::Vorrat) = std::move(entered.stock);
   }
-  if (!line_buffer_) line_buffer_.emplace();
   // The user's data folder is made by the first save into it, so reading leaves no trace.
   if (!supply_folder_to_make_.empty()) {
     if (std::string const error = storage::make_private_folder(supply_folder_to_make_); !error.empty()) {
@@ -322,12 +321,11 @@ bool TForm_Tabletten::save() {
       return false;
     }
   }
-  storage::SaveResult result =
-      storage::SaveSupplyFile(supply_file_path_, today_text_, input, *line_buffer_, file_seen_);
+  storage::SaveResult result = storage::SaveSupplyFile(supply_file_path_, today_text_, input, file_seen_);
   if (result.status == storage::SaveStatus::Changed) {
     switch (ask_about_change(result.change)) {
       case ChangeAnswer::Overwrite:
-        result = storage::SaveSupplyFile(supply_file_path_, today_text_, input, *line_buffer_, std::nullopt);
+        result = storage::SaveSupplyFile(supply_file_path_, today_text_, input, std::nullopt);
         break;
       case ChangeAnswer::Reread:
         leave_edit_mode();

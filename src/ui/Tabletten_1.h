@@ -106,7 +106,7 @@ class TForm_Tabletten {
   supply::DateTime SavedDate() const { return saved_date_; }
   bool EditMode() const { return edit_mode_; }
   // Set once the window has opened its file; reset when OK ends the program.
-  std::optional<storage::LineBuffer> const& LineBuffer() const { return line_buffer_; }
+  bool Opened() const { return opened_; }
   std::int32_t DaysPassed() const { return days_passed_; }
   // The marked row 1..10, whose arrow buttons move it; 0 before any row was entered.
   int CurrentRow() const { return current_row_; }
@@ -157,7 +157,7 @@ class TForm_Tabletten {
   std::string supply_folder_to_make_;
   storage::SavedValues saved_values_;
   bool edit_mode_ = false;
-  std::optional<storage::LineBuffer> line_buffer_;
+  bool opened_ = false;
   std::int32_t days_passed_ = 0;
   int current_row_ = 0;
   supply::DateTime saved_date_ = supply::kZeroDate;
