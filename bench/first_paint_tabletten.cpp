@@ -6,8 +6,8 @@
 #include <ctime>
 
 #include "FirstPaint.h"
+#include "program/ProgramLocation.h"
 #include "supply/DateTime.h"
-#include "ui/ProgramLocation.h"
 #include "ui/Tabletten_1.h"
 #include "widgets/Application.h"
 
@@ -23,7 +23,7 @@ gboolean quit_when_filled(GtkWidget* /*window*/, GdkEventExpose* /*event*/, gpoi
 
 int main(int argc, char** argv) {
   if (!widgets::init_application(argc, argv)) return 1;
-  ui::TForm_Tabletten Form_Tabletten({supply::local_now, ui::program_directory(), widgets::screen_scale()});
+  ui::TForm_Tabletten Form_Tabletten({supply::local_now, program::program_directory(), widgets::screen_scale()});
   g_signal_connect_after(Form_Tabletten.Form.window(), "expose-event", G_CALLBACK(quit_when_filled), &Form_Tabletten);
   Form_Tabletten.show();
   widgets::run_application();

@@ -4,25 +4,24 @@
 #include <string_view>
 
 #include "cli/CommandLine.h"
-#include "cli/OpenedSupply.h"
 #include "cli/Reminder.h"
 #include "cli/SupplyList.h"
+#include "program/ExitCode.h"
+#include "program/OpenedSupply.h"
+#include "program/ProgramLocation.h"
+#include "program/SupplyFileLocation.h"
+#include "program/Version.h"
 #include "storage/DisplayPath.h"
 #include "storage/ProgramLocale.h"
-#include "storage/SupplyFileLocation.h"
 #include "supply/DateTime.h"
-#include "ui/ProgramLocation.h"
 #include "ui/Tabletten_1.h"
-#include "ui/Version.h"
 #include "widgets/Application.h"
 
 namespace {
 
-constexpr int kUsageExitCode = 2;
-
 int usage_error(std::string_view error) {
   std::fputs(cli::usage_error_text(error).c_str(), stderr);
-  return kUsageExitCode;
+  return program::kExitUsageOrSupplyError;
 }
 
 int print(cli::CommandOutput const& output) {
@@ -38,12 +37,12 @@ int run_window(int argc, char** argv) {
   if (argc > 1) return usage_error(cli::unknown_option_error(argv[1]));
   if (!displayed) {
     std::fputs("Tabletten: keine grafische Anzeige erreichbar (ist DISPLAY gesetzt?)\n", stderr);
-    return 1;
+    return program::kExitNotShown;
   }
-  ui::TForm_Tabletten Form_Tabletten({supply::local_now, ui::program_directory(), widgets::screen_scale()});
+  ui::TForm_Tabletten Form_Tabletten({supply::local_now, program::program_directory(), widgets::screen_scale()});
   Form_Tabletten.show();
   widgets::run_application();
-  return 0;
+  return program::kExitOk;
 }
 
 }  // namespace
@@ -57,15 +56,17 @@ int main(int argc, char** argv) {
   cli::Command const command = cli::parse_command_line(std::span<char const* const>(argv + 1, argument_count));
   if (command.action == cli::Command::Action::Window) return run_window(argc, argv);
   // Found as the window finds it.
-  std::string const supply_file = storage::supply_file_location(ui::program_directory()).path;
+  std::string const supply_file = program::supply_file_location(program::program_directory()).path;
   switch (command.action) {
     case cli::Command::Action::Window: break;
     case cli::Command::Action::UsageError: return usage_error(command.error);
-    case cli::Command::Action::Help: return print({0, cli::help_text(storage::display_path(supply_file)), {}});
-    case cli::Command::Action::Version: return print({0, cli::version_text(ui::kProductVersion, ui::kComment), {}});
+    case cli::Command::Action::Help:
+      return print({program::kExitOk, cli::help_text(storage::display_path(supply_file)), {}});
+    case cli::Command::Action::Version:
+      return print({program::kExitOk, cli::version_text(program::kProductVersion, program::kComment), {}});
     case cli::Command::Action::List:
-      return print(cli::supply_list(cli::open_supply(supply_file, supply::local_now()), supply_file));
+      return print(cli::supply_list(program::open_supply(supply_file, supply::local_now()), supply_file));
     case cli::Command::Action::Remind: return cli::remind(supply_file, supply::local_now(), command.remind_days);
   }
-  return kUsageExitCode;
+  return program::kExitUsageOrSupplyError;
 }

@@ -8,8 +8,8 @@
 
 #include "Sandbox.h"
 #include "cli/CommandLine.h"
-#include "cli/OpenedSupply.h"
 #include "cli/SupplyList.h"
+#include "program/OpenedSupply.h"
 #include "supply/DateTime.h"
 
 namespace {
@@ -23,7 +23,7 @@ supply::DateTime const fixed_day =
 
 TEST(SupplyList, shows_what_the_window_shows_in_columns_counted_in_characters) {
   std::string const path = std::string(FIXTURES_DIR) + "/filled.ini";
-  cli::CommandOutput const output = cli::supply_list(cli::open_supply(path, fixed_day), path);
+  cli::CommandOutput const output = cli::supply_list(program::open_supply(path, fixed_day), path);
   // "Schilddrüse 50 µg" is 17 characters in 19 bytes; "½" and "¼" are one character in two.
   // Carried forward 13 days, a begun tablet counts in the stock but its taken part does not
   // last: Vitamin D 9 tablets, half of one taken, 17 days; Magnesium 7, a quarter taken, 27.
@@ -46,7 +46,7 @@ TEST(SupplyList, an_unusable_saved_date_takes_no_days_off_and_warns_on_stderr) {
   Sandbox sandbox;
   sandbox.write("Tabletten.ini", "LetztesDatum=31.02.2026\nMedikament1=Eisen\nEinnahme1=2 tgl.\nVorrat1=40\n");
   std::string const path = sandbox.path("Tabletten.ini");
-  cli::CommandOutput const output = cli::supply_list(cli::open_supply(path, fixed_day), path);
+  cli::CommandOutput const output = cli::supply_list(program::open_supply(path, fixed_day), path);
   EXPECT_EQ(output.out,
             "Heutiges Datum: 14.12.2026   Speicherdatum: 31.02.2026   Tage vergangen: 0\n"
             "\n"
@@ -72,7 +72,7 @@ TEST(SupplyList, a_row_without_a_readable_dose_keeps_its_stock_text) {
                 "Medikament4=Salbe\nEinnahme4=wählen\nVorrat4=3\n"
                 "Medikament5=Pflaster\nVorrat5=12\n");
   std::string const path = sandbox.path("Tabletten.ini");
-  cli::OpenedSupply const opened = cli::open_supply(path, fixed_day);
+  program::OpenedSupply const opened = program::open_supply(path, fixed_day);
   cli::CommandOutput const output = cli::supply_list(opened, path);
   EXPECT_EQ(output.out,
             "Heutiges Datum: 14.12.2026   Speicherdatum: 01.12.2026   Tage vergangen: 13\n"
@@ -106,7 +106,7 @@ TEST(SupplyList, a_missing_or_unreadable_file_gives_one_line_on_stderr_and_exit_
        "Tabletten.ini kann nicht gelesen werden: " + sandbox.path("Tabletten.ini") + ": "},
   };
   for (Case const& c : cases) {
-    cli::CommandOutput const output = cli::supply_list(cli::open_supply(c.path, fixed_day), c.path);
+    cli::CommandOutput const output = cli::supply_list(program::open_supply(c.path, fixed_day), c.path);
     EXPECT_EQ(output.exit_code, 2) << c.path;
     EXPECT_EQ(output.out, "") << c.path;
     EXPECT_TRUE(output.err.starts_with(c.message_start)) << output.err;

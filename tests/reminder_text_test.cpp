@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/OpenedSupply.h"
 #include "cli/ReminderText.h"
+#include "program/OpenedSupply.h"
 #include "supply/DoseText.h"
 #include "supply/Evaluation.h"
 
@@ -21,11 +21,11 @@ struct RowGiven {
   std::string date_text;
 };
 
-cli::OpenedSupply opened_with(std::vector<RowGiven> const& rows) {
-  cli::OpenedSupply opened;
+program::OpenedSupply opened_with(std::vector<RowGiven> const& rows) {
+  program::OpenedSupply opened;
   int n = 0;
   for (auto const& [name, dose, days, date_text] : rows) {
-    cli::OpenedSupply::Row row{++n, name, dose, {}};
+    program::OpenedSupply::Row row{++n, name, dose, {}};
     row.figures.has_medication = true;
     row.figures.dose_chosen = dose != supply::kNoDose;
     row.figures.days_of_supply = days;
@@ -60,7 +60,7 @@ TEST(ReminderMessage, lists_the_medications_lasting_at_most_the_days_asked_with_
       {0, "Zink: aufgebraucht seit 12.12.2026\nEisen: aufgebraucht seit 14.12.2026\nPflaster: keine Einnahme gewählt",
        ReminderUrgency::Critical},
   };
-  cli::OpenedSupply const opened = opened_with(rows);
+  program::OpenedSupply const opened = opened_with(rows);
   for (auto const& [days, body, urgency] : cases) {
     std::optional<cli::ReminderMessage> const message = cli::reminder_message(opened, "/x/Tabletten.ini", days);
     ASSERT_TRUE(message) << days;
@@ -72,7 +72,7 @@ TEST(ReminderMessage, lists_the_medications_lasting_at_most_the_days_asked_with_
 }
 
 TEST(ReminderMessage, is_normal_when_all_due_outlast_the_red_lamp_and_absent_when_nothing_is_due) {
-  cli::OpenedSupply const opened =
+  program::OpenedSupply const opened =
       opened_with({{"Vitamine", "1 tgl.", 20, "03.01.2027"}, {"Magnesium", "½ tgl.", 8, "22.12.2026"}});
   struct Case {
     int days;
@@ -96,9 +96,9 @@ TEST(ReminderMessage, is_normal_when_all_due_outlast_the_red_lamp_and_absent_whe
 
 // Nobody knows how long a stock lasts without a dose, so such a row counts as run out.
 TEST(ReminderMessage, names_a_medication_without_a_chosen_dose_as_critical_whatever_the_days_asked) {
-  cli::OpenedSupply const opened = opened_with({{"Vitamine", "1 tgl.", 100, "24.03.2027"},
-                                                {"Herzmittel", "wählen", 0, "14.12.2026"},
-                                                {"Magnesium", "½ tgl.", 20, "03.01.2027"}});
+  program::OpenedSupply const opened = opened_with({{"Vitamine", "1 tgl.", 100, "24.03.2027"},
+                                                    {"Herzmittel", "wählen", 0, "14.12.2026"},
+                                                    {"Magnesium", "½ tgl.", 20, "03.01.2027"}});
   struct Case {
     int days;
     std::string body;
@@ -167,17 +167,17 @@ TEST(ReminderMessage, lists_the_fewest_days_first_in_row_order_for_equal_days_an
 }
 
 TEST(ReminderMessage, says_why_the_supply_cannot_be_checked_at_normal_urgency) {
-  cli::OpenedSupply missing;
+  program::OpenedSupply missing;
   missing.loaded.status = storage::LoadStatus::Missing;
-  cli::OpenedSupply unreadable;
+  program::OpenedSupply unreadable;
   unreadable.loaded.status = storage::LoadStatus::Unreadable;
   unreadable.loaded.reason = "Keine Berechtigung";
   // A due row beside the fault: its days are not trusted, so it is not listed.
-  cli::OpenedSupply faulted = opened_with({{"Eisen", "1 tgl.", 0, "14.12.2026"}});
+  program::OpenedSupply faulted = opened_with({{"Eisen", "1 tgl.", 0, "14.12.2026"}});
   faulted.fault = supply::SavedDateFault::NoCalendarDay;
   faulted.values.LetztesDatum() = "31.02.2026";
   struct Case {
-    cli::OpenedSupply const& opened;
+    program::OpenedSupply const& opened;
     std::string body;
   };
   std::vector<Case> const cases = {

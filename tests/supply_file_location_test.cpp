@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "Sandbox.h"
-#include "storage/SupplyFileLocation.h"
+#include "program/SupplyFileLocation.h"
 #include "storage/SupplyFolder.h"
 
 namespace {
 
-using storage::SupplyFilePlace;
+using program::SupplyFilePlace;
 using testing_support::ChildUser;
 using testing_support::run_in_child;
 using testing_support::Sandbox;
@@ -81,8 +81,8 @@ TEST_P(SupplyFileLocationTest, follows_the_build_the_program_folder_and_the_data
 
   std::string const found = run_in_child(
       [&] {
-        storage::SupplyFileLocation const location =
-            storage::locate_supply_file(c.place, program, xdg, std::string_view(home_folder));
+        program::SupplyFileLocation const location =
+            program::locate_supply_file(c.place, program, xdg, std::string_view(home_folder));
         return location.path + (location.in_data_home ? " (data home)" : "");
       },
       c.user);

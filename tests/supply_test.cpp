@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "supply/Colors.h"
 #include "supply/DateTime.h"
 #include "supply/DoseText.h"
 #include "supply/Evaluation.h"
 #include "supply/InputCheck.h"
+#include "supply/Lamp.h"
 #include "supply/NewPack.h"
 #include "supply/RowFigures.h"
 #include "supply/StockSum.h"
@@ -222,29 +222,29 @@ TEST(RowFigures, carry_forward_gives_stock_days_date_and_lamp) {
     std::string stock;
     std::int32_t days_passed;
     std::string new_stock, days, date;
-    Color lamp;
+    Lamp lamp;
     bool dose_chosen = true;
   };
   std::vector<Case> const cases = {
-      {"1 tgl.", "30", 0, "30", "30", "12.01.2026", clYellow},
-      {"1 tgl.", "31", 0, "31", "31", "13.01.2026", clGreen},
-      {"1 tgl.", "8", 0, "8", "8", "21.12.2025", clYellow},
-      {"1 tgl.", "7", 0, "7", "7", "20.12.2025", clRed},
-      {"1 tgl.", "10", 5, "5", "5", "18.12.2025", clRed},
-      {"1 tgl.", "3", 5, "-2", "-2", "11.12.2025", clRed},
-      {"½ tgl.", "10", 1, "10", "19", "01.01.2026", clYellow},
-      {"¼ tgl.", "10", 3, "10", "37", "19.01.2026", clGreen},
-      {"2 tgl.", "5", 0, "5", "2", "15.12.2025", clRed},
-      {"1 tgl.", "007", 0, "7", "7", "20.12.2025", clRed},
-      {"1 tgl.", "abc", 3, "-3", "-3", "10.12.2025", clRed},
+      {"1 tgl.", "30", 0, "30", "30", "12.01.2026", Lamp::Yellow},
+      {"1 tgl.", "31", 0, "31", "31", "13.01.2026", Lamp::Green},
+      {"1 tgl.", "8", 0, "8", "8", "21.12.2025", Lamp::Yellow},
+      {"1 tgl.", "7", 0, "7", "7", "20.12.2025", Lamp::Red},
+      {"1 tgl.", "10", 5, "5", "5", "18.12.2025", Lamp::Red},
+      {"1 tgl.", "3", 5, "-2", "-2", "11.12.2025", Lamp::Red},
+      {"½ tgl.", "10", 1, "10", "19", "01.01.2026", Lamp::Yellow},
+      {"¼ tgl.", "10", 3, "10", "37", "19.01.2026", Lamp::Green},
+      {"2 tgl.", "5", 0, "5", "2", "15.12.2025", Lamp::Red},
+      {"1 tgl.", "007", 0, "7", "7", "20.12.2025", Lamp::Red},
+      {"1 tgl.", "abc", 3, "-3", "-3", "10.12.2025", Lamp::Red},
       // Without a dose the program can read, nothing is taken off: the stock text stays as it is.
-      {"wählen", "20", 0, "20", "0", "13.12.2025", clRed, false},
-      {"", "20", 0, "20", "0", "13.12.2025", clRed, false},
-      {"wählen", "20", 5, "20", "0", "13.12.2025", clRed, false},
-      {"", "007", 5, "007", "0", "13.12.2025", clRed, false},
-      {"4 tgl.", "030", 5, "030", "0", "13.12.2025", clRed, false},
-      {"1 tgl.x", " 12", 40, " 12", "0", "13.12.2025", clRed, false},
-      {"4 tgl.", "abc", 3, "abc", "0", "13.12.2025", clRed, false},
+      {"wählen", "20", 0, "20", "0", "13.12.2025", Lamp::Red, false},
+      {"", "20", 0, "20", "0", "13.12.2025", Lamp::Red, false},
+      {"wählen", "20", 5, "20", "0", "13.12.2025", Lamp::Red, false},
+      {"", "007", 5, "007", "0", "13.12.2025", Lamp::Red, false},
+      {"4 tgl.", "030", 5, "030", "0", "13.12.2025", Lamp::Red, false},
+      {"1 tgl.x", " 12", 40, " 12", "0", "13.12.2025", Lamp::Red, false},
+      {"4 tgl.", "abc", 3, "abc", "0", "13.12.2025", Lamp::Red, false},
   };
   DateTime const today = date(2025, 12, 13) + 0.75;
   for (auto const& c : cases) {
@@ -258,10 +258,10 @@ TEST(RowFigures, carry_forward_gives_stock_days_date_and_lamp) {
   }
 }
 
-TEST(RowFigures, empty_name_gives_only_the_default_lamp_and_blanks_are_a_name) {
+TEST(RowFigures, empty_name_gives_only_the_lamp_that_is_off_and_blanks_are_a_name) {
   RowFigures const empty = row_figures("", "1 tgl.", "30", 4, date(2025, 12, 13));
   EXPECT_FALSE(empty.has_medication);
-  EXPECT_EQ(empty.lamp, clDefault);
+  EXPECT_EQ(empty.lamp, Lamp::Off);
   EXPECT_TRUE(empty.stock_text.empty());
 
   RowFigures const blanks = row_figures("  ", "1 tgl.", "30", 4, date(2025, 12, 13));
@@ -273,7 +273,7 @@ TEST(Evaluation, counts_days_and_advises_on_the_save_day) {
   struct Case {
     std::vector<std::string> doses;
     std::int32_t days_passed;
-    Color lamp;
+    Lamp lamp;
     std::string advice;
   };
   std::vector<std::string> const whole = {"1 tgl.", "2 tgl.", "3 tgl.", "wählen", ""};
@@ -281,17 +281,17 @@ TEST(Evaluation, counts_days_and_advises_on_the_save_day) {
   std::vector<std::string> const quarter = {"¼ tgl."};
   std::vector<std::string> const both = {"½ tgl.", "¼ tgl."};
   std::vector<Case> const cases = {
-      {whole, 0, clGreen, "(optimaler Zeitpunkt: heute)"},
-      {whole, 7, clGreen, "(optimaler Zeitpunkt: heute)"},
-      {half, 0, clGreen, "(optimaler Zeitpunkt: heute)"},
-      {half, 3, clRed, "(optimaler Zeitpunkt: morgen)"},
-      {half, 4, clGreen, "(optimaler Zeitpunkt: heute)"},
-      {quarter, 5, clRed, "(optimaler Zeitpunkt: in 3 Tagen)"},
-      {quarter, 6, clRed, "(optimaler Zeitpunkt: in 2 Tagen)"},
-      {both, 5, clRed, "(optimaler Zeitpunkt: in 3 Tagen)"},
-      {both, 6, clRed, "(optimaler Zeitpunkt: in 2 Tagen)"},
-      {both, 7, clRed, "(optimaler Zeitpunkt: morgen)"},
-      {both, 8, clGreen, "(optimaler Zeitpunkt: heute)"},
+      {whole, 0, Lamp::Green, "(optimaler Zeitpunkt: heute)"},
+      {whole, 7, Lamp::Green, "(optimaler Zeitpunkt: heute)"},
+      {half, 0, Lamp::Green, "(optimaler Zeitpunkt: heute)"},
+      {half, 3, Lamp::Red, "(optimaler Zeitpunkt: morgen)"},
+      {half, 4, Lamp::Green, "(optimaler Zeitpunkt: heute)"},
+      {quarter, 5, Lamp::Red, "(optimaler Zeitpunkt: in 3 Tagen)"},
+      {quarter, 6, Lamp::Red, "(optimaler Zeitpunkt: in 2 Tagen)"},
+      {both, 5, Lamp::Red, "(optimaler Zeitpunkt: in 3 Tagen)"},
+      {both, 6, Lamp::Red, "(optimaler Zeitpunkt: in 2 Tagen)"},
+      {both, 7, Lamp::Red, "(optimaler Zeitpunkt: morgen)"},
+      {both, 8, Lamp::Green, "(optimaler Zeitpunkt: heute)"},
   };
   DateTime const saved = date(2025, 12, 1);
   for (auto const& c : cases) {
@@ -348,7 +348,7 @@ TEST(Evaluation, an_unusable_saved_date_is_faulted_and_takes_no_days_off) {
     Evaluation const result = evaluate(date_in_file.value_or(""), date(2025, 12, 1), today, doses, fault);
     if (fault != SavedDateFault::None) {
       EXPECT_EQ(result.days_passed, 0);
-      EXPECT_EQ(result.lamp, clGreen);
+      EXPECT_EQ(result.lamp, Lamp::Green);
     }
   }
   EXPECT_EQ(saved_date_warning(SavedDateFault::None, "01.01.2026"), "");

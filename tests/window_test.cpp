@@ -23,19 +23,14 @@
 #include "Sandbox.h"
 #include "storage/FileDescriptor.h"
 #include "storage/FileOperations.h"
-#include "supply/Colors.h"
 #include "supply/DateTime.h"
 #include "ui/Tabletten_1.h"
+#include "widgets/Color.h"
 #include "widgets/SignalConnection.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using supply::clDefault;
-using supply::clGreen;
-using supply::clLime;
-using supply::clRed;
-using supply::clYellow;
 using testing_support::Box;
 using testing_support::box_in_window;
 using testing_support::find_widget;
@@ -43,6 +38,11 @@ using testing_support::pump_until;
 using testing_support::read_file;
 using testing_support::Sandbox;
 using testing_support::SmallFileSystem;
+using widgets::clDefault;
+using widgets::clGreen;
+using widgets::clLime;
+using widgets::clRed;
+using widgets::clYellow;
 using Field = storage::RowField;
 
 supply::DateTime date(int y, unsigned m, unsigned d) {
@@ -184,7 +184,7 @@ class ActivationTest : public WindowTest {};
 
 struct ShownRow {
   std::string name, dose, stock, days, date;
-  supply::Color lamp;
+  widgets::Color lamp;
   bool operator==(ShownRow const&) const = default;
 };
 
@@ -419,7 +419,7 @@ TEST_F(WindowTest, moving_a_row_exchanges_all_six_values_and_the_mark_follows) {
   EXPECT_TRUE(w.row(2).Edit_M.has_focus());
   EXPECT_EQ(w.row(2).Edit_M.selection_length(), 0);
   for (int n = 1; n <= 10; ++n) {
-    supply::Color const expected = n == 2 ? clYellow : clDefault;
+    widgets::Color const expected = n == 2 ? clYellow : clDefault;
     EXPECT_EQ(w.row(n).Edit_M.color(), expected) << n;
     EXPECT_EQ(w.row(n).Edit_Vorrat.color(), expected) << n;
     std::string const mark = n == 2 ? "markierte Zeile" : "";
@@ -590,7 +590,6 @@ TEST_F(WindowTest, ok_ends_the_program_without_saving) {
   gtk_main();
   if (!timed_out) g_source_remove(deadline);
   ASSERT_FALSE(timed_out) << "OK did not end the loop";
-  EXPECT_FALSE(w.LineBuffer().has_value());
   EXPECT_EQ(supply_file(), fixture("filled.ini"));
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "program/ExitCode.h"
+
 namespace cli {
 namespace {
 
@@ -87,7 +89,9 @@ std::string help_text(std::string_view supply_file) {
          "                        Öffnen zeigt, mit den seit dem Speichern vergangenen Tagen\n"
          "                        abgezogen; schreibt nichts\n"
          "  --erinnern[=TAGE]   meldet in einer Benachrichtigung die Medikamente, die\n"
-         "                        höchstens TAGE Tage reichen (0 bis 365, ohne Angabe 7);\n"
+         "                        höchstens TAGE Tage reichen (0 bis " +
+         std::to_string(kMaxRemindDays) + ", ohne Angabe " + std::to_string(supply::kRedLampMostDays) +
+         ");\n"
          "                        schreibt nichts\n"
          "  --help              zeigt diese Hilfe an und beendet das Programm\n"
          "  --version           gibt die Version aus und beendet das Programm\n"
@@ -101,10 +105,16 @@ std::string help_text(std::string_view supply_file) {
          "\n"
          "\n"
          "Rückgabewert:\n"
-         "  0  in Ordnung\n"
-         "  1  keine grafische Anzeige für das Fenster, oder kein Benachrichtigungsdienst\n"
+         "  " +
+         std::to_string(program::kExitOk) +
+         "  in Ordnung\n"
+         "  " +
+         std::to_string(program::kExitNotShown) +
+         "  keine grafische Anzeige für das Fenster, oder kein Benachrichtigungsdienst\n"
          "       für --erinnern (der Text steht dann auf der Standardfehlerausgabe)\n"
-         "  2  falscher Aufruf, oder Tabletten.ini fehlt oder kann nicht gelesen werden;\n"
+         "  " +
+         std::to_string(program::kExitUsageOrSupplyError) +
+         "  falscher Aufruf, oder Tabletten.ini fehlt oder kann nicht gelesen werden;\n"
          "       bei --erinnern auch, wenn das Speicherdatum unbrauchbar ist\n";
 }
 

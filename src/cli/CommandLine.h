@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "supply/LampLimits.h"
+
 namespace cli {
 
 // What the arguments ask for. Only the program's own options are read here; anything else is
@@ -19,8 +21,8 @@ struct Command {
     UsageError,  // one of our options, misspelt in its value or beside other arguments
   };
   Action action = Action::Window;
-  int remind_days = 7;  // --erinnern: the red lamp's limit unless given
-  std::string error;    // UsageError: what is wrong, one German line without a line end
+  int remind_days = supply::kRedLampMostDays;  // --erinnern: the red lamp's limit unless given
+  std::string error;                           // UsageError: what is wrong, one German line without a line end
 };
 
 inline constexpr int kMaxRemindDays = 365;

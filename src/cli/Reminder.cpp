@@ -10,16 +10,18 @@
 #include <optional>
 #include <string>
 
-#include "cli/OpenedSupply.h"
 #include "cli/ReminderText.h"
 #include "cli/WindowStart.h"
+#include "handles/GLibPtr.h"
+#include "program/ExitCode.h"
+#include "program/OpenedSupply.h"
 
 namespace cli {
 namespace {
 
-constexpr int kSentOrNothingDue = 0;
-constexpr int kNoNotificationService = 1;
-constexpr int kSupplyNotChecked = 2;
+constexpr int kSentOrNothingDue = program::kExitOk;
+constexpr int kNoNotificationService = program::kExitNotShown;
+constexpr int kSupplyNotChecked = program::kExitUsageOrSupplyError;
 
 // The icon's name in the icon theme, as the install puts it there.
 constexpr char const* kIconName = TABLETTEN_APP_ID;
@@ -48,43 +50,24 @@ class NotifySession {
   bool initialised_;
 };
 
-struct ObjectUnref {
-  void operator()(NotifyNotification* notification) const { g_object_unref(notification); }
-};
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-struct LoopUnref {
-  void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
-};
-
-struct ConnectionUnref {
-  void operator()(GDBusConnection* connection) const { g_object_unref(connection); }
-};
-struct VariantUnref {
-  void operator()(GVariant* variant) const { g_variant_unref(variant); }
-};
-struct ContainerFree {
-  void operator()(gchar const** strings) const { g_free(static_cast<gpointer>(strings)); }
-};
-
 // Whether the server shows buttons and tells which one was chosen. Asked over D-Bus directly:
 // libnotify's own question warns on stderr where no server answers, and the reminder's text
 // alone belongs there then.
 bool server_has_actions() {
   GError* raw_error = nullptr;
-  std::unique_ptr<GDBusConnection, ConnectionUnref> const bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
-  std::unique_ptr<GError, ErrorFree> const bus_error(raw_error);
+  handles::GObjectPtr<GDBusConnection> const bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
+  handles::GErrorPtr const bus_error(raw_error);
   if (!bus) return false;
   raw_error = nullptr;
-  std::unique_ptr<GVariant, VariantUnref> const reply(g_dbus_connection_call_sync(
+  handles::GVariantPtr const reply(g_dbus_connection_call_sync(
       bus.get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
       "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw_error));
-  std::unique_ptr<GError, ErrorFree> const call_error(raw_error);
+  handles::GErrorPtr const call_error(raw_error);
   if (!reply) return false;
   gchar const** raw_capabilities = nullptr;
   g_variant_get(reply.get(), "(^a&s)", &raw_capabilities);
-  std::unique_ptr<gchar const*, ContainerFree> const capabilities(raw_capabilities);
+  // The array is ours; the strings it points at belong to the reply.
+  handles::GFreePtr<gchar const*> const capabilities(raw_capabilities);
   return g_strv_contains(capabilities.get(), "actions") != FALSE;
 }
 
@@ -115,7 +98,7 @@ class AnswerWait {
     return G_SOURCE_REMOVE;
   }
 
-  std::unique_ptr<GMainLoop, LoopUnref> loop_;
+  handles::GMainLoopPtr loop_;
   guint timer_ = 0;
 };
 
@@ -127,7 +110,7 @@ void on_action(NotifyNotification* notification, char* /*action*/, gpointer wait
   }
   GError* raw_error = nullptr;
   notify_notification_close(notification, &raw_error);
-  std::unique_ptr<GError, ErrorFree> const error(raw_error);
+  handles::GErrorPtr const error(raw_error);
   static_cast<AnswerWait*>(wait)->stop();
 }
 
@@ -159,7 +142,7 @@ bool show_notification(ReminderMessage const& message) {
   if (!session.initialised()) return false;
   std::string const body = markup_body(message);
   AnswerWait wait;
-  std::unique_ptr<NotifyNotification, ObjectUnref> const notification(
+  handles::GObjectPtr<NotifyNotification> const notification(
       notify_notification_new(message.summary.c_str(), body.c_str(), kIconName));
   if (!notification) return false;
   notify_notification_set_urgency(notification.get(), message.urgency == ReminderUrgency::Critical
@@ -174,7 +157,7 @@ bool show_notification(ReminderMessage const& message) {
   ClosedConnection const closed(notification.get(), wait);
   GError* raw_error = nullptr;
   bool const shown = notify_notification_show(notification.get(), &raw_error) != FALSE;
-  std::unique_ptr<GError, ErrorFree> const error(raw_error);
+  handles::GErrorPtr const error(raw_error);
   if (shown && answerable) wait.run();
   return shown;
 }
@@ -182,7 +165,7 @@ bool show_notification(ReminderMessage const& message) {
 }  // namespace
 
 int remind(std::string const& path, supply::DateTime today, int days) {
-  std::optional<ReminderMessage> const message = reminder_message(open_supply(path, today), path, days);
+  std::optional<ReminderMessage> const message = reminder_message(program::open_supply(path, today), path, days);
   if (!message) return kSentOrNothingDue;
   bool const shown = show_notification(*message);
   if (!shown) std::fputs(terminal_text(*message).c_str(), stderr);

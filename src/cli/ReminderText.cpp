@@ -7,14 +7,16 @@
 #include <memory>
 #include <vector>
 
-#include "supply/Colors.h"
+#include "handles/GLibPtr.h"
+#include "program/LoadFailure.h"
 #include "supply/Evaluation.h"
+#include "supply/Lamp.h"
 #include "supply/RowFigures.h"
 
 namespace cli {
 namespace {
 
-std::string due_line(OpenedSupply::Row const& row) {
+std::string due_line(program::OpenedSupply::Row const& row) {
   supply::RowFigures const& figures = row.figures;
   if (!figures.dose_chosen) return row.name + ": keine Einnahme gewählt";
   if (figures.days_of_supply <= 0) return row.name + ": aufgebraucht seit " + figures.date_text;
@@ -22,15 +24,9 @@ std::string due_line(OpenedSupply::Row const& row) {
   return row.name + ": noch " + days + ", bis " + figures.date_text;
 }
 
-std::optional<std::string> unchecked_reason(OpenedSupply const& opened, std::string_view path) {
-  switch (opened.loaded.status) {
-    case storage::LoadStatus::Loaded: break;
-    case storage::LoadStatus::Missing:
-      // Before the first save there is no file yet: the window makes it.
-      return "Tabletten.ini nicht gefunden:\n" + std::string(path) +
-             "\nBitte das Programm öffnen und die Vorräte speichern.";
-    case storage::LoadStatus::Unreadable:
-      return "Tabletten.ini kann nicht gelesen werden:\n" + std::string(path) + ": " + opened.loaded.reason;
+std::optional<std::string> unchecked_reason(program::OpenedSupply const& opened, std::string_view path) {
+  if (opened.loaded.status != storage::LoadStatus::Loaded) {
+    return program::load_failure_text(opened.loaded, path, program::FailureReader::Notification);
   }
   if (opened.fault != supply::SavedDateFault::None) {
     return supply::saved_date_warning(opened.fault, opened.values.LetztesDatum());
@@ -40,7 +36,7 @@ std::optional<std::string> unchecked_reason(OpenedSupply const& opened, std::str
 
 }  // namespace
 
-std::optional<ReminderMessage> reminder_message(OpenedSupply const& opened, std::string_view path, int days) {
+std::optional<ReminderMessage> reminder_message(program::OpenedSupply const& opened, std::string_view path, int days) {
   // A failure at login is otherwise never seen, and nobody knows then whether a supply runs out.
   // Nothing has run out for it, though, and a file not yet saved is no emergency: normal urgency.
   if (auto reason = unchecked_reason(opened, path)) {
@@ -48,10 +44,10 @@ std::optional<ReminderMessage> reminder_message(OpenedSupply const& opened, std:
   }
   struct Due {
     std::int32_t days_left;
-    OpenedSupply::Row const* row;
+    program::OpenedSupply::Row const* row;
   };
   std::vector<Due> due;
-  for (OpenedSupply::Row const& row : opened.rows) {
+  for (program::OpenedSupply::Row const& row : opened.rows) {
     // Without a chosen dose nobody knows how long the stock lasts: the row counts as run out, so
     // the reminder passes over no named medication.
     std::int32_t const days_left = row.figures.dose_chosen ? row.figures.days_of_supply : 0;
@@ -69,13 +65,13 @@ std::optional<ReminderMessage> reminder_message(OpenedSupply const& opened, std:
   if (due.size() > kMostListed) message.body += "\nund " + std::to_string(due.size() - kMostListed) + " weitere";
   // Critical is the red lamp, decided by the first, which lasts the fewest days: run out, or
   // lasting the red lamp's days or fewer.
-  if (supply::lamp_for_days(due.front().days_left) == supply::clRed) message.urgency = ReminderUrgency::Critical;
+  if (supply::lamp_for_days(due.front().days_left) == supply::Lamp::Red) message.urgency = ReminderUrgency::Critical;
   return message;
 }
 
 std::string markup_body(ReminderMessage const& message) {
-  std::unique_ptr<gchar, decltype(&g_free)> const escaped(
-      g_markup_escape_text(message.body.data(), static_cast<gssize>(message.body.size())), &g_free);
+  handles::GFreePtr<gchar> const escaped(
+      g_markup_escape_text(message.body.data(), static_cast<gssize>(message.body.size())));
   return escaped.get();
 }
 

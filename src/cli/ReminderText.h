@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/OpenedSupply.h"
+#include "program/OpenedSupply.h"
 
 namespace cli {
 
@@ -28,7 +28,7 @@ inline constexpr std::size_t kMostListed = 6;
 // `days` days and those without a chosen dose, the one run out first at the top, at most
 // kMostListed of them and then "und n weitere"; or why the supply cannot be checked. Empty when
 // nothing is due.
-std::optional<ReminderMessage> reminder_message(OpenedSupply const& opened, std::string_view path, int days);
+std::optional<ReminderMessage> reminder_message(program::OpenedSupply const& opened, std::string_view path, int days);
 
 // The body for a notification server, which reads it as markup: "&" and "<" stay as typed.
 std::string markup_body(ReminderMessage const& message);

@@ -4,8 +4,10 @@
 #include <array>
 #include <vector>
 
+#include "program/ExitCode.h"
+#include "program/LoadFailure.h"
 #include "storage/DisplayPath.h"
-#include "supply/Colors.h"
+#include "supply/Lamp.h"
 
 namespace cli {
 namespace {
@@ -17,12 +19,6 @@ enum class Align { Left, Right };
 constexpr std::array<Align, kColumns> kAlignment = {Align::Left,  Align::Left, Align::Right,
                                                     Align::Right, Align::Left, Align::Left};
 constexpr std::string_view kColumnGap = "  ";
-
-std::string_view lamp_word(supply::Color lamp) {
-  if (lamp == supply::clGreen) return "grün";
-  if (lamp == supply::clYellow) return "gelb";
-  return "rot";
-}
 
 std::string table_text(std::vector<Line> const& lines) {
   std::array<std::size_t, kColumns> widths{};
@@ -51,7 +47,7 @@ std::size_t character_count(std::string_view utf8) {
       utf8.begin(), utf8.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U; }));
 }
 
-std::string supply_list_text(OpenedSupply const& opened) {
+std::string supply_list_text(program::OpenedSupply const& opened) {
   // The window shows the date line's text as it stands; an empty one means none was saved.
   std::string_view const saved_date = opened.values.LetztesDatum();
   std::string text = "Heutiges Datum: " + opened.today_text +
@@ -61,26 +57,24 @@ std::string supply_list_text(OpenedSupply const& opened) {
     text += "Keine Medikamente eingetragen.\n";
   } else {
     std::vector<Line> lines = {{"Medikament", "Einnahme", "Vorrat", "Tage", "Datum", "Lampe"}};
-    for (OpenedSupply::Row const& row : opened.rows) {
+    for (program::OpenedSupply::Row const& row : opened.rows) {
       lines.push_back({row.name, row.dose, row.figures.stock_text, row.figures.days_text, row.figures.date_text,
-                       std::string(lamp_word(row.figures.lamp))});
+                       std::string(supply::lamp_word(row.figures.lamp))});
     }
     text += table_text(lines);
   }
   return text + "\nSpeichern: " + opened.evaluation.advice + "\n";
 }
 
-CommandOutput supply_list(OpenedSupply const& opened, std::string_view path) {
-  switch (opened.loaded.status) {
-    case storage::LoadStatus::Loaded: break;
-    case storage::LoadStatus::Missing: return {2, {}, "Tabletten.ini nicht gefunden: " + std::string(path) + "\n"};
-    case storage::LoadStatus::Unreadable:
-      return {
-          2, {}, "Tabletten.ini kann nicht gelesen werden: " + std::string(path) + ": " + opened.loaded.reason + "\n"};
+CommandOutput supply_list(program::OpenedSupply const& opened, std::string_view path) {
+  if (opened.loaded.status != storage::LoadStatus::Loaded) {
+    return {program::kExitUsageOrSupplyError,
+            {},
+            program::load_failure_text(opened.loaded, path, program::FailureReader::Terminal) + "\n"};
   }
   std::string warning = supply::saved_date_warning(opened.fault, opened.values.LetztesDatum());
   if (!warning.empty()) warning += "\n";
-  return {0, supply_list_text(opened), std::move(warning)};
+  return {program::kExitOk, supply_list_text(opened), std::move(warning)};
 }
 
 }  // namespace cli

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/OpenedSupply.h"
+#include "program/OpenedSupply.h"
 
 namespace cli {
 
@@ -16,12 +16,12 @@ struct CommandOutput {
 
 // The table of --liste for a supply that was read: the dates, one row per medication and the
 // save advice, in columns aligned by characters (not bytes), without trailing blanks.
-std::string supply_list_text(OpenedSupply const& opened);
+std::string supply_list_text(program::OpenedSupply const& opened);
 
 // All that --liste prints for the supply file at `path`: the table and exit code 0, with the
 // warning about an unusable saved date on stderr; or one German line on stderr and exit code 2
 // when the file is missing or cannot be read.
-CommandOutput supply_list(OpenedSupply const& opened, std::string_view path);
+CommandOutput supply_list(program::OpenedSupply const& opened, std::string_view path);
 
 // The number of characters in UTF-8 text.
 std::size_t character_count(std::string_view utf8);

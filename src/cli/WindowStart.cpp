@@ -7,15 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "handles/GLibPtr.h"
+
 namespace cli {
 namespace {
-
-struct StringFree {
-  void operator()(gchar* text) const { g_free(text); }
-};
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
 
 // The file this process runs from, even when it was renamed or replaced since it started.
 constexpr char const* kRunningProgram = "/proc/self/exe";
@@ -28,7 +23,7 @@ void leave_our_session(gpointer /*unused*/) { setsid(); }
 std::optional<std::string> start_window() {
   // The window takes its name from argv[0] (window class, messages), so it gets the program's
   // path rather than the link's.
-  std::unique_ptr<gchar, StringFree> const link_target(g_file_read_link(kRunningProgram, nullptr));
+  handles::GFreePtr<gchar> const link_target(g_file_read_link(kRunningProgram, nullptr));
   std::string file(kRunningProgram);
   std::string name = link_target ? link_target.get() : "tabletten";
   std::array<gchar*, 3> argv = {file.data(), name.data(), nullptr};
@@ -37,7 +32,7 @@ std::optional<std::string> start_window() {
   // once, so nothing is left for this process to wait for.
   bool const started = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_FILE_AND_ARGV_ZERO, &leave_our_session,
                                      nullptr, nullptr, &raw_error) != FALSE;
-  std::unique_ptr<GError, ErrorFree> const error(raw_error);
+  handles::GErrorPtr const error(raw_error);
   if (started) return std::nullopt;
   return error ? std::string(error->message) : std::string("unbekannter Fehler");
 }

@@ -12,9 +12,9 @@ std::string save_advice(std::int32_t days_to_optimal_save) {
   return "(optimaler Zeitpunkt: in " + std::to_string(days_to_optimal_save) + " Tagen)";
 }
 
-std::string save_lamp_description(Color lamp) {
-  return lamp == clGreen ? "grün: heute ist ein guter Tag zum Speichern"
-                         : "rot: heute ist kein guter Tag zum Speichern";
+std::string save_lamp_description(Lamp lamp) {
+  return lamp == Lamp::Green ? std::string(lamp_word(Lamp::Green)) + ": heute ist ein guter Tag zum Speichern"
+                             : std::string(lamp_word(Lamp::Red)) + ": heute ist kein guter Tag zum Speichern";
 }
 
 SavedDateFault saved_date_fault(std::optional<std::string_view> date_in_file, bool names_medication, DateTime today) {
@@ -55,7 +55,7 @@ Evaluation evaluate(std::string_view saved_date_text, DateTime previous_saved_da
 
   std::int32_t const remainder = result.days_passed % dose_cycle;
   std::int32_t const days_to_optimal_save = remainder == 0 ? 0 : dose_cycle - remainder;
-  result.lamp = remainder == 0 ? clGreen : clRed;
+  result.lamp = remainder == 0 ? Lamp::Green : Lamp::Red;
   result.advice = save_advice(days_to_optimal_save);
   return result;
 }

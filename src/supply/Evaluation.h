@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "supply/Colors.h"
 #include "supply/DateTime.h"
+#include "supply/Lamp.h"
 
 namespace supply {
 
@@ -15,15 +15,15 @@ namespace supply {
 struct Evaluation {
   DateTime saved_date = kZeroDate;  // the saved date, midnight
   std::int32_t days_passed = 0;     // whole days from saved_date to today, never negative
-  Color lamp = clGreen;             // green: today is a good day to save
+  Lamp lamp = Lamp::Green;          // green: today is a good day to save; red otherwise
   std::string advice;               // "(optimaler Zeitpunkt: ...)"
 };
 
 // Advice text for the days until the next good day to save (0 = today).
 std::string save_advice(std::int32_t days_to_optimal_save);
 
-// What the save-time lamp's colour means, for screen readers.
-std::string save_lamp_description(Color lamp);
+// What the save-time lamp means, for screen readers.
+std::string save_lamp_description(Lamp lamp);
 
 // Why the saved date cannot be counted from. Counting from it anyway would take decades, or a
 // wrong number of days, off every stock, so no days are taken off then.

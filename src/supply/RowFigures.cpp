@@ -5,17 +5,23 @@
 
 namespace supply {
 
-Color lamp_for_days(std::int32_t days_of_supply) {
-  if (days_of_supply > 30) return clGreen;
-  if (days_of_supply > 7) return clYellow;
-  return clRed;
+Lamp lamp_for_days(std::int32_t days_of_supply) {
+  if (days_of_supply > kYellowLampMostDays) return Lamp::Green;
+  if (days_of_supply > kRedLampMostDays) return Lamp::Yellow;
+  return Lamp::Red;
 }
 
-std::string row_lamp_description(Color lamp) {
-  if (lamp == clGreen) return "grün: Vorrat reicht mehr als 30 Tage";
-  if (lamp == clYellow) return "gelb: Vorrat reicht 8 bis 30 Tage";
-  if (lamp == clRed) return "rot: Vorrat reicht 7 Tage oder weniger";
-  return "kein Medikament";
+std::string row_lamp_description(Lamp lamp) {
+  std::string const word(lamp_word(lamp));
+  switch (lamp) {
+    case Lamp::Off: return "kein Medikament";
+    case Lamp::Green: return word + ": Vorrat reicht mehr als " + std::to_string(kYellowLampMostDays) + " Tage";
+    case Lamp::Yellow:
+      return word + ": Vorrat reicht " + std::to_string(kRedLampMostDays + 1) + " bis " +
+             std::to_string(kYellowLampMostDays) + " Tage";
+    case Lamp::Red: return word + ": Vorrat reicht " + std::to_string(kRedLampMostDays) + " Tage oder weniger";
+  }
+  return {};
 }
 
 RowFigures row_figures(std::string_view name, std::string_view dose, std::string_view stock, std::int32_t days_passed,

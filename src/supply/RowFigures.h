@@ -4,27 +4,28 @@
 #include <string>
 #include <string_view>
 
-#include "supply/Colors.h"
 #include "supply/DateTime.h"
+#include "supply/Lamp.h"
 
 namespace supply {
 
 // What one row shows after its stock was carried forward to today.
 struct RowFigures {
-  bool has_medication = false;  // false: only `lamp` (clDefault) applies, the rest stays as shown
+  bool has_medication = false;  // false: only `lamp` (Off) applies, the rest stays as shown
   bool dose_chosen = false;     // false: the dose is no list entry or "wählen"; nothing is taken off
   std::string stock_text;       // the lowered stock, also the new saved stock text
   std::int32_t days_of_supply = 0;
   std::string days_text;  // days of supply
   std::string date_text;  // run-out date, "dd.mm.yyyy"
-  Color lamp = clDefault;
+  Lamp lamp = Lamp::Off;
 };
 
-// Lamp colour for a number of days of supply: green above 30, yellow above 7, red otherwise.
-Color lamp_for_days(std::int32_t days_of_supply);
+// The lamp for a number of days of supply: green above kYellowLampMostDays, yellow above
+// kRedLampMostDays, red otherwise.
+Lamp lamp_for_days(std::int32_t days_of_supply);
 
-// What a row lamp's colour means, for screen readers.
-std::string row_lamp_description(Color lamp);
+// What a row's lamp means, for screen readers.
+std::string row_lamp_description(Lamp lamp);
 
 // Carries one row's stock forward by `days_passed` days and works out its figures for `today`.
 // A row whose name is empty (a name of blanks is not empty) has no medication. A row without a

@@ -4,29 +4,33 @@
 #include <array>
 #include <string_view>
 
+#include "program/LoadFailure.h"
+#include "program/OpenedSupply.h"
+#include "program/SupplyFileLocation.h"
+#include "program/Version.h"
 #include "storage/DisplayPath.h"
-#include "storage/SupplyFileLocation.h"
 #include "storage/SupplyFolder.h"
-#include "supply/Colors.h"
 #include "supply/DoseText.h"
 #include "supply/Evaluation.h"
 #include "supply/InputCheck.h"
+#include "supply/Lamp.h"
 #include "supply/NewPack.h"
 #include "supply/RowFigures.h"
 #include "supply/StockSum.h"
 #include "ui/Icon.h"
-#include "ui/Version.h"
 #include "widgets/AmountBox.h"
 #include "widgets/Application.h"
+#include "widgets/Color.h"
 
 namespace ui {
 namespace {
 
-using supply::clDefault;
-using supply::clGreen;
-using supply::clLime;
-using supply::clYellow;
+using supply::Lamp;
 using widgets::Alignment;
+using widgets::clDefault;
+using widgets::clGreen;
+using widgets::clLime;
+using widgets::clYellow;
 using widgets::Font;
 using widgets::Rect;
 using widgets::Sizing;
@@ -81,21 +85,31 @@ constexpr std::string_view kPackItem = "_Packung hinzufügen …";
 constexpr std::string_view kPackCaption = "Packung hinzufügen: ";
 constexpr std::string_view kPackQuestion = "Wie viele Tabletten sind dazugekommen?";
 
-// A lamp shows its colour and tells a screen reader, by name, which lamp it is and what the
-// colour means ("Ampel 1: gelb, Vorrat reicht 8 bis 30 Tage"); its description is the meaning.
-void show_lamp(widgets::Shape& lamp, std::string_view which, supply::Color color, std::string meaning) {
-  lamp.set_brush_color(color);
-  lamp.set_accessible_description(meaning);
+widgets::Color lamp_color(Lamp lamp) {
+  switch (lamp) {
+    case Lamp::Off: return clDefault;
+    case Lamp::Green: return clGreen;
+    case Lamp::Yellow: return clYellow;
+    case Lamp::Red: return widgets::clRed;
+  }
+  return clDefault;
+}
+
+// A lamp shows its colour and tells a screen reader, by name, which lamp it is and what it
+// means ("Ampel 1: gelb, Vorrat reicht 8 bis 30 Tage"); its description is the meaning.
+void show_lamp(widgets::Shape& shape, std::string_view which, Lamp lamp, std::string meaning) {
+  shape.set_brush_color(lamp_color(lamp));
+  shape.set_accessible_description(meaning);
   if (auto const colon = meaning.find(": "); colon != std::string::npos) meaning.replace(colon, 2, ", ");
-  lamp.set_accessible_name(std::string(which) + ": " + meaning);
+  shape.set_accessible_name(std::string(which) + ": " + meaning);
 }
 
-void show_row_lamp(widgets::Shape& lamp, int n, supply::Color color) {
-  show_lamp(lamp, numbered("Ampel ", n), color, supply::row_lamp_description(color));
+void show_row_lamp(widgets::Shape& shape, int n, Lamp lamp) {
+  show_lamp(shape, numbered("Ampel ", n), lamp, supply::row_lamp_description(lamp));
 }
 
-void show_save_lamp(widgets::Shape& lamp, supply::Color color) {
-  show_lamp(lamp, "Speicherampel", color, supply::save_lamp_description(color));
+void show_save_lamp(widgets::Shape& shape, Lamp lamp) {
+  show_lamp(shape, "Speicherampel", lamp, supply::save_lamp_description(lamp));
 }
 
 }  // namespace
@@ -119,7 +133,6 @@ MedicationRow::MedicationRow(widgets::Container& form, int n)
   // The labels' texts are their names; the row they belong to is told by their descriptions.
   Label_Tage.set_accessible_description(numbered("Tage, Zeile ", n));
   Label_Datum.set_accessible_description(numbered("Datum, Zeile ", n));
-  show_row_lamp(Shape, n, clGreen);
 }
 
 TForm_Tabletten::TForm_Tabletten(Environment environment)
@@ -154,13 +167,15 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
   Label_Tage.shift_right(Label_Vergangen.overrun(Label_Vergangen.caption()));
   Label_Speichermitteilung.shift_right(
       std::max(Label_Mitteilung.overrun(kViewingHint), Label_Mitteilung.overrun(kEditingHint)));
-  show_save_lamp(Shape11, clGreen);
+  show_save_lamp(Shape11, Lamp::Green);
   Button_hoch.set_accessible_name("Zeile nach oben");
   Button_hoch.set_accessible_description("verschiebt die markierte Zeile nach oben; in ihren Feldern auch Alt+↑");
   Button_runter.set_accessible_name("Zeile nach unten");
   Button_runter.set_accessible_description("verschiebt die markierte Zeile nach unten; in ihren Feldern auch Alt+↓");
   for (int n = 1; n <= kRows; ++n) {
     rows_.push_back(std::make_unique<MedicationRow>(Form, n));
+    // Green until a reading gives the row its figures.
+    set_row_lamp(n, Lamp::Green);
     row(n).Edit_M.on_enter([this, n] { Edit_MEnter(n); });
     row(n).Edit_Vorrat.on_enter([this, n] { Edit_VorratEnter(n); });
     row(n).Edit_Vorrat.on_exit([this, n] { Edit_VorratExit(n); });
@@ -184,7 +199,7 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
   tab_order.insert(tab_order.end(), {&Panel_HochRunter, &Button_runter, &Panel_Speichern});
   Form.set_tab_order(tab_order);
 
-  Form.set_description(std::string(kComment) + ", Version " + std::string(kProductVersion));
+  Form.set_description(std::string(program::kComment) + ", Version " + std::string(program::kProductVersion));
   Form.set_icon(application_icon_png());
 
   Form.on_activate([this] { FormActivate(); });
@@ -205,37 +220,36 @@ void TForm_Tabletten::FormActivate() {
 
   opened_ = true;
   edit_mode_ = false;
-  storage::SupplyFileLocation const location = storage::supply_file_location(environment_.program_directory);
+  program::SupplyFileLocation const location = program::supply_file_location(environment_.program_directory);
   supply_file_path_ = location.path;
   supply_folder_to_make_ = location.in_data_home ? storage::folder_of(location.path) : std::string();
   today_ = environment_.clock();
   today_text_ = supply::format_date(today_);
   Label_Datum.set_caption(today_text_);
 
-  storage::LoadResult const loaded = storage::LoadSupplyFile(supply_file_path_, saved_values_);
+  program::OpenedSupply opened = program::open_supply(supply_file_path_, today_, saved_date_);
+  storage::LoadResult const& loaded = opened.loaded;
   file_seen_ = loaded.snapshot;
   switch (loaded.status) {
     case storage::LoadStatus::Loaded:
+      saved_values_ = std::move(opened.values);
+      saved_date_fault_ = opened.fault;
       fill_rows_from_saved_values();
       Label_Altdatum.set_caption(saved_values_.LetztesDatum());
-      saved_date_fault_ = supply::saved_date_fault(loaded.keys_found[storage::kDateKey]
-                                                       ? std::optional<std::string_view>(saved_values_.LetztesDatum())
-                                                       : std::nullopt,
-                                                   saved_values_.names_medication(), today_);
-      Auswertung();
-      VorratAnpassen();
+      show_evaluation(opened.evaluation);
+      show_opened_rows(opened.rows);
       remember_shown_inputs();
       Button_Bearbeiten.set_focus();
       warn_about_saved_date(loaded);
       break;
     case storage::LoadStatus::Missing:
-      Form.message_box(kErrorCaption, "Tabletten.ini nicht gefunden\nBitte Daten eingeben und speichern");
+      Form.message_box(kErrorCaption, program::load_failure_text(loaded, {}, program::FailureReader::Window));
       show_no_supply_file();
       remember_shown_inputs();
       break;
     case storage::LoadStatus::Unreadable:
-      Form.message_box(kErrorCaption, "Tabletten.ini kann nicht gelesen werden:\n" +
-                                          storage::display_path(supply_file_path_) + ": " + loaded.reason);
+      Form.message_box(kErrorCaption, program::load_failure_text(loaded, storage::display_path(supply_file_path_),
+                                                                 program::FailureReader::Window));
       break;
   }
 }
@@ -253,7 +267,7 @@ void TForm_Tabletten::fill_rows_from_saved_values() {
     std::string const& dose = saved_values_.at(n, Field::Einnahme);
     shown.ListBox_M.select(dose.empty() ? 0 : supply::DoseIndex(dose));
     shown.Edit_Vorrat.set_text(saved_values_.at(n, Field::Vorrat));
-    // Figures belong only to the rows the file names; VorratAnpassen gives those.
+    // Figures belong only to the rows the file names; show_opened_rows gives those.
     shown.Label_Tage.set_caption(kNoFigure);
     shown.Label_Datum.set_caption(kNoFigure);
   }
@@ -425,20 +439,21 @@ void TForm_Tabletten::ListBox_MSelectionChange(int n) {
   Button_Bearbeiten.click();
 }
 
-// Called only right after the rows were filled from the saved values or saved from the rows,
-// so the saved doses are the ones the lists show: a saved text that is no list entry shows
-// "wählen", and neither counts as a half or quarter dose.
+// Called only right after a save, whose doses are the ones the lists show: a saved text that is
+// no list entry shows "wählen", and neither counts as a half or quarter dose.
 void TForm_Tabletten::Auswertung() {
   std::vector<std::string> saved_doses;
   saved_doses.reserve(kRows);
   for (int n = 1; n <= kRows; ++n) saved_doses.push_back(saved_values_.at(n, Field::Einnahme));
-  supply::Evaluation const result =
-      supply::evaluate(saved_values_.LetztesDatum(), saved_date_, today_, saved_doses, saved_date_fault_);
-  saved_date_ = result.saved_date;
-  days_passed_ = result.days_passed;
+  show_evaluation(supply::evaluate(saved_values_.LetztesDatum(), saved_date_, today_, saved_doses, saved_date_fault_));
+}
+
+void TForm_Tabletten::show_evaluation(supply::Evaluation const& evaluation) {
+  saved_date_ = evaluation.saved_date;
+  days_passed_ = evaluation.days_passed;
   Label_Tage.set_caption(std::to_string(days_passed_));
-  show_save_lamp(Shape11, result.lamp);
-  Label_Speichermitteilung.set_caption(result.advice);
+  show_save_lamp(Shape11, evaluation.lamp);
+  Label_Speichermitteilung.set_caption(evaluation.advice);
 }
 
 void TForm_Tabletten::VorratAnpassen() {
@@ -446,14 +461,31 @@ void TForm_Tabletten::VorratAnpassen() {
     supply::RowFigures const figures =
         supply::row_figures(saved_values_.at(n, Field::Medikament), saved_values_.at(n, Field::Einnahme),
                             saved_values_.at(n, Field::Vorrat), days_passed_, today_);
-    if (figures.has_medication) {
-      saved_values_.at(n, Field::Vorrat) = figures.stock_text;
-      row(n).Edit_Vorrat.set_text(figures.stock_text);
-      row(n).Label_Tage.set_caption(figures.days_text);
-      row(n).Label_Datum.set_caption(figures.date_text);
-    }
-    set_row_lamp(n, figures.lamp);
+    if (figures.has_medication) saved_values_.at(n, Field::Vorrat) = figures.stock_text;
+    show_row_figures(n, figures);
   }
+}
+
+// The opening lists only the rows with a medication; the others show no lamp.
+void TForm_Tabletten::show_opened_rows(std::vector<program::OpenedSupply::Row> const& opened_rows) {
+  auto next = opened_rows.begin();
+  for (int n = 1; n <= kRows; ++n) {
+    if (next != opened_rows.end() && next->n == n) {
+      show_row_figures(n, next->figures);
+      ++next;
+    } else {
+      show_row_figures(n, supply::RowFigures{});
+    }
+  }
+}
+
+void TForm_Tabletten::show_row_figures(int n, supply::RowFigures const& figures) {
+  if (figures.has_medication) {
+    row(n).Edit_Vorrat.set_text(figures.stock_text);
+    row(n).Label_Tage.set_caption(figures.days_text);
+    row(n).Label_Datum.set_caption(figures.date_text);
+  }
+  set_row_lamp(n, figures.lamp);
 }
 
 bool TForm_Tabletten::Fehlerkontrolle() {
@@ -509,7 +541,7 @@ void TForm_Tabletten::MarkRow(int n) {
   current_row_ = n;
   Panel_HochRunter.set_color(clYellow);
   for (int k = 1; k <= kRows; ++k) {
-    supply::Color const color = k == n ? clYellow : clDefault;
+    widgets::Color const color = k == n ? clYellow : clDefault;
     row(k).Edit_M.set_color(color);
     row(k).Edit_Vorrat.set_color(color);
     std::string_view const mark = k == n ? kMarkedRow : "";
@@ -540,7 +572,7 @@ TForm_Tabletten::RowInputs TForm_Tabletten::read_inputs(int n) {
 
 TForm_Tabletten::RowValues TForm_Tabletten::read_row(int n) {
   MedicationRow& shown = row(n);
-  return {read_inputs(n), shown.Label_Tage.caption(), shown.Label_Datum.caption(), shown.Shape.brush_color()};
+  return {read_inputs(n), shown.Label_Tage.caption(), shown.Label_Datum.caption(), row_lamp(n)};
 }
 
 void TForm_Tabletten::write_row(int n, RowValues const& values) {
@@ -560,6 +592,11 @@ void TForm_Tabletten::SwapRows(int a, int b) {
   write_row(a, row_b);
 }
 
-void TForm_Tabletten::set_row_lamp(int n, supply::Color lamp) { show_row_lamp(row(n).Shape, n, lamp); }
+void TForm_Tabletten::set_row_lamp(int n, Lamp lamp) {
+  row_lamps_.at(static_cast<std::size_t>(n - 1)) = lamp;
+  show_row_lamp(row(n).Shape, n, lamp);
+}
+
+Lamp TForm_Tabletten::row_lamp(int n) const { return row_lamps_.at(static_cast<std::size_t>(n - 1)); }
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -8,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "program/OpenedSupply.h"
 #include "storage/SavedValues.h"
 #include "storage/SupplyFile.h"
 #include "supply/DateTime.h"
 #include "supply/Evaluation.h"
+#include "supply/Lamp.h"
+#include "supply/RowFigures.h"
 #include "widgets/Button.h"
 #include "widgets/Edit.h"
 #include "widgets/Form.h"
@@ -24,7 +28,7 @@ namespace ui {
 
 // What the window takes from its creator: the program passes the local clock and the
 // directory of its own file; tests pass a fixed day and a temporary directory. The supply file
-// is sought from that directory, as storage::supply_file_location decides.
+// is sought from that directory, as program::supply_file_location decides.
 struct Environment {
   std::function<supply::DateTime()> clock;
   std::string program_directory;  // ends with "/", or empty for the working directory
@@ -121,7 +125,7 @@ class TForm_Tabletten {
   struct RowValues {
     RowInputs inputs;
     std::string days, date;
-    supply::Color lamp;
+    supply::Lamp lamp;
   };
 
   void MarkRow(int n);
@@ -130,11 +134,15 @@ class TForm_Tabletten {
   RowInputs read_inputs(int n);
   RowValues read_row(int n);
   void write_row(int n, RowValues const& values);
-  void set_row_lamp(int n, supply::Color lamp);
+  void set_row_lamp(int n, supply::Lamp lamp);
+  supply::Lamp row_lamp(int n) const;
   // Replaces a sum typed into row n's stock field by its value.
   void settle_typed_sum(int n);
   void set_fields_read_only(bool read_only);
   void fill_rows_from_saved_values();
+  void show_evaluation(supply::Evaluation const& evaluation);
+  void show_opened_rows(std::vector<program::OpenedSupply::Row> const& opened_rows);
+  void show_row_figures(int n, supply::RowFigures const& figures);
   void show_no_supply_file();
   void warn_about_saved_date(storage::LoadResult const& loaded);
   // Whether the input was written.
@@ -162,6 +170,8 @@ class TForm_Tabletten {
   int current_row_ = 0;
   supply::DateTime saved_date_ = supply::kZeroDate;
   std::vector<std::unique_ptr<MedicationRow>> rows_;
+  // What each row's lamp tells, as its colour shows it.
+  std::array<supply::Lamp, kRows> row_lamps_{};
   // The tablets last added as a new pack, by medication name, for the next pack of the same one.
   std::map<std::string, int> pack_amounts_;
   // What the rows showed after the last opening or save; any other input is unsaved.

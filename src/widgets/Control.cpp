@@ -69,7 +69,7 @@ GdkColor to_gdk_color(Color color) {
 }
 
 void modify_color(GtkWidget* widget, ColorModifier modify, Color color) {
-  if (color == supply::clDefault) {
+  if (color == clDefault) {
     modify(widget, GTK_STATE_NORMAL, nullptr);
   } else {
     GdkColor const gdk = to_gdk_color(color);

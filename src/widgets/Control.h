@@ -5,12 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "supply/Colors.h"
+#include "widgets/Color.h"
 #include "widgets/Geometry.h"
 
 namespace widgets {
 
-using supply::Color;
 class Container;
 class Form;
 

@@ -60,7 +60,7 @@ class Edit final : public Control {
   std::function<void(int step)> alt_arrow_handler_;
   std::function<void()> exit_handler_;
   std::optional<MenuItem> menu_item_;
-  Color color_ = supply::clDefault;
+  Color color_ = clDefault;
   std::array<SignalConnection, 3> signals_;
   // The item of the menu last opened; GTK makes the menu anew each time it opens.
   SignalConnection menu_item_chosen_;

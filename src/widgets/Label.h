@@ -38,7 +38,7 @@ class Label final : public Control {
 
   Rect place_;
   GtkWidget* placed_;  // the label, or the frame a fixed-size label sits in
-  Color font_color_ = supply::clDefault;
+  Color font_color_ = clDefault;
 };
 
 }  // namespace widgets

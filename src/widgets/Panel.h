@@ -21,7 +21,7 @@ class Panel final : public Control, public Container {
   void put(GtkWidget* child, Rect place) override;
 
   GtkWidget* fixed_;
-  Color color_ = supply::clDefault;
+  Color color_ = clDefault;
 };
 
 }  // namespace widgets

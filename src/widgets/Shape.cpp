@@ -25,7 +25,7 @@ gboolean Shape::handle_expose(GtkWidget* widget, GdkEventExpose* /*event*/, gpoi
   GtkAllocation area;
   gtk_widget_get_allocation(widget, &area);
   // The default brush of a shape is white.
-  Color const fill = shape.brush_ == supply::clDefault ? supply::clWhite : shape.brush_;
+  Color const fill = shape.brush_ == clDefault ? clWhite : shape.brush_;
 
   CairoPtr const context(gdk_cairo_create(gtk_widget_get_window(widget)));
   cairo_t* cr = context.get();

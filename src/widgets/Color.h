@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace supply {
+namespace widgets {
 
 // Colours as $00BBGGRR values, the form the window layer and the tests speak.
 using Color = std::uint32_t;
@@ -15,4 +15,4 @@ inline constexpr Color clWhite = 0x00FFFFFF;
 // Not a colour: stands for the control's own default colour.
 inline constexpr Color clDefault = 0x20000000;
 
-}  // namespace supply
+}  // namespace widgets

@@ -1,13 +1,13 @@
-#include "cli/OpenedSupply.h"
+#include "program/OpenedSupply.h"
 
 #include <optional>
 #include <string_view>
 
 #include "supply/DoseText.h"
 
-namespace cli {
+namespace program {
 
-OpenedSupply open_supply(std::string const& path, supply::DateTime today) {
+OpenedSupply open_supply(std::string const& path, supply::DateTime today, supply::DateTime previous_saved_date) {
   using Field = storage::RowField;
   OpenedSupply opened;
   opened.today_text = supply::format_date(today);
@@ -15,6 +15,7 @@ OpenedSupply open_supply(std::string const& path, supply::DateTime today) {
   if (opened.loaded.status != storage::LoadStatus::Loaded) return opened;
 
   storage::SavedValues& values = opened.values;
+  // The evaluation counts the doses the lists show: a text that is no list entry shows "wählen".
   std::vector<std::string> shown_doses;
   for (int n = 1; n <= storage::kRowCount; ++n) {
     shown_doses.emplace_back(
@@ -24,7 +25,7 @@ OpenedSupply open_supply(std::string const& path, supply::DateTime today) {
                                                            ? std::optional<std::string_view>(values.LetztesDatum())
                                                            : std::nullopt;
   opened.fault = supply::saved_date_fault(date_in_file, values.names_medication(), today);
-  opened.evaluation = supply::evaluate(values.LetztesDatum(), supply::kZeroDate, today, shown_doses, opened.fault);
+  opened.evaluation = supply::evaluate(values.LetztesDatum(), previous_saved_date, today, shown_doses, opened.fault);
 
   for (int n = 1; n <= storage::kRowCount; ++n) {
     supply::RowFigures figures = supply::row_figures(values.at(n, Field::Medikament), values.at(n, Field::Einnahme),
@@ -37,4 +38,4 @@ OpenedSupply open_supply(std::string const& path, supply::DateTime today) {
   return opened;
 }
 
-}  // namespace cli
+}  // namespace program

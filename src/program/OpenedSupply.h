@@ -9,10 +9,10 @@
 #include "supply/Evaluation.h"
 #include "supply/RowFigures.h"
 
-namespace cli {
+namespace program {
 
-// What the window shows right after it has opened the supply file, worked out by the same core
-// code, the carry-forward included, without a window.
+// What the window shows right after it has opened the supply file, the carry-forward included:
+// the window shows it, the terminal's table and the reminder tell it.
 struct OpenedSupply {
   struct Row {
     int n = 0;  // 1..10
@@ -22,14 +22,17 @@ struct OpenedSupply {
   };
 
   storage::LoadResult loaded;   // Loaded, or why the file could not be read
-  storage::SavedValues values;  // as read, stocks carried forward
+  storage::SavedValues values;  // as read, stocks carried forward; empty when not Loaded
   std::string today_text;
   supply::SavedDateFault fault = supply::SavedDateFault::None;
   supply::Evaluation evaluation;
   std::vector<Row> rows;  // the rows with a medication, in order
 };
 
-// Reads the supply file at `path` and works out every figure for `today`.
-OpenedSupply open_supply(std::string const& path, supply::DateTime today);
+// Reads the supply file at `path` and works out every figure for `today`. A saved date line
+// without a text counts from `previous_saved_date`: the date the window read before, which a
+// first opening does not have.
+OpenedSupply open_supply(std::string const& path, supply::DateTime today,
+                         supply::DateTime previous_saved_date = supply::kZeroDate);
 
-}  // namespace cli
+}  // namespace program

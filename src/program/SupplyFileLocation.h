@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace storage {
+namespace program {
 
 // Where a build keeps the supply file.
 enum class SupplyFilePlace {
@@ -33,4 +33,4 @@ SupplyFileLocation locate_supply_file(SupplyFilePlace place, std::string const& 
 // locate_supply_file with this build's place and this process's environment.
 SupplyFileLocation supply_file_location(std::string const& program_directory);
 
-}  // namespace storage
+}  // namespace program

@@ -1,10 +1,10 @@
-#include "ui/ProgramLocation.h"
+#include "program/ProgramLocation.h"
 
 #include <unistd.h>
 
 #include <array>
 
-namespace ui {
+namespace program {
 
 std::string program_directory() {
   std::array<char, 4096> buffer{};
@@ -14,4 +14,4 @@ std::string program_directory() {
   return path.substr(0, path.rfind('/') + 1);
 }
 
-}  // namespace ui
+}  // namespace program

@@ -1,4 +1,4 @@
-#include "storage/SupplyFileLocation.h"
+#include "program/SupplyFileLocation.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #error "SUPPLY_FILE_IN_DATA_HOME must be 0 or 1, as the build option SUPPLY_FILE_IN_DATA_HOME says"
 #endif
 
-namespace storage {
+namespace program {
 namespace {
 
 constexpr SupplyFilePlace kBuildPlace =
@@ -74,14 +74,14 @@ std::optional<std::string_view> variable(char const* name) {
 SupplyFileLocation locate_supply_file(SupplyFilePlace place, std::string const& program_directory,
                                       std::optional<std::string_view> xdg_data_home,
                                       std::optional<std::string_view> home) {
-  std::string beside = supply_file_path(program_directory);
+  std::string beside = storage::supply_file_path(program_directory);
   std::optional<std::string> const data = data_folder(xdg_data_home, home);
   // Without any home to write to, the program's folder is the only place left.
   if (!data) return {std::move(beside), false};
   if (place == SupplyFilePlace::BesideProgram && (may_write_folder(program_directory) || is_readable_file(beside))) {
     return {std::move(beside), false};
   }
-  return {supply_file_path(*data), true};
+  return {storage::supply_file_path(*data), true};
 }
 
 SupplyFileLocation supply_file_location(std::string const& program_directory) {
@@ -92,4 +92,4 @@ SupplyFileLocation supply_file_location(std::string const& program_directory) {
   return locate_supply_file(kBuildPlace, program_directory, variable("XDG_DATA_HOME"), home);
 }
 
-}  // namespace storage
+}  // namespace program

@@ -2,10 +2,10 @@
 
 #include <string>
 
-namespace ui {
+namespace program {
 
 // The directory of the running program file with a trailing "/", or empty when the system
 // does not tell (the supply file's bare name then resolves against the working directory).
 std::string program_directory();
 
-}  // namespace ui
+}  // namespace program

@@ -1,0 +1,37 @@
+#include "program/LoadFailure.h"
+
+namespace program {
+namespace {
+
+constexpr std::string_view kNotFound = "Tabletten.ini nicht gefunden";
+constexpr std::string_view kUnreadable = "Tabletten.ini kann nicht gelesen werden";
+
+std::string missing_text(std::string_view path, FailureReader reader) {
+  switch (reader) {
+    // The window itself is where the data are entered, so it tells what to do there.
+    case FailureReader::Window: return std::string(kNotFound) + "\nBitte Daten eingeben und speichern";
+    case FailureReader::Terminal: return std::string(kNotFound) + ": " + std::string(path);
+    // Before the first save there is no file yet: the window makes it.
+    case FailureReader::Notification:
+      return std::string(kNotFound) + ":\n" + std::string(path) +
+             "\nBitte das Programm öffnen und die Vorräte speichern.";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string load_failure_text(storage::LoadResult const& loaded, std::string_view path, FailureReader reader) {
+  switch (loaded.status) {
+    case storage::LoadStatus::Loaded: return {};
+    case storage::LoadStatus::Missing: return missing_text(path, reader);
+    case storage::LoadStatus::Unreadable: {
+      std::string const cause = std::string(path) + ": " + loaded.reason;
+      if (reader == FailureReader::Terminal) return std::string(kUnreadable) + ": " + cause;
+      return std::string(kUnreadable) + ":\n" + cause;
+    }
+  }
+  return {};
+}
+
+}  // namespace program
