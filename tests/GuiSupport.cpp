@@ -89,6 +89,31 @@ void activate(GtkWindow* window) {
   XFlush(event.xclient.display);
 }
 
+void request_close(GtkWindow* window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  GdkScreen* screen = gtk_window_get_screen(window);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.display = GDK_WINDOW_XDISPLAY(gdk_window);
+  event.xclient.window = GDK_WINDOW_XID(gdk_window);
+  event.xclient.format = 32;
+  auto const time = static_cast<long>(gdk_x11_get_server_time(gdk_window));
+  if (gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_CLOSE_WINDOW")) != FALSE) {
+    // Source 2 is a pager, as for an activation.
+    event.xclient.message_type = gdk_x11_get_xatom_by_name("_NET_CLOSE_WINDOW");
+    event.xclient.data.l[0] = time;
+    event.xclient.data.l[1] = 2;
+    XSendEvent(event.xclient.display, GDK_WINDOW_XID(gdk_screen_get_root_window(screen)), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  } else {
+    event.xclient.message_type = gdk_x11_get_xatom_by_name("WM_PROTOCOLS");
+    event.xclient.data.l[0] = static_cast<long>(gdk_x11_get_xatom_by_name("WM_DELETE_WINDOW"));
+    event.xclient.data.l[1] = time;
+    XSendEvent(event.xclient.display, event.xclient.window, False, NoEventMask, &event);
+  }
+  XFlush(event.xclient.display);
+}
+
 void let_focus_follow_the_pointer_over(GtkWindow* window) {
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
   Display* display = GDK_WINDOW_XDISPLAY(gdk_window);

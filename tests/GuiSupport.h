@@ -25,6 +25,11 @@ bool window_manager_running();
 // manager where there is one (as a pager or task bar asks), else directly.
 void activate(GtkWindow* window);
 
+// Asks for `window` to be closed as its title bar's close button does: through the window manager
+// where there is one (as a task bar asks), else as a window manager then asks the window itself.
+// The request reaches the window through the X server, as a delete event.
+void request_close(GtkWindow* window);
+
 // Lets the keyboard focus follow the pointer (X's PointerRoot) and puts the pointer over
 // `window`, which is then active through the pointer.
 void let_focus_follow_the_pointer_over(GtkWindow* window);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+#include "ui/Tabletten_1.h"
+
+namespace window_testing {
+
+// How a user asks the program to end: OK, the window's close request as the window system
+// delivers it (a delete event), or the close request sent to the window manager (its close
+// button, Alt+F4, a task bar's "Schließen"), which reaches the window through the X server.
+enum class Ending { Ok, Close, WindowManager };
+
+std::ostream& operator<<(std::ostream& out, Ending ending);
+
+// The answers to the question about unsaved input, by button.
+enum UnsavedAnswer : std::size_t { Save = 0, Discard = 1, KeepEditing = 2 };
+
+// Sends the window system's delete event to `window`, as it comes of a close request.
+void send_delete_event(GtkWidget* window);
+
+// Presses `keyval` in `window` as the keyboard does: key bindings go by the key's code.
+void press_key(GtkWidget* window, guint keyval);
+
+// Asks the window to end from inside the event loop, as a click or a close request comes, and
+// tells whether that ended the loop. A close request through the window manager that never
+// reaches the window fails the test.
+bool ends_the_loop(ui::TForm_Tabletten& w, Ending ending);
+
+// What a user meets on the way to a new pack: the context menu of a stock field and the box.
+struct PackBoxSeen {
+  bool offered = false;  // whether the menu offered "Packung hinzufügen …" to choose
+  bool answered = false;
+  std::string title, initial, preview_before, preview;
+  std::string box_name, field_name, field_description;
+};
+
+// The popup menu on the screen, or null.
+GtkWidget* shown_menu();
+
+// Adds a pack to row n's stock as a user does at the keyboard: the field takes the focus,
+// `menu_key` opens its context menu, "p" (the item's mnemonic) chooses "Packung hinzufügen …",
+// the amount is typed into the box and `answer` pressed. A greyed item is left with Escape.
+PackBoxSeen add_pack(ui::TForm_Tabletten& w, int n, std::string const& amount, guint answer = GDK_Return,
+                     guint menu_key = GDK_Menu, GdkModifierType modifiers = static_cast<GdkModifierType>(0));
+
+}  // namespace window_testing

@@ -1,0 +1,145 @@
+#include "window/WindowFixture.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "widgets/Form.h"
+
+namespace window_testing {
+
+using namespace std::chrono_literals;
+
+supply::DateTime date(int y, unsigned m, unsigned d) {
+  return supply::to_date_time(std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d});
+}
+
+std::string fixture(std::string const& name) { return testing_support::read_fixture(name); }
+
+std::string without_end(std::string folder) {
+  if (folder.ends_with('/')) folder.pop_back();
+  return folder;
+}
+
+std::ostream& operator<<(std::ostream& out, Message const& message) {
+  return out << message.caption << ": " << message.text;
+}
+
+void WindowTest::SetUp() {
+  widgets::set_message_box_recorder([this](std::string_view caption, std::string_view text) {
+    messages.push_back({std::string(caption), std::string(text)});
+  });
+  widgets::set_question_box_recorder(
+      [this](std::string_view caption, std::string_view text, std::vector<std::string_view> const& buttons) {
+        questions.push_back({std::string(caption), std::string(text)});
+        question_buttons.assign(buttons.begin(), buttons.end());
+        return static_cast<std::size_t>(answer);
+      });
+  problems_before_ = testing_support::gtk_problem_count();
+}
+
+void WindowTest::TearDown() {
+  other_.reset();
+  form_.reset();
+  // GTK's complaints about the teardown are counted once all of it has happened: the X server's
+  // answers are in after a round trip, and the loop's own work is done once no timer is armed.
+  gdk_display_sync(gdk_display_get_default());
+  EXPECT_TRUE(testing_support::run_until_at_rest()) << "the teardown never came to rest";
+  widgets::set_message_box_recorder({});
+  widgets::set_question_box_recorder({});
+  EXPECT_EQ(testing_support::gtk_problem_count(), problems_before_) << testing_support::last_gtk_problem();
+}
+
+ui::TForm_Tabletten& WindowTest::open(double scale, Wait wait) {
+  form_ = std::make_unique<ui::TForm_Tabletten>(ui::Environment{[this] { return today; }, directory, scale});
+  form_->show();
+  if (wait == Wait::Activated) {
+    GtkWindow* window = form_->Form.window();
+    // Whether a window manager gives a new window the focus is its own policy (openbox's may
+    // not while it is still starting): there the test asks for it as a user's task bar would.
+    if (testing_support::window_manager_running() &&
+        !pump_until([window] { return gtk_window_is_active(window) != FALSE; }, 500ms)) {
+      testing_support::activate(window);
+    }
+    EXPECT_TRUE(testing_support::settle(window)) << "the window was never activated";
+  } else {
+    GtkWidget* window = GTK_WIDGET(form_->Form.window());
+    EXPECT_TRUE(pump_until([window] { return gdk_window_is_viewable(gtk_widget_get_window(window)) != FALSE; }));
+    gdk_window_process_all_updates();
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+  }
+  return *form_;
+}
+
+void WindowTest::switch_away_and_back() {
+  switch_away();
+  switch_back();
+}
+
+void WindowTest::switch_away() {
+  show_other_window();
+  GtkWindow* other = GTK_WINDOW(other_.get());
+  testing_support::activate(other);
+  EXPECT_TRUE(pump_until([other] { return gtk_window_is_active(other) != FALSE; }));
+  EXPECT_FALSE(gtk_window_is_active(form_->Form.window()));
+}
+
+void WindowTest::show_other_window() {
+  if (other_) return;
+  other_.reset(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(GTK_WINDOW(other_.get()), "Ein anderes Fenster");
+  gtk_window_set_focus_on_map(GTK_WINDOW(other_.get()), FALSE);
+  gtk_widget_show(other_.get());
+  EXPECT_TRUE(pump_until([this] { return gdk_window_is_viewable(gtk_widget_get_window(other_.get())) != FALSE; }));
+}
+
+void WindowTest::switch_back() {
+  GtkWindow* window = form_->Form.window();
+  // A window manager busy with the last switch may drop a request; a user would click again.
+  for (int attempt = 0; attempt < 3 && gtk_window_is_active(window) == FALSE; ++attempt) {
+    testing_support::activate(window);
+    pump_until([window] { return gtk_window_is_active(window) != FALSE; }, 1s);
+  }
+  EXPECT_TRUE(testing_support::settle(form_->Form.window())) << "the window did not become active again";
+  other_.reset();
+}
+
+std::ostream& operator<<(std::ostream& out, ShownRow const& row) {
+  return out << '{' << row.name << '|' << row.dose << '|' << row.stock << '|' << row.days << '|' << row.date << '|'
+             << std::hex << row.lamp << std::dec << '}';
+}
+
+ShownRow shown(ui::TForm_Tabletten& w, int n) {
+  auto& row = w.row(n);
+  return {row.Edit_M.text(),        row.ListBox_M.selected_text(), row.Edit_Vorrat.text(),
+          row.Label_Tage.caption(), row.Label_Datum.caption(),     row.Shape.brush_color()};
+}
+
+std::vector<ShownRow> rows_shown(ui::TForm_Tabletten& w) {
+  std::vector<ShownRow> rows;
+  for (int n = 1; n <= 10; ++n) rows.push_back(shown(w, n));
+  return rows;
+}
+
+void expect_viewing(ui::TForm_Tabletten& w) {
+  EXPECT_FALSE(w.EditMode());
+  EXPECT_EQ(w.Button_Bearbeiten.caption(), "Bearbeiten");
+  EXPECT_EQ(w.Panel_Speichern.color(), clDefault);
+  EXPECT_EQ(w.Label_Mitteilung.caption(), "zum Ändern den Bearbeiten-Button drücken");
+  EXPECT_EQ(w.Label_Mitteilung.font_color(), clDefault);
+  for (int n = 1; n <= 10; ++n) {
+    EXPECT_TRUE(w.row(n).Edit_M.read_only()) << n;
+    EXPECT_TRUE(w.row(n).Edit_Vorrat.read_only()) << n;
+  }
+}
+
+void expect_editing(ui::TForm_Tabletten& w) {
+  EXPECT_TRUE(w.EditMode());
+  EXPECT_EQ(w.Button_Bearbeiten.caption(), "Speichern");
+  EXPECT_EQ(w.Label_Mitteilung.font_color(), clGreen);
+  for (int n = 1; n <= 10; ++n) {
+    EXPECT_FALSE(w.row(n).Edit_M.read_only()) << n;
+    EXPECT_FALSE(w.row(n).Edit_Vorrat.read_only()) << n;
+  }
+}
+
+}  // namespace window_testing

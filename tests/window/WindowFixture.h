@@ -1,0 +1,115 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "GuiSupport.h"
+#include "Sandbox.h"
+#include "widgets/Color.h"
+#include "supply/DateTime.h"
+#include "ui/Tabletten_1.h"
+
+namespace window_testing {
+
+// The colours the window shows, named once for every window test.
+using widgets::clDefault;
+using widgets::clGreen;
+using widgets::clLime;
+using widgets::clRed;
+using widgets::clYellow;
+using widgets::Color;
+using testing_support::Box;
+using testing_support::box_in_window;
+using testing_support::find_widget;
+using testing_support::pump_until;
+using testing_support::read_file;
+using testing_support::Sandbox;
+using testing_support::SmallFileSystem;
+using Field = storage::RowField;
+
+supply::DateTime date(int y, unsigned m, unsigned d);
+
+std::string fixture(std::string const& name);
+
+// A folder as a message names it: without its trailing "/".
+std::string without_end(std::string folder);
+
+struct Message {
+  std::string caption, text;
+  bool operator==(Message const&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, Message const& message);
+
+// The window on a day of the test's choosing, in a program folder of its own, with the message
+// and question boxes recorded instead of shown.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Shows the window and waits until the window system has activated it, or only until it is
+  // laid out (a window twice the size may not fit a small screen to be activated).
+  enum class Wait { Activated, LaidOut };
+  ui::TForm_Tabletten& open(double scale = 1.0, Wait wait = Wait::Activated);
+
+  // Activates another window and then ours again, as a user switching windows does.
+  void switch_away_and_back();
+  // Done once the other window is active: our window may drop its activity for a moment
+  // without any switch, when a window manager takes the focus over from the pointer.
+  void switch_away();
+  // Another window on the screen, not yet active.
+  void show_other_window();
+  void switch_back();
+
+  void write_supply_file(std::string_view content) { box.write("Tabletten.ini", content); }
+  std::string supply_file() { return box.read("Tabletten.ini"); }
+
+  Sandbox box;
+  std::string directory = box.dir();  // where the program file "lies"
+  // The user's data folder and home lie in a sandbox of their own: no test writes outside its
+  // temporary folders, and `box` lists the program's folder alone.
+  Sandbox home_box;
+  std::string data_home = home_box.path("daten/geteilt");
+  testing_support::ScopedEnvironment data_home_variable{"XDG_DATA_HOME", data_home.c_str()};
+  testing_support::ScopedEnvironment home_variable{"HOME", home_box.path("heim").c_str()};
+  supply::DateTime today = date(2026, 12, 14) + 10.0 / 24.0;
+  std::vector<Message> messages;
+  // The question whether to overwrite a file changed since it was read, and the answer given.
+  enum Answer { Overwrite = 0, Reread = 1, Cancel = 2 };
+  std::vector<Message> questions;
+  std::vector<std::string> question_buttons;
+  Answer answer = Cancel;
+
+ private:
+  struct WindowDestroyer {
+    void operator()(GtkWidget* window) const { gtk_widget_destroy(window); }
+  };
+  std::unique_ptr<ui::TForm_Tabletten> form_;
+  std::unique_ptr<GtkWidget, WindowDestroyer> other_;
+  int problems_before_ = 0;
+};
+
+// What a row shows: its four texts and the colour of its lamp.
+struct ShownRow {
+  std::string name, dose, stock, days, date;
+  Color lamp;
+  bool operator==(ShownRow const&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, ShownRow const& row);
+
+ShownRow shown(ui::TForm_Tabletten& w, int n);
+// All ten rows, from the top.
+std::vector<ShownRow> rows_shown(ui::TForm_Tabletten& w);
+
+void expect_viewing(ui::TForm_Tabletten& w);
+void expect_editing(ui::TForm_Tabletten& w);
+
+}  // namespace window_testing

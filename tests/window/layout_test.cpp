@@ -1,0 +1,184 @@
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "window/WindowFixture.h"
+
+namespace window_testing {
+namespace {
+
+// The window laid out at a screen scale (96 DPI gives 1, 192 DPI gives 2), showing the filled file.
+class LayoutTest : public WindowTest, public testing::WithParamInterface<double> {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    write_supply_file(fixture("filled.ini"));
+    window_ = &open(GetParam(), Wait::LaidOut);
+  }
+
+  ui::TForm_Tabletten& w() { return *window_; }
+  GtkWidget* window() { return GTK_WIDGET(window_->Form.window()); }
+  // A length of the layout at 96 DPI, at the scale under test.
+  int s(int length) const { return static_cast<int>(length * GetParam()); }
+
+ private:
+  ui::TForm_Tabletten* window_ = nullptr;
+};
+
+TEST_P(LayoutTest, every_control_lies_in_its_layout_box) {
+  struct Case {
+    char const* name;
+    Box at_96;
+  };
+  std::vector<Case> const cases = {
+      {"Edit_M5", {16, 208, 264, 26}},        {"Edit_Vorrat1", {405, 78, 72, 26}},
+      {"Button_Ende", {565, 472, 131, 25}},   {"Shape10", {685, 367, 33, 25}},
+      {"Panel_Speichern", {8, 461, 144, 42}}, {"Button_Bearbeiten", {16, 469, 131, 25}},
+      {"Button_hoch", {193, 438, 75, 28}},    {"Button_runter", {193, 469, 75, 28}},
+      {"Shape11", {64, 432, 33, 25}},
+  };
+  GtkAllocation client;
+  gtk_widget_get_allocation(gtk_bin_get_child(GTK_BIN(window())), &client);
+  EXPECT_EQ(client.width, s(737));
+  EXPECT_EQ(client.height, s(507));
+  EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(window())));
+  for (auto const& [name, at_96] : cases) {
+    GtkWidget* widget = find_widget(window(), name);
+    ASSERT_NE(widget, nullptr) << name;
+    // A button that lies over a panel has a window of its own around it.
+    if (GTK_IS_EVENT_BOX(gtk_widget_get_parent(widget)) && GTK_IS_BUTTON(widget))
+      widget = gtk_widget_get_parent(widget);
+    EXPECT_EQ(box_in_window(widget, window()), (Box{s(at_96.left), s(at_96.top), s(at_96.width), s(at_96.height)}))
+        << name;
+  }
+  GtkWidget* label = find_widget(window(), "Label_Datum3");
+  ASSERT_NE(label, nullptr);
+  Box const frame = box_in_window(gtk_widget_get_parent(label), window());
+  EXPECT_EQ(frame, (Box{s(589), s(149), s(80), s(18)}));
+  Box const text = box_in_window(label, window());
+  EXPECT_EQ(text.left + text.width, frame.left + frame.width) << "right-aligned";
+  // Self-sizing texts must not run into their neighbours.
+  Box const hint = box_in_window(find_widget(window(), "Label_Mitteilung"), window());
+  Box const advice = box_in_window(find_widget(window(), "Label_Speichermitteilung"), window());
+  EXPECT_LE(hint.left + hint.width, advice.left) << hint.width;
+  int x = 0;
+  int y = 0;
+  gtk_window_get_position(GTK_WINDOW(window()), &x, &y);
+  EXPECT_EQ(x, s(350));
+  EXPECT_EQ(y, s(250));
+}
+
+// A self-sizing text may come out wider on the screen than its layout width; the text after it on
+// the same line then moves right by as much, so the gap the layout leaves between the two stays.
+// The advice keeps one place in both modes; every other text keeps its layout corner.
+TEST_P(LayoutTest, a_text_after_a_wider_text_keeps_its_layout_gap) {
+  struct Pair {
+    char const* leader;
+    int leader_left, leader_width;
+    char const* follower;
+    int follower_left, top;
+  };
+  std::vector<Pair> const pairs = {
+      {"Label1", 16, 116, "Label_Datum", 138, 8},
+      {"Label6", 237, 110, "Label_Altdatum", 350, 8},
+      {"Label_Vergangen", 464, 115, "Label_Tage", 584, 8},
+      {"Label_Mitteilung", 16, 301, "Label_Speichermitteilung", 328, 408},
+  };
+  struct Corner {
+    char const* name;
+    int left, top;
+  };
+  std::vector<Corner> const kept = {
+      {"Label1", 16, 8},   {"Label6", 237, 8},  {"Label_Vergangen", 464, 8}, {"Label_Mitteilung", 16, 408},
+      {"Label2", 16, 40},  {"Label3", 288, 40}, {"Label4", 405, 40},         {"Label5", 506, 40},
+      {"Label7", 589, 40},
+  };
+  auto const place = [this](char const* name) { return box_in_window(find_widget(window(), name), window()); };
+  GtkWidget* hint = find_widget(window(), "Label_Mitteilung");
+  auto const hint_laid_out = [hint] {
+    GtkRequisition wanted;
+    gtk_widget_size_request(hint, &wanted);
+    GtkAllocation given;
+    gtk_widget_get_allocation(hint, &given);
+    return given.width == wanted.width;
+  };
+  // Per follower: where it stands and the least left edge that keeps the gap, in each mode.
+  std::map<std::string, std::vector<int>> left_in_mode;
+  std::map<std::string, int> least_left;
+  for (bool const editing : {false, true}) {
+    SCOPED_TRACE(editing ? "editing" : "viewing");
+    if (editing) w().Button_Bearbeiten.click();
+    ASSERT_TRUE(pump_until(hint_laid_out));
+    for (auto const& [leader, leader_left, leader_width, follower, follower_left, top] : pairs) {
+      Box const leading = place(leader);
+      Box const following = place(follower);
+      int const gap = s(follower_left - (leader_left + leader_width));
+      int const least = std::max(s(follower_left), leading.left + leading.width + gap);
+      least_left[follower] = std::max(least_left[follower], least);
+      left_in_mode[follower].push_back(following.left);
+      EXPECT_EQ(following.top, s(top)) << follower;
+    }
+    for (auto const& [name, left, top] : kept) {
+      Box const at = place(name);
+      EXPECT_EQ((std::pair{at.left, at.top}), (std::pair{s(left), s(top)})) << name;
+    }
+  }
+  for (auto const& [follower, lefts] : left_in_mode) {
+    EXPECT_EQ(lefts[0], lefts[1]) << follower << " jumps between the modes";
+    // The label's own width rounds its text's width to the nearest pixel; the move rounds up.
+    EXPECT_GE(lefts[0], least_left[follower]) << follower << " runs into the gap";
+    EXPECT_LE(lefts[0], least_left[follower] + 1) << follower << " moved further than the overrun";
+  }
+}
+
+// WCAG's contrast ratio of two colours.
+double contrast(GdkColor const& one, GdkColor const& other) {
+  auto const luminance = [](GdkColor const& color) {
+    auto const linear = [](guint16 channel) {
+      double const c = channel / 65535.0;
+      return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+  };
+  double const lighter = std::max(luminance(one), luminance(other));
+  double const darker = std::min(luminance(one), luminance(other));
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
+// The chosen dose stays readable whether its list has the focus or not, and the lists' scroll
+// arrows grow with the screen's DPI inside the list's layout box.
+TEST_P(LayoutTest, dose_lists_show_the_chosen_dose_readably_and_scale_their_arrows) {
+  for (auto const& [n, top] : {std::pair{1, 77}, std::pair{10, 368}}) {
+    SCOPED_TRACE(n);
+    widgets::ListBox const& list = w().row(n).ListBox_M;
+    GtkStyle const* style = gtk_widget_get_style(list.widget());
+    for (GtkStateType const state : {GTK_STATE_ACTIVE, GTK_STATE_SELECTED}) {
+      EXPECT_GE(contrast(style->text[state], style->base[state]), 4.5)
+          << (state == GTK_STATE_ACTIVE ? "without the focus" : "with the focus");
+    }
+    EXPECT_EQ(box_in_window(list.tab_stop(), window()), (Box{s(288), s(top), s(100), s(25)}));
+  }
+  GtkWidget* scrollbar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(w().row(1).ListBox_M.tab_stop()));
+  ASSERT_NE(scrollbar, nullptr);
+  ASSERT_TRUE(pump_until([scrollbar] { return gtk_widget_get_mapped(scrollbar) != FALSE; }));
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(scrollbar, &allocation);
+  // GTK's own sizes at 96 DPI: a slider 14 wide in a border of 1, arrows 14 long.
+  EXPECT_NEAR(allocation.width, s(16), 2);
+  gint stepper = 0;
+  gtk_widget_style_get(scrollbar, "stepper-size", &stepper, nullptr);
+  EXPECT_EQ(stepper, s(14));
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenScales, LayoutTest, testing::Values(1.0, 2.0),
+                         [](testing::TestParamInfo<double> const& scale) {
+                           return "at_" + std::to_string(static_cast<int>(scale.param * 96)) + "_dpi";
+                         });
+
+}  // namespace
+}  // namespace window_testing

@@ -1,0 +1,308 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "window/WindowFixture.h"
+
+namespace window_testing {
+namespace {
+
+// What the window shows once it has read Tabletten.ini, or found none or an unreadable one.
+class OpeningTest : public WindowTest {};
+
+TEST_F(OpeningTest, first_start_without_a_file_asks_for_data_in_edit_mode) {
+  auto& w = open();
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0], (Message{"Fehler", "Tabletten.ini nicht gefunden\nBitte Daten eingeben und speichern"}));
+  expect_editing(w);
+  EXPECT_EQ(w.Label_Mitteilung.caption(), "noch keine Daten vorhanden, bitte eingeben und speichern");
+  EXPECT_EQ(w.Panel_Speichern.color(), clLime);
+  EXPECT_FALSE(w.Label_Speichermitteilung.visible());
+  EXPECT_EQ(w.Label_Datum.caption(), "14.12.2026");
+  EXPECT_EQ(w.Label_Altdatum.caption(), "noch keines");
+  EXPECT_EQ(w.Label_Tage.caption(), "0");
+  for (int n = 1; n <= 10; ++n) {
+    EXPECT_EQ(shown(w, n), (ShownRow{"", "", "", "???", "???", clGreen})) << n;
+  }
+  EXPECT_FALSE(box.exists("Tabletten.ini"));
+}
+
+TEST_F(OpeningTest, opening_on_a_later_day_carries_stocks_forward) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  EXPECT_TRUE(messages.empty());
+  expect_viewing(w);
+  EXPECT_EQ(w.Label_Datum.caption(), "14.12.2026");
+  EXPECT_EQ(w.Label_Altdatum.caption(), "01.12.2026");
+  EXPECT_EQ(w.Label_Tage.caption(), "13");
+  EXPECT_EQ(w.DaysPassed(), 13);
+  EXPECT_EQ(shown(w, 1), (ShownRow{"Blutdruck 5 mg", "1 tgl.", "29", "29", "12.01.2027", clYellow}));
+  EXPECT_EQ(shown(w, 2), (ShownRow{"Vitamin D", "½ tgl.", "9", "17", "31.12.2026", clYellow}));
+  EXPECT_EQ(shown(w, 3), (ShownRow{"Schmerzmittel", "2 tgl.", "14", "7", "21.12.2026", clRed}));
+  EXPECT_EQ(shown(w, 4), (ShownRow{"", "wählen", "", "???", "???", clDefault}));
+  EXPECT_EQ(shown(w, 5), (ShownRow{"Magnesium", "¼ tgl.", "7", "27", "10.01.2027", clYellow}));
+  EXPECT_EQ(shown(w, 6), (ShownRow{"Schilddrüse 50 µg", "1 tgl.", "87", "87", "11.03.2027", clGreen}));
+  EXPECT_EQ(w.SavedValues().at(1, Field::Vorrat), "29");
+  // A quarter dose is shown: 13 days is one past a four-day cycle.
+  EXPECT_EQ(w.Shape11.brush_color(), clRed);
+  EXPECT_EQ(w.Label_Speichermitteilung.caption(), "(optimaler Zeitpunkt: in 3 Tagen)");
+  EXPECT_TRUE(w.Label_Speichermitteilung.visible());
+  EXPECT_TRUE(w.Button_Bearbeiten.has_focus());
+  EXPECT_EQ(w.row(1).Shape.accessible_description(), "gelb: Vorrat reicht 8 bis 30 Tage");
+  EXPECT_EQ(w.row(1).Shape.accessible_name(), "Ampel 1: gelb, Vorrat reicht 8 bis 30 Tage");
+  EXPECT_EQ(w.row(1).Shape.accessible_role(), ATK_ROLE_IMAGE);
+  EXPECT_EQ(w.row(4).Shape.accessible_description(), "kein Medikament");
+  EXPECT_EQ(w.row(4).Shape.accessible_name(), "Ampel 4: kein Medikament");
+  EXPECT_EQ(w.Shape11.accessible_description(), "rot: heute ist kein guter Tag zum Speichern");
+  EXPECT_EQ(w.Shape11.accessible_name(), "Speicherampel: rot, heute ist kein guter Tag zum Speichern");
+  EXPECT_STREQ(atk_object_get_description(gtk_widget_get_accessible(GTK_WIDGET(w.Form.window()))),
+               "Programm zum Beobachten des Medikamentenvorrats, Version 1.1 vom 15.10.2025");
+  EXPECT_STREQ(gtk_window_get_title(w.Form.window()), "Wie lange komme ich mit meinen Tabletten aus ?");
+  GdkPixbuf* icon = gtk_window_get_icon(w.Form.window());
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(icon), 48);
+  EXPECT_EQ(gdk_pixbuf_get_height(icon), 48);
+  EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
+}
+
+// A file that exists but cannot be opened or read is reported with its reason, not as missing,
+// and is never replaced; the window keeps running, and once the file can be read the next
+// activation opens it as usual.
+TEST_F(OpeningTest, a_file_that_cannot_be_read_is_reported_never_overwritten_and_read_once_it_can_be) {
+  struct Case {
+    char const* what;
+    std::function<void()> make;
+    std::string reason;
+    std::function<void()> expect_unchanged;
+    std::function<void()> make_readable;
+  };
+  std::string const path = box.path("Tabletten.ini");
+  auto const write_filled = [&] { write_supply_file(fixture("filled.ini")); };
+  std::vector<Case> const cases = {
+      {"a link to itself", [&] { ASSERT_EQ(::symlink("Tabletten.ini", path.c_str()), 0); },
+       "Zu viele Ebenen aus symbolischen Links", [&] { EXPECT_TRUE(std::filesystem::is_symlink(path)); },
+       [&] {
+         std::filesystem::remove(path);
+         write_filled();
+       }},
+      {"no read permission",
+       [&] {
+         write_filled();
+         ::chmod(path.c_str(), 0);
+       },
+       "Keine Berechtigung",
+       [&] {
+         ::chmod(path.c_str(), 0644);
+         EXPECT_EQ(supply_file(), fixture("filled.ini"));
+       },
+       [&] { ::chmod(path.c_str(), 0644); }},
+      {"a directory in its place", [&] { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0); }, "Ist ein Verzeichnis",
+       [&] { EXPECT_TRUE(std::filesystem::is_directory(path)); },
+       [&] {
+         ASSERT_EQ(::rmdir(path.c_str()), 0);
+         write_filled();
+       }},
+  };
+  auto const open_unreadable = [&](Case const& c) -> ui::TForm_Tabletten& {
+    std::filesystem::remove(path);
+    messages.clear();
+    c.make();
+    auto& w = open();
+    EXPECT_EQ(
+        messages,
+        (std::vector<Message>{{"Fehler", "Tabletten.ini kann nicht gelesen werden:\n" + path + ": " + c.reason}}));
+    expect_viewing(w);
+    EXPECT_EQ(w.Label_Datum.caption(), "14.12.2026");
+    EXPECT_EQ(w.Label_Altdatum.caption(), "noch keines");
+    return w;
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      SCOPED_TRACE("a save");
+      auto& w = open_unreadable(c);
+      w.Button_Bearbeiten.click();
+      w.row(1).Edit_M.set_text("Neu");
+      w.row(1).ListBox_M.select(3);
+      w.row(1).Edit_Vorrat.set_text("5");
+      w.Button_Bearbeiten.click();
+      EXPECT_TRUE(questions.empty()) << "a file that cannot be read is never offered for overwriting";
+      ASSERT_EQ(messages.size(), 2U);
+      EXPECT_EQ(messages[1].text, "Tabletten.ini kann nicht gespeichert werden:\n" + path + ": " + c.reason);
+      expect_editing(w);
+      c.expect_unchanged();
+    }
+    {
+      SCOPED_TRACE("readable again");
+      auto& w = open_unreadable(c);
+      c.make_readable();
+      switch_away_and_back();
+      EXPECT_EQ(messages.size(), 1U);
+      EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "29");
+      w.Button_Bearbeiten.click();
+      w.Button_Bearbeiten.click();
+      expect_viewing(w);
+      EXPECT_EQ(messages.size(), 1U);
+    }
+  }
+}
+
+// Text from a file saved by a Windows-1252 editor is shown, and saved back as UTF-8.
+TEST_F(OpeningTest, windows_1252_text_is_shown_converted_and_saved_as_utf8) {
+  write_supply_file(fixture("windows_1252.ini"));
+  auto& w = open();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(w.row(1).Edit_M.text(), "Müller Tropfen");
+  // A dose written by such an editor keeps its meaning and its stock.
+  EXPECT_EQ(shown(w, 2), (ShownRow{"Vitamin D", "½ tgl.", "14", "27", "10.01.2027", clYellow}));
+  // UTF-8 and Windows-1252 bytes on one line.
+  EXPECT_EQ(w.row(3).Edit_M.text(), "Grüne Tropfen für März");
+  EXPECT_EQ(w.row(3).ListBox_M.selected_text(), "¼ tgl.");
+  w.Button_Bearbeiten.click();
+  w.Button_Bearbeiten.click();
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_EQ(supply_file(),
+            "LetztesDatum=14.12.2026\nMedikament1=Müller Tropfen\nEinnahme1=1 tgl.\nVorrat1=17\n"
+            "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=14\n"
+            "Medikament3=Grüne Tropfen für März\nEinnahme3=¼ tgl.\nVorrat3=5\n");
+}
+
+// A saved date that cannot be counted from would take decades or a wrong number of days off
+// every stock: the stocks are shown as saved, and the user is told once per file.
+TEST_F(OpeningTest, an_unusable_saved_date_takes_no_days_off_and_says_so_once) {
+  std::string const rows = fixture("filled.ini").substr(std::string_view("LetztesDatum=01.12.2026\n").size());
+  std::string const nothing_taken_off =
+      "\nEs wurden keine Tage vom Vorrat abgezogen. Bitte die Vorräte prüfen und speichern.";
+  struct Case {
+    std::string date_line;
+    std::string warning;
+  };
+  std::vector<Case> const cases = {
+      {"LetztesDatum=31.11.2026\n",
+       "Das Speicherdatum „31.11.2026“ in Tabletten.ini ist kein gültiges Datum." + nothing_taken_off},
+      {"LetztesDatum=00.00.0000\n",
+       "Das Speicherdatum „00.00.0000“ in Tabletten.ini ist kein gültiges Datum." + nothing_taken_off},
+      {"LetztesDatum=\n", "Tabletten.ini enthält kein Speicherdatum." + nothing_taken_off},
+      {"", "Tabletten.ini enthält kein Speicherdatum." + nothing_taken_off},
+      {"LetztesDatum=20.12.2026\n",
+       "Das Speicherdatum „20.12.2026“ in Tabletten.ini liegt nach dem heutigen Datum." + nothing_taken_off},
+      {"LetztesDatum=15.12.2026\n",
+       "Das Speicherdatum „15.12.2026“ in Tabletten.ini liegt nach dem heutigen Datum." + nothing_taken_off},
+  };
+  for (auto const& [date_line, warning] : cases) {
+    SCOPED_TRACE(date_line);
+    messages.clear();
+    write_supply_file(date_line + rows);
+    auto& w = open();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0], (Message{"Fehler", warning}));
+    expect_viewing(w);
+    EXPECT_EQ(w.DaysPassed(), 0);
+    EXPECT_EQ(w.Label_Tage.caption(), "0");
+    EXPECT_EQ(shown(w, 1), (ShownRow{"Blutdruck 5 mg", "1 tgl.", "42", "42", "25.01.2027", clGreen}));
+    EXPECT_EQ(shown(w, 3), (ShownRow{"Schmerzmittel", "2 tgl.", "40", "20", "03.01.2027", clYellow}));
+
+    switch_away_and_back();
+    EXPECT_EQ(messages.size(), 1U) << "the same file warns once";
+    EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "42");
+
+    w.Button_Bearbeiten.click();
+    w.Button_Bearbeiten.click();
+    EXPECT_TRUE(
+        supply_file().starts_with("LetztesDatum=14.12.2026\nMedikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\n"
+                                  "Vorrat1=42\n"))
+        << supply_file();
+  }
+}
+
+// With no medication nothing is taken off, so an unusable date has nothing to warn of; the days
+// are counted from the zero date, 30.12.1899.
+TEST_F(OpeningTest, a_file_without_medications_keeps_its_date_arithmetic_and_warns_of_nothing) {
+  write_supply_file("LetztesDatum=31.11.2026\n");
+  auto& w = open();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(w.DaysPassed(), 46370);
+}
+
+// A dose written into the file by hand that means a list entry opens as that entry: the list
+// shows it without starting to edit, the stock is lowered by it, and a save writes the entry.
+TEST_F(OpeningTest, a_hand_written_dose_opens_as_the_list_entry_it_means) {
+  std::string file = fixture("filled.ini");
+  for (auto const& [entry, hand_written] :
+       {std::pair<std::string, std::string>{"Einnahme1=1 tgl.\n", "Einnahme1=1 Tgl \n"},
+        {"Einnahme2=½ tgl.\n", "Einnahme2=\t1/2 TGL\n"},
+        {"Einnahme5=¼ tgl.\n", "Einnahme5=¼ tgl\n"}}) {
+    std::size_t const at = file.find(entry);
+    ASSERT_NE(at, std::string::npos) << entry;
+    file.replace(at, entry.size(), hand_written);
+  }
+  write_supply_file(file);
+  auto& w = open();
+  EXPECT_TRUE(messages.empty());
+  expect_viewing(w);
+  EXPECT_EQ(shown(w, 1), (ShownRow{"Blutdruck 5 mg", "1 tgl.", "29", "29", "12.01.2027", clYellow}));
+  EXPECT_EQ(shown(w, 2), (ShownRow{"Vitamin D", "½ tgl.", "9", "17", "31.12.2026", clYellow}));
+  EXPECT_EQ(shown(w, 5), (ShownRow{"Magnesium", "¼ tgl.", "7", "27", "10.01.2027", clYellow}));
+  EXPECT_EQ(w.SavedValues().at(1, Field::Einnahme), "1 tgl.");
+
+  w.Button_Bearbeiten.click();
+  w.Button_Bearbeiten.click();
+  expect_viewing(w);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(supply_file(),
+            "LetztesDatum=14.12.2026\n"
+            "Medikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=29\n"
+            "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\n"
+            "Medikament3=Schmerzmittel\nEinnahme3=2 tgl.\nVorrat3=14\n"
+            "Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\n"
+            "Medikament6=Schilddrüse 50 µg\nEinnahme6=1 tgl.\nVorrat6=87\n");
+}
+
+// A dose the window cannot read says nothing about what was taken: the stock stays as the file
+// has it, through every opening, until a dose is chosen and saved with it.
+TEST_F(OpeningTest, a_row_without_a_readable_dose_keeps_its_stock_through_openings_and_a_refused_save) {
+  std::string const content =
+      "LetztesDatum=01.12.2026\n"
+      "Medikament1=Herzmittel\nEinnahme1=4 tgl.\nVorrat1=030\n"
+      "Medikament2=Eisen\nEinnahme2=1 tgl.\nVorrat2=40\n";
+  write_supply_file(content);
+  auto& w = open();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(w.Label_Tage.caption(), "13");
+  EXPECT_EQ(shown(w, 1), (ShownRow{"Herzmittel", "wählen", "030", "0", "14.12.2026", clRed}));
+  EXPECT_EQ(w.SavedValues().at(1, Field::Vorrat), "030");
+  EXPECT_EQ(shown(w, 2), (ShownRow{"Eisen", "1 tgl.", "27", "27", "10.01.2027", clYellow}));
+
+  today += 1.0;
+  switch_away_and_back();
+  EXPECT_EQ(w.Label_Tage.caption(), "14");
+  EXPECT_EQ(shown(w, 1), (ShownRow{"Herzmittel", "wählen", "030", "0", "15.12.2026", clRed}));
+  EXPECT_EQ(w.SavedValues().at(1, Field::Vorrat), "030");
+  EXPECT_EQ(w.row(2).Edit_Vorrat.text(), "26");
+
+  w.Button_Bearbeiten.click();
+  w.Button_Bearbeiten.click();
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0], (Message{"Fehler", "Keine Dosis für Herzmittel gewählt\r\n"}));
+  expect_editing(w);
+  EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "030");
+  EXPECT_EQ(supply_file(), content);
+
+  w.row(1).ListBox_M.select(3);
+  w.Button_Bearbeiten.click();
+  EXPECT_EQ(messages.size(), 1U);
+  expect_viewing(w);
+  EXPECT_NE(supply_file().find("Medikament1=Herzmittel\nEinnahme1=1 tgl.\nVorrat1=030\n"), std::string::npos)
+      << supply_file();
+  EXPECT_EQ(shown(w, 1), (ShownRow{"Herzmittel", "1 tgl.", "30", "30", "14.01.2027", clYellow}));
+}
+
+}  // namespace
+}  // namespace window_testing

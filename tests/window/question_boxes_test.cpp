@@ -1,0 +1,188 @@
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "widgets/Form.h"
+#include "window/UserActions.h"
+#include "window/WindowFixture.h"
+
+namespace window_testing {
+namespace {
+
+// The program's questions as real boxes: the default "Abbrechen" holds the focus, so Return
+// keeps the input, as Escape and closing the box do; only the box's other answer acts on it.
+class QuestionBoxTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    widgets::set_question_box_recorder({});
+  }
+};
+
+// What a box showed when it was answered.
+struct Seen {
+  std::string caption, text, focused;
+  std::vector<std::string> buttons;  // from left to right
+};
+
+Seen what_the_box_shows(GtkWidget* dialog) {
+  Seen seen{gtk_window_get_title(GTK_WINDOW(dialog)), "", "", {}};
+  GList* children = gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(dialog)->vbox));
+  for (GList* child = children; child != nullptr; child = child->next) {
+    if (GTK_IS_LABEL(child->data)) seen.text = gtk_label_get_text(GTK_LABEL(child->data));
+  }
+  g_list_free(children);
+  GList* buttons = gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_action_area(GTK_DIALOG(dialog))));
+  std::map<int, std::string> by_place;
+  for (GList* item = buttons; item != nullptr; item = item->next) {
+    by_place[GTK_WIDGET(item->data)->allocation.x] = gtk_button_get_label(GTK_BUTTON(item->data));
+  }
+  g_list_free(buttons);
+  for (auto const& [left, label] : by_place) seen.buttons.push_back(label);
+  GtkWidget* focused = gtk_window_get_focus(GTK_WINDOW(dialog));
+  if (focused != nullptr && GTK_IS_BUTTON(focused)) seen.focused = gtk_button_get_label(GTK_BUTTON(focused));
+  return seen;
+}
+
+void click_button(GtkWidget* dialog, std::string const& label) {
+  GList* buttons = gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_action_area(GTK_DIALOG(dialog))));
+  for (GList* item = buttons; item != nullptr; item = item->next) {
+    if (label == gtk_button_get_label(GTK_BUTTON(item->data))) gtk_button_clicked(GTK_BUTTON(item->data));
+  }
+  g_list_free(buttons);
+}
+
+// Answers a box once it has the focus, as a user does, and remembers what it showed.
+class BoxAnswerer {
+ public:
+  BoxAnswerer() { source_ = g_timeout_add(20, &BoxAnswerer::look, this); }
+  ~BoxAnswerer() { g_source_remove(source_); }
+  BoxAnswerer(BoxAnswerer const&) = delete;
+  BoxAnswerer& operator=(BoxAnswerer const&) = delete;
+
+  // The next box is answered by `answer`.
+  void expect_box(std::function<void(GtkWidget*)> answer) {
+    answer_ = std::move(answer);
+    seen.clear();
+  }
+  std::vector<Seen> seen;
+
+ private:
+  static gboolean look(gpointer self) {
+    auto& answerer = *static_cast<BoxAnswerer*>(self);
+    GList* windows = gtk_window_list_toplevels();
+    GtkWidget* dialog = nullptr;
+    for (GList* item = windows; item != nullptr; item = item->next) {
+      if (GTK_IS_DIALOG(item->data) && gtk_window_is_active(GTK_WINDOW(item->data))) dialog = GTK_WIDGET(item->data);
+    }
+    g_list_free(windows);
+    if (dialog == nullptr || !answerer.answer_) return G_SOURCE_CONTINUE;
+    answerer.seen.push_back(what_the_box_shows(dialog));
+    std::exchange(answerer.answer_, nullptr)(dialog);
+    return G_SOURCE_CONTINUE;
+  }
+
+  std::function<void(GtkWidget*)> answer_;
+  guint source_ = 0;
+};
+
+TEST_F(QuestionBoxTest, abbrechen_holds_the_focus_and_escape_return_and_closing_choose_it) {
+  std::string const other = "LetztesDatum=14.12.2026\nMedikament2=Anders\nEinnahme2=1 tgl.\nVorrat2=3\n";
+  // How the box is brought up: OK or the window's close request with unsaved input, or
+  // Speichern while the file has been changed by another program.
+  enum class Asking { Ok, Close, Speichern };
+  // What the answer does: the input is kept for editing, the program ends without saving it, or
+  // it is saved.
+  enum class Outcome { Kept, Ended, Saved };
+  struct Question {
+    char const* what;
+    std::string caption, text;
+    std::vector<std::string> buttons;
+    std::string file_kept;  // the file while the input is kept
+  };
+  Question const unsaved{"unsaved input",
+                         "Tabletten",
+                         "Die Änderungen sind noch nicht gespeichert.",
+                         {"Speichern", "Verwerfen", "Abbrechen"},
+                         fixture("filled.ini")};
+  Question const changed{"the file changed meanwhile",
+                         "Tabletten.ini wurde inzwischen geändert",
+                         box.path("Tabletten.ini") +
+                             "\nEin anderes Programm hat die Datei geändert, seit sie eingelesen wurde.\n\n"
+                             "Überschreiben: die Eingaben trotzdem speichern.\n"
+                             "Neu einlesen: die Eingaben verwerfen und die Datei zeigen.\n"
+                             "Abbrechen: weiter bearbeiten.",
+                         {"Überschreiben", "Neu einlesen", "Abbrechen"},
+                         other};
+  struct Step {
+    char const* what;
+    Asking asking;
+    void (*answer)(GtkWidget* dialog);
+    Outcome outcome;
+  };
+  auto const escape = [](GtkWidget* dialog) { press_key(dialog, GDK_Escape); };
+  auto const enter = [](GtkWidget* dialog) { press_key(dialog, GDK_Return); };
+  auto const close = [](GtkWidget* dialog) { send_delete_event(dialog); };
+  std::vector<std::pair<Question const*, std::vector<Step>>> const questions_asked = {
+      {&unsaved,
+       {{"Escape", Asking::Ok, escape, Outcome::Kept},
+        {"Return", Asking::Close, enter, Outcome::Kept},
+        {"closing the box", Asking::Close, close, Outcome::Kept},
+        {"Verwerfen", Asking::Ok, [](GtkWidget* dialog) { click_button(dialog, "Verwerfen"); }, Outcome::Ended}}},
+      {&changed,
+       {{"Escape", Asking::Speichern, escape, Outcome::Kept},
+        {"Return", Asking::Speichern, enter, Outcome::Kept},
+        {"closing the box", Asking::Speichern, close, Outcome::Kept},
+        {"Überschreiben", Asking::Speichern, [](GtkWidget* dialog) { click_button(dialog, "Überschreiben"); },
+         Outcome::Saved}}},
+  };
+
+  BoxAnswerer answerer;
+  for (auto const& [question, steps] : questions_asked) {
+    SCOPED_TRACE(question->what);
+    write_supply_file(fixture("filled.ini"));
+    auto& w = open();
+    w.Button_Bearbeiten.click();
+    w.row(1).Edit_Vorrat.set_text("99");
+    for (Step const& step : steps) {
+      SCOPED_TRACE(step.what);
+      answerer.expect_box(step.answer);
+      bool ended = false;
+      switch (step.asking) {
+        case Asking::Ok: ended = ends_the_loop(w, Ending::Ok); break;
+        case Asking::Close: ended = ends_the_loop(w, Ending::Close); break;
+        case Asking::Speichern:
+          write_supply_file(other);
+          w.Button_Bearbeiten.click();
+          break;
+      }
+      EXPECT_EQ(ended, step.outcome == Outcome::Ended);
+      ASSERT_EQ(answerer.seen.size(), 1U) << "the box was not answered";
+      Seen const& seen = answerer.seen[0];
+      EXPECT_EQ(seen.caption, question->caption);
+      EXPECT_EQ(seen.text, question->text);
+      EXPECT_EQ(seen.buttons, question->buttons);
+      EXPECT_EQ(seen.focused, "Abbrechen");
+      switch (step.outcome) {
+        case Outcome::Kept:
+        case Outcome::Ended:
+          EXPECT_EQ(supply_file(), question->file_kept);
+          EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "99");
+          EXPECT_TRUE(w.EditMode());
+          break;
+        case Outcome::Saved:
+          expect_viewing(w);
+          EXPECT_NE(supply_file().find("Vorrat1=99\n"), std::string::npos) << supply_file();
+          break;
+      }
+    }
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
+}  // namespace window_testing
