@@ -143,6 +143,14 @@ void move_pointer_to(GtkWidget* widget) {
   gdk_display_flush(display);
 }
 
+PointerKept::PointerKept() { gdk_display_get_pointer(gdk_display_get_default(), nullptr, &x_, &y_, nullptr); }
+
+PointerKept::~PointerKept() {
+  GdkDisplay* display = gdk_display_get_default();
+  gdk_display_warp_pointer(display, gdk_display_get_default_screen(display), x_, y_);
+  gdk_display_flush(display);
+}
+
 bool tooltip_shown() {
   GList* const windows = gtk_window_list_toplevels();
   bool shown = false;

@@ -36,6 +36,19 @@ void let_focus_follow_the_pointer_over(GtkWindow* window);
 // Puts the pointer at the middle of `widget`, or at the screen's top left corner for null, as a
 // user's mouse does: the widgets under it see it arrive.
 void move_pointer_to(GtkWidget* widget);
+// Remembers where the pointer is and puts it back at the end: a test that moves the pointer
+// leaves the display to the tests after it as it found it.
+class PointerKept {
+ public:
+  PointerKept();
+  ~PointerKept();
+  PointerKept(PointerKept const&) = delete;
+  PointerKept& operator=(PointerKept const&) = delete;
+
+ private:
+  int x_ = 0;
+  int y_ = 0;
+};
 // Whether one of the process's tooltips is on the screen.
 bool tooltip_shown();
 // Gives `window` the keyboard focus itself, as a window manager does.

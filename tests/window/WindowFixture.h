@@ -11,19 +11,13 @@
 
 #include "GuiSupport.h"
 #include "Sandbox.h"
-#include "widgets/Color.h"
 #include "supply/DateTime.h"
 #include "ui/Tabletten_1.h"
+#include "widgets/Color.h"
 
 namespace window_testing {
 
 // The colours the window shows, named once for every window test.
-using widgets::clDefault;
-using widgets::clGreen;
-using widgets::clLime;
-using widgets::clRed;
-using widgets::clYellow;
-using widgets::Color;
 using testing_support::Box;
 using testing_support::box_in_window;
 using testing_support::find_widget;
@@ -31,6 +25,12 @@ using testing_support::pump_until;
 using testing_support::read_file;
 using testing_support::Sandbox;
 using testing_support::SmallFileSystem;
+using widgets::clDefault;
+using widgets::clGreen;
+using widgets::clLime;
+using widgets::clRed;
+using widgets::clYellow;
+using widgets::Color;
 using Field = storage::RowField;
 
 supply::DateTime date(int y, unsigned m, unsigned d);

@@ -1,7 +1,5 @@
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
@@ -12,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "storage/FileDescriptor.h"
 #include "window/WindowFixture.h"
 
 namespace window_testing {
@@ -279,47 +276,6 @@ TEST_F(FileChangeTest, each_reading_shows_exactly_the_file_and_a_failed_one_keep
   }
 }
 
-// Another process holding the file's lock, for as long as 10 s, holding one while it does.
-class OtherLockHolder {
- public:
-  OtherLockHolder(std::string const& path, int operation) {
-    int ready_ends[2];
-    int release_ends[2];
-    if (::pipe2(ready_ends, O_CLOEXEC) != 0 || ::pipe2(release_ends, O_CLOEXEC) != 0) return;
-    storage::FileDescriptor ready(ready_ends[0]);
-    storage::FileDescriptor ready_end(ready_ends[1]);
-    storage::FileDescriptor release(release_ends[0]);
-    release_end_ = storage::FileDescriptor(release_ends[1]);
-    pid_t const pid = ::fork();
-    if (pid < 0) return;
-    if (pid == 0) {
-      release_end_.close();
-      storage::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-      if (!file.valid() || ::flock(file.get(), operation) != 0 || ::write(ready_end.get(), "+", 1) != 1) ::_exit(1);
-      ::alarm(10);  // ends the process, and its hold, unless let go before
-      char byte = 0;
-      while (::read(release.get(), &byte, 1) > 0) {
-      }
-      ::_exit(0);
-    }
-    holder_.emplace(pid);
-    ready_end.close();
-    char byte = 0;
-    holding_ = ::read(ready.get(), &byte, 1) == 1;
-  }
-
-  bool holding() const { return holding_; }
-  void let_go() {
-    release_end_.close();
-    if (holder_) holder_->wait();
-  }
-
- private:
-  storage::FileDescriptor release_end_;
-  std::optional<testing_support::ChildProcess> holder_;
-  bool holding_ = false;
-};
-
 // A program holding Tabletten.ini for long holds the window 2 s at most: the save then says
 // why it failed and keeps the input in edit mode, and a reading says why it could not read.
 TEST_F(FileChangeTest, another_program_holding_the_file_holds_the_window_two_seconds_at_most) {
@@ -330,7 +286,7 @@ TEST_F(FileChangeTest, another_program_holding_the_file_holds_the_window_two_sec
   w.Button_Bearbeiten.click();
   w.row(1).Edit_Vorrat.set_text("55");
   {
-    OtherLockHolder held(path, LOCK_EX);
+    testing_support::LockHolder held(path, testing_support::LockHolder::Kind::Exclusive, 10s);
     ASSERT_TRUE(held.holding());
     auto const start = std::chrono::steady_clock::now();
     w.Button_Bearbeiten.click();
@@ -348,7 +304,7 @@ TEST_F(FileChangeTest, another_program_holding_the_file_holds_the_window_two_sec
     EXPECT_NE(supply_file().find("Vorrat1=55\n"), std::string::npos);
   }
 
-  OtherLockHolder held(path, LOCK_EX);
+  testing_support::LockHolder held(path, testing_support::LockHolder::Kind::Exclusive, 10s);
   ASSERT_TRUE(held.holding());
   auto const start = std::chrono::steady_clock::now();
   w.FormActivate();

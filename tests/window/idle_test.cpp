@@ -18,6 +18,7 @@ TEST_P(IdleWindowTest, has_nothing_to_do) {
   write_supply_file(fixture("filled.ini"));
   auto& w = open();
   bool const on_field = GetParam() == PointerRest::OnStockField;
+  testing_support::PointerKept const pointer;
   testing_support::move_pointer_to(on_field ? w.row(10).Edit_Vorrat.widget() : nullptr);
   if (on_field) {
     ASSERT_TRUE(pump_until(testing_support::tooltip_shown)) << "no tooltip on the stock field";
