@@ -4,17 +4,10 @@
 # the exit code of each way of calling it.
 #   tests/cli_exit_codes.sh BUILT_PROGRAM FIXTURES_DIR
 set -euo pipefail
-program=$(realpath "$1")
-fixtures=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+test_name=cli
+source "$(dirname "$(realpath "$0")")/shell_test.sh"
 unset DISPLAY WAYLAND_DISPLAY
 
-fail() { echo "cli: FAILED: $*" >&2; exit 1; }
-check() { # what expected actual
-  if [[ "$2" != "$3" ]]; then fail "$1: expected '$2', got '$3'"; fi
-  echo "cli: ok: $1"
-}
 # A directory with the program and, unless told otherwise, the filled supply file.
 prepare() { # name [filled|none|directory]
   mkdir "$work/$1"

@@ -21,72 +21,72 @@ using testing_support::Sandbox;
 supply::DateTime const fixed_day =
     supply::to_date_time(std::chrono::year{2026} / std::chrono::December / std::chrono::day{14}) + 10.0 / 24.0;
 
-TEST(SupplyList, shows_what_the_window_shows_in_columns_counted_in_characters) {
-  std::string const path = std::string(FIXTURES_DIR) + "/filled.ini";
-  cli::CommandOutput const output = cli::supply_list(program::open_supply(path, fixed_day), path);
+// What the table shows for a supply file, and what it says on stderr.
+struct ListCase {
+  std::string what;
+  std::string file;  // the supply file's content
+  std::string out, err;
+};
+
+TEST(SupplyList, shows_the_carried_forward_rows_in_columns_counted_in_characters) {
   // "Schilddrüse 50 µg" is 17 characters in 19 bytes; "½" and "¼" are one character in two.
   // Carried forward 13 days, a begun tablet counts in the stock but its taken part does not
   // last: Vitamin D 9 tablets, half of one taken, 17 days; Magnesium 7, a quarter taken, 27.
-  EXPECT_EQ(output.out,
-            "Heutiges Datum: 14.12.2026   Speicherdatum: 01.12.2026   Tage vergangen: 13\n"
-            "\n"
-            "Medikament         Einnahme  Vorrat  Tage  Datum       Lampe\n"
-            "Blutdruck 5 mg     1 tgl.        29    29  12.01.2027  gelb\n"
-            "Vitamin D          ½ tgl.         9    17  31.12.2026  gelb\n"
-            "Schmerzmittel      2 tgl.        14     7  21.12.2026  rot\n"
-            "Magnesium          ¼ tgl.         7    27  10.01.2027  gelb\n"
-            "Schilddrüse 50 µg  1 tgl.        87    87  11.03.2027  grün\n"
-            "\n"
-            "Speichern: (optimaler Zeitpunkt: in 3 Tagen)\n");
-  EXPECT_EQ(output.err, "");
-  EXPECT_EQ(output.exit_code, 0);
+  // The filled file's table is the one the terminal test compares the program with too.
+  std::vector<ListCase> const cases = {
+      {"the filled file", testing_support::read_fixture("filled.ini"),
+       testing_support::read_fixture("filled.liste.txt"), ""},
+      {"an unusable saved date takes no days off and warns",
+       "LetztesDatum=31.02.2026\nMedikament1=Eisen\nEinnahme1=2 tgl.\nVorrat1=40\n",
+       "Heutiges Datum: 14.12.2026   Speicherdatum: 31.02.2026   Tage vergangen: 0\n"
+       "\n"
+       "Medikament  Einnahme  Vorrat  Tage  Datum       Lampe\n"
+       "Eisen       2 tgl.        40    20  03.01.2027  gelb\n"
+       "\n"
+       "Speichern: (optimaler Zeitpunkt: heute)\n",
+       "Das Speicherdatum „31.02.2026“ in Tabletten.ini ist kein gültiges Datum.\n"
+       "Es wurden keine Tage vom Vorrat abgezogen. Bitte die Vorräte prüfen und speichern.\n"},
+      // No days can be taken off a stock without a dose the program can read; the table says
+      // "wählen" and shows the stock as the file has it.
+      {"rows without a readable dose keep their stock text",
+       "LetztesDatum=01.12.2026\n"
+       "Medikament1=Herzmittel\nEinnahme1=4 tgl.\nVorrat1=030\n"
+       "Medikament2=Eisen\nEinnahme2=1 tgl.\nVorrat2=40\n"
+       "Medikament3=Zink\nEinnahme3=1 tgl.x\nVorrat3=+25\n"
+       "Medikament4=Salbe\nEinnahme4=wählen\nVorrat4=3\n"
+       "Medikament5=Pflaster\nVorrat5=12\n",
+       "Heutiges Datum: 14.12.2026   Speicherdatum: 01.12.2026   Tage vergangen: 13\n"
+       "\n"
+       "Medikament  Einnahme  Vorrat  Tage  Datum       Lampe\n"
+       "Herzmittel  wählen       030     0  14.12.2026  rot\n"
+       "Eisen       1 tgl.        27    27  10.01.2027  gelb\n"
+       "Zink        wählen       +25     0  14.12.2026  rot\n"
+       "Salbe       wählen         3     0  14.12.2026  rot\n"
+       "Pflaster    wählen        12     0  14.12.2026  rot\n"
+       "\n"
+       "Speichern: (optimaler Zeitpunkt: heute)\n",
+       ""},
+  };
+  for (ListCase const& c : cases) {
+    Sandbox sandbox;
+    sandbox.write("Tabletten.ini", c.file);
+    std::string const path = sandbox.path("Tabletten.ini");
+    cli::CommandOutput const output = cli::supply_list(program::open_supply(path, fixed_day), path);
+    EXPECT_EQ(output.out, c.out) << c.what;
+    EXPECT_EQ(output.err, c.err) << c.what;
+    EXPECT_EQ(output.exit_code, 0) << c.what;
+  }
 }
 
-TEST(SupplyList, an_unusable_saved_date_takes_no_days_off_and_warns_on_stderr) {
-  Sandbox sandbox;
-  sandbox.write("Tabletten.ini", "LetztesDatum=31.02.2026\nMedikament1=Eisen\nEinnahme1=2 tgl.\nVorrat1=40\n");
-  std::string const path = sandbox.path("Tabletten.ini");
-  cli::CommandOutput const output = cli::supply_list(program::open_supply(path, fixed_day), path);
-  EXPECT_EQ(output.out,
-            "Heutiges Datum: 14.12.2026   Speicherdatum: 31.02.2026   Tage vergangen: 0\n"
-            "\n"
-            "Medikament  Einnahme  Vorrat  Tage  Datum       Lampe\n"
-            "Eisen       2 tgl.        40    20  03.01.2027  gelb\n"
-            "\n"
-            "Speichern: (optimaler Zeitpunkt: heute)\n");
-  EXPECT_EQ(output.err,
-            "Das Speicherdatum „31.02.2026“ in Tabletten.ini ist kein gültiges Datum.\n"
-            "Es wurden keine Tage vom Vorrat abgezogen. Bitte die Vorräte prüfen und speichern.\n");
-  EXPECT_EQ(output.exit_code, 0);
-}
-
-// No days can be taken off a stock without a dose the program can read; the table says
-// "wählen" and shows the stock as the file has it.
-TEST(SupplyList, a_row_without_a_readable_dose_keeps_its_stock_text) {
+// The stock texts the file holds stay as they are in what the opening hands on.
+TEST(SupplyList, an_opening_keeps_the_stock_texts_of_rows_without_a_readable_dose) {
   Sandbox sandbox;
   sandbox.write("Tabletten.ini",
                 "LetztesDatum=01.12.2026\n"
                 "Medikament1=Herzmittel\nEinnahme1=4 tgl.\nVorrat1=030\n"
-                "Medikament2=Eisen\nEinnahme2=1 tgl.\nVorrat2=40\n"
                 "Medikament3=Zink\nEinnahme3=1 tgl.x\nVorrat3=+25\n"
-                "Medikament4=Salbe\nEinnahme4=wählen\nVorrat4=3\n"
                 "Medikament5=Pflaster\nVorrat5=12\n");
-  std::string const path = sandbox.path("Tabletten.ini");
-  program::OpenedSupply const opened = program::open_supply(path, fixed_day);
-  cli::CommandOutput const output = cli::supply_list(opened, path);
-  EXPECT_EQ(output.out,
-            "Heutiges Datum: 14.12.2026   Speicherdatum: 01.12.2026   Tage vergangen: 13\n"
-            "\n"
-            "Medikament  Einnahme  Vorrat  Tage  Datum       Lampe\n"
-            "Herzmittel  wählen       030     0  14.12.2026  rot\n"
-            "Eisen       1 tgl.        27    27  10.01.2027  gelb\n"
-            "Zink        wählen       +25     0  14.12.2026  rot\n"
-            "Salbe       wählen         3     0  14.12.2026  rot\n"
-            "Pflaster    wählen        12     0  14.12.2026  rot\n"
-            "\n"
-            "Speichern: (optimaler Zeitpunkt: heute)\n");
-  EXPECT_EQ(output.err, "");
-  EXPECT_EQ(output.exit_code, 0);
+  program::OpenedSupply const opened = program::open_supply(sandbox.path("Tabletten.ini"), fixed_day);
   using Field = storage::RowField;
   EXPECT_EQ(opened.values.at(1, Field::Vorrat), "030");
   EXPECT_EQ(opened.values.at(3, Field::Vorrat), "+25");

@@ -4,10 +4,12 @@
 
 #include <memory>
 
+#include "handles/GLibPtr.h"
+
 namespace storage {
 
 std::string display_path(std::string const& path) {
-  std::unique_ptr<gchar, decltype(&g_free)> const shown(g_filename_display_name(path.c_str()), &g_free);
+  handles::GFreePtr<gchar> const shown(g_filename_display_name(path.c_str()));
   return shown.get();
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "handles/GLibPtr.h"
 #include "storage/DisplayPath.h"
 #include "storage/FileAccess.h"
 #include "storage/FileReplacement.h"
@@ -82,9 +83,8 @@ std::optional<FileChange> change_since(FileSnapshot const& expected, CurrentFile
 }  // namespace
 
 FileSnapshot FileSnapshot::of_contents(std::string_view bytes) {
-  std::unique_ptr<gchar, decltype(&g_free)> const digest(
-      g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<guchar const*>(bytes.data()), bytes.size()),
-      &g_free);
+  handles::GFreePtr<gchar> const digest(
+      g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<guchar const*>(bytes.data()), bytes.size()));
   return {Kind::Contents, digest.get()};
 }
 

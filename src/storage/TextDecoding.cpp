@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "handles/GLibPtr.h"
+
 namespace storage {
 namespace {
 
@@ -96,8 +98,8 @@ FileText file_text(std::string_view bytes) {
     bytes.remove_prefix(2);
     gsize length = 0;
     // Half a code unit at the end, or half a surrogate pair, converts to nothing.
-    std::unique_ptr<gchar, decltype(&g_free)> const converted(
-        g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", utf16, nullptr, &length, nullptr), &g_free);
+    handles::GFreePtr<gchar> const converted(
+        g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", utf16, nullptr, &length, nullptr));
     if (converted == nullptr) return {false, {}, kBrokenUtf16};
     file.text.assign(converted.get(), length);
   } else {
