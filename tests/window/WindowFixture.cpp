@@ -70,6 +70,20 @@ ui::TForm_Tabletten& WindowTest::open(double scale, Wait wait) {
   return *form_;
 }
 
+namespace {
+
+// Asks for `window`'s activation until it is active: a window manager busy with the last switch
+// may drop a request, and a user would click again. Whether it became active.
+bool activate_until_active(GtkWindow* window) {
+  for (int attempt = 0; attempt < 3 && gtk_window_is_active(window) == FALSE; ++attempt) {
+    testing_support::activate(window);
+    pump_until([window] { return gtk_window_is_active(window) != FALSE; }, 2s);
+  }
+  return gtk_window_is_active(window) != FALSE;
+}
+
+}  // namespace
+
 void WindowTest::switch_away_and_back() {
   switch_away();
   switch_back();
@@ -77,9 +91,7 @@ void WindowTest::switch_away_and_back() {
 
 void WindowTest::switch_away() {
   show_other_window();
-  GtkWindow* other = GTK_WINDOW(other_.get());
-  testing_support::activate(other);
-  EXPECT_TRUE(pump_until([other] { return gtk_window_is_active(other) != FALSE; }));
+  EXPECT_TRUE(activate_until_active(GTK_WINDOW(other_.get())));
   EXPECT_FALSE(gtk_window_is_active(form_->Form.window()));
 }
 
@@ -93,12 +105,7 @@ void WindowTest::show_other_window() {
 }
 
 void WindowTest::switch_back() {
-  GtkWindow* window = form_->Form.window();
-  // A window manager busy with the last switch may drop a request; a user would click again.
-  for (int attempt = 0; attempt < 3 && gtk_window_is_active(window) == FALSE; ++attempt) {
-    testing_support::activate(window);
-    pump_until([window] { return gtk_window_is_active(window) != FALSE; }, 1s);
-  }
+  activate_until_active(form_->Form.window());
   EXPECT_TRUE(testing_support::settle(form_->Form.window())) << "the window did not become active again";
   other_.reset();
 }
@@ -119,6 +126,27 @@ std::vector<ShownRow> rows_shown(ui::TForm_Tabletten& w) {
   for (int n = 1; n <= 10; ++n) rows.push_back(shown(w, n));
   return rows;
 }
+
+ShownRow const& empty_row() {
+  static ShownRow const empty{"", "wählen", "", "???", "???", clDefault};
+  return empty;
+}
+
+std::vector<ShownRow> const& filled_rows() {
+  static std::vector<ShownRow> const rows = {{"Blutdruck 5 mg", "1 tgl.", "29", "29", "12.01.2027", clYellow},
+                                             {"Vitamin D", "½ tgl.", "9", "17", "31.12.2026", clYellow},
+                                             {"Schmerzmittel", "2 tgl.", "14", "7", "21.12.2026", clRed},
+                                             empty_row(),
+                                             {"Magnesium", "¼ tgl.", "7", "27", "10.01.2027", clYellow},
+                                             {"Schilddrüse 50 µg", "1 tgl.", "87", "87", "11.03.2027", clGreen},
+                                             empty_row(),
+                                             empty_row(),
+                                             empty_row(),
+                                             empty_row()};
+  return rows;
+}
+
+ShownRow const& filled_row(int n) { return filled_rows().at(static_cast<std::size_t>(n - 1)); }
 
 void expect_viewing(ui::TForm_Tabletten& w) {
   EXPECT_FALSE(w.EditMode());

@@ -108,6 +108,11 @@ std::ostream& operator<<(std::ostream& out, ShownRow const& row);
 ShownRow shown(ui::TForm_Tabletten& w, int n);
 // All ten rows, from the top.
 std::vector<ShownRow> rows_shown(ui::TForm_Tabletten& w);
+// The ten rows the window shows for filled.ini on 14.12.2026, thirteen days after its save date:
+// the same figures as the terminal's table in filled.liste.txt.
+std::vector<ShownRow> const& filled_rows();
+ShownRow const& filled_row(int n);
+ShownRow const& empty_row();
 
 void expect_viewing(ui::TForm_Tabletten& w);
 void expect_editing(ui::TForm_Tabletten& w);

@@ -39,7 +39,7 @@ TEST_F(EditingTest, editing_and_saving_writes_the_file_and_shows_today) {
   EXPECT_EQ(w.Label_Tage.caption(), "0");
   EXPECT_EQ(w.SavedValues().LetztesDatum(), "01.12.2026");  // still the date read last
   EXPECT_EQ(shown(w, 4), (ShownRow{"Eisen", "1 tgl.", "7", "7", "21.12.2026", clRed}));
-  EXPECT_EQ(shown(w, 1), (ShownRow{"Blutdruck 5 mg", "1 tgl.", "29", "29", "12.01.2027", clYellow}));
+  EXPECT_EQ(shown(w, 1), filled_row(1));
   // Evaluated against the date read last, with the doses just saved.
   EXPECT_EQ(w.Label_Speichermitteilung.caption(), "(optimaler Zeitpunkt: in 3 Tagen)");
 

@@ -73,7 +73,7 @@ TEST_F(FileChangeTest, a_file_changed_since_it_was_read_is_not_replaced_without_
        [&] { ::chmod(path.c_str(), 0644); }, "Die Datei konnte nicht gelesen werden und ist jetzt lesbar.",
        [](ui::TForm_Tabletten& w) {
          expect_viewing(w);
-         EXPECT_EQ(shown(w, 1), (ShownRow{"Blutdruck 5 mg", "1 tgl.", "29", "29", "12.01.2027", clYellow}));
+         EXPECT_EQ(shown(w, 1), filled_row(1));
        }},
   };
   for (auto const& [what, before_opening, change, what_happened, expect_reread] : cases) {
@@ -155,18 +155,8 @@ TEST_F(FileChangeTest, each_reading_shows_exactly_the_file_and_a_failed_one_keep
   ASSERT_NE(row_3_removed, filled);
   ASSERT_NE(date_removed, row_4_added);
 
-  ShownRow const empty{"", "wählen", "", "???", "???", clDefault};
-  std::vector<ShownRow> const filled_rows = {{"Blutdruck 5 mg", "1 tgl.", "29", "29", "12.01.2027", clYellow},
-                                             {"Vitamin D", "½ tgl.", "9", "17", "31.12.2026", clYellow},
-                                             {"Schmerzmittel", "2 tgl.", "14", "7", "21.12.2026", clRed},
-                                             empty,
-                                             {"Magnesium", "¼ tgl.", "7", "27", "10.01.2027", clYellow},
-                                             {"Schilddrüse 50 µg", "1 tgl.", "87", "87", "11.03.2027", clGreen},
-                                             empty,
-                                             empty,
-                                             empty,
-                                             empty};
-  std::vector<ShownRow> row_3_removed_rows = filled_rows;
+  ShownRow const& empty = empty_row();
+  std::vector<ShownRow> row_3_removed_rows = filled_rows();
   row_3_removed_rows[2] = empty;
   std::vector<ShownRow> row_4_added_rows = row_3_removed_rows;
   row_4_added_rows[3] = {"Eisen", "1 tgl.", "7", "7", "21.12.2026", clRed};
@@ -203,7 +193,7 @@ TEST_F(FileChangeTest, each_reading_shows_exactly_the_file_and_a_failed_one_keep
        "",
        "Tabletten.ini nicht gefunden\nBitte Daten eingeben und speichern",
        "Die Datei ist gelöscht worden, seit sie eingelesen wurde."},
-      {"file restored", filled, filled_rows, "01.12.2026", "", "Die Datei ist angelegt worden, seit sie fehlte."},
+      {"file restored", filled, filled_rows(), "01.12.2026", "", "Die Datei ist angelegt worden, seit sie fehlte."},
   };
 
   auto const put_file = [&](Step const& step) {
@@ -228,7 +218,7 @@ TEST_F(FileChangeTest, each_reading_shows_exactly_the_file_and_a_failed_one_keep
     SCOPED_TRACE(on_activation ? "read on activation" : "Neu einlesen");
     write_supply_file(filled);
     auto& w = open();
-    ASSERT_EQ(rows_shown(w), filled_rows);
+    ASSERT_EQ(rows_shown(w), filled_rows());
     for (Step const& step : steps) {
       SCOPED_TRACE(step.what);
       std::vector<ShownRow> const last_rows = rows_shown(w);

@@ -42,12 +42,7 @@ TEST_F(OpeningTest, opening_on_a_later_day_carries_stocks_forward) {
   EXPECT_EQ(w.Label_Altdatum.caption(), "01.12.2026");
   EXPECT_EQ(w.Label_Tage.caption(), "13");
   EXPECT_EQ(w.DaysPassed(), 13);
-  EXPECT_EQ(shown(w, 1), (ShownRow{"Blutdruck 5 mg", "1 tgl.", "29", "29", "12.01.2027", clYellow}));
-  EXPECT_EQ(shown(w, 2), (ShownRow{"Vitamin D", "½ tgl.", "9", "17", "31.12.2026", clYellow}));
-  EXPECT_EQ(shown(w, 3), (ShownRow{"Schmerzmittel", "2 tgl.", "14", "7", "21.12.2026", clRed}));
-  EXPECT_EQ(shown(w, 4), (ShownRow{"", "wählen", "", "???", "???", clDefault}));
-  EXPECT_EQ(shown(w, 5), (ShownRow{"Magnesium", "¼ tgl.", "7", "27", "10.01.2027", clYellow}));
-  EXPECT_EQ(shown(w, 6), (ShownRow{"Schilddrüse 50 µg", "1 tgl.", "87", "87", "11.03.2027", clGreen}));
+  EXPECT_EQ(rows_shown(w), filled_rows());
   EXPECT_EQ(w.SavedValues().at(1, Field::Vorrat), "29");
   // A quarter dose is shown: 13 days is one past a four-day cycle.
   EXPECT_EQ(w.Shape11.brush_color(), clRed);
@@ -246,9 +241,9 @@ TEST_F(OpeningTest, a_hand_written_dose_opens_as_the_list_entry_it_means) {
   auto& w = open();
   EXPECT_TRUE(messages.empty());
   expect_viewing(w);
-  EXPECT_EQ(shown(w, 1), (ShownRow{"Blutdruck 5 mg", "1 tgl.", "29", "29", "12.01.2027", clYellow}));
-  EXPECT_EQ(shown(w, 2), (ShownRow{"Vitamin D", "½ tgl.", "9", "17", "31.12.2026", clYellow}));
-  EXPECT_EQ(shown(w, 5), (ShownRow{"Magnesium", "¼ tgl.", "7", "27", "10.01.2027", clYellow}));
+  EXPECT_EQ(shown(w, 1), filled_row(1));
+  EXPECT_EQ(shown(w, 2), filled_row(2));
+  EXPECT_EQ(shown(w, 5), filled_row(5));
   EXPECT_EQ(w.SavedValues().at(1, Field::Einnahme), "1 tgl.");
 
   w.Button_Bearbeiten.click();

@@ -141,8 +141,8 @@ TEST_F(SaveFaultTest, a_read_only_program_folder_shows_its_file_and_a_failed_sav
   auto& w = open();
   EXPECT_TRUE(messages.empty()) << messages.front();
   EXPECT_EQ(w.SupplyFilePath(), box.path("Tabletten.ini"));
-  EXPECT_EQ(shown(w, 1), (ShownRow{"Blutdruck 5 mg", "1 tgl.", "29", "29", "12.01.2027", clYellow}));
-  EXPECT_EQ(shown(w, 3), (ShownRow{"Schmerzmittel", "2 tgl.", "14", "7", "21.12.2026", clRed}));
+  EXPECT_EQ(shown(w, 1), filled_row(1));
+  EXPECT_EQ(shown(w, 3), filled_row(3));
 
   w.Button_Bearbeiten.click();
   w.row(1).Edit_Vorrat.set_text("77");
