@@ -184,7 +184,9 @@ TEST(ReminderMessage, says_why_the_supply_cannot_be_checked_at_normal_urgency) {
       {missing,
        "Tabletten.ini nicht gefunden:\n/x & y/Tabletten.ini\nBitte das Programm öffnen und die Vorräte speichern."},
       {unreadable, "Tabletten.ini kann nicht gelesen werden:\n/x & y/Tabletten.ini: Keine Berechtigung"},
-      {faulted, supply::saved_date_warning(supply::SavedDateFault::NoCalendarDay, "31.02.2026")},
+      {faulted,
+       "Das Speicherdatum „31.02.2026“ in Tabletten.ini ist kein gültiges Datum.\n"
+       "Es wurden keine Tage vom Vorrat abgezogen. Bitte die Vorräte prüfen und speichern."},
   };
   for (auto const& [opened, body] : cases) {
     std::optional<cli::ReminderMessage> const message = cli::reminder_message(opened, "/x & y/Tabletten.ini", 0);
