@@ -13,6 +13,7 @@
 #include "cli/ReminderText.h"
 #include "cli/WindowStart.h"
 #include "handles/GLibPtr.h"
+#include "handles/SignalConnection.h"
 #include "program/ExitCode.h"
 #include "program/OpenedSupply.h"
 
@@ -116,24 +117,6 @@ void on_action(NotifyNotification* notification, char* /*action*/, gpointer wait
 
 void on_closed(NotifyNotification* /*notification*/, gpointer wait) noexcept { static_cast<AnswerWait*>(wait)->stop(); }
 
-// The notification's "closed" handler, disconnected when this is destroyed.
-class ClosedConnection {
- public:
-  ClosedConnection(NotifyNotification* notification, AnswerWait& wait)
-      : notification_(notification),
-        handler_id_(g_signal_connect_data(notification, "closed", reinterpret_cast<GCallback>(&on_closed), &wait,
-                                          nullptr, GConnectFlags{})) {}
-  ~ClosedConnection() { g_signal_handler_disconnect(notification_, handler_id_); }
-  ClosedConnection(ClosedConnection const&) = delete;
-  ClosedConnection& operator=(ClosedConnection const&) = delete;
-  ClosedConnection(ClosedConnection&&) = delete;
-  ClosedConnection& operator=(ClosedConnection&&) = delete;
-
- private:
-  NotifyNotification* notification_;
-  gulong handler_id_;
-};
-
 // Shows the message through the session's notification service; false when there is none or it
 // refused. Only D-Bus is used: neither the toolkit nor the X server is needed. Where the server
 // offers actions, returns only once the notification is answered.
@@ -154,7 +137,7 @@ bool show_notification(ReminderMessage const& message) {
     notify_notification_add_action(notification.get(), kDefaultAction, kOpenLabel, &on_action, &wait, nullptr);
     notify_notification_add_action(notification.get(), kOpenAction, kOpenLabel, &on_action, &wait, nullptr);
   }
-  ClosedConnection const closed(notification.get(), wait);
+  handles::SignalConnection const closed = handles::connect_signal(notification.get(), "closed", &on_closed, &wait);
   GError* raw_error = nullptr;
   bool const shown = notify_notification_show(notification.get(), &raw_error) != FALSE;
   handles::GErrorPtr const error(raw_error);

@@ -69,8 +69,8 @@ AmountBox::AmountBox(Form& form, AmountQuestion question)
   atk_object_set_description(box_object, question_.text.c_str());
   atk_object_set_name(gtk_widget_get_accessible(field_), question_.text.c_str());
 
-  signals_[0] = connect_signal(field_, "insert-text", handle_insert_text, this);
-  signals_[1] = connect_signal(field_, "changed", handle_changed, this);
+  signals_[0] = handles::connect_signal(field_, "insert-text", handle_insert_text, this);
+  signals_[1] = handles::connect_signal(field_, "changed", handle_changed, this);
   show_amount();
   // Typing replaces the amount offered at start.
   gtk_widget_grab_focus(field_);

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "handles/SignalConnection.h"
 #include "widgets/Form.h"
 #include "widgets/GtkPtr.h"
-#include "widgets/SignalConnection.h"
 
 namespace widgets {
 
@@ -54,7 +54,7 @@ class AmountBox {
   GtkWidget* field_;    // the dialog owns it
   GtkWidget* preview_;  // the dialog owns it
   std::optional<int> amount_;
-  std::array<SignalConnection, 2> signals_;
+  std::array<handles::SignalConnection, 2> signals_;
 };
 
 }  // namespace widgets

@@ -21,7 +21,7 @@ Button::Button(Container& parent, std::string_view name, Rect place, Font font, 
                Stacking stacking, GtkWidget* button)
     : Control(parent, name, button, place, wrapper_for(button, stacking)),
       label_(gtk_label_new(std::string(caption).c_str())),
-      clicked_(connect_signal(button, "clicked", handle_clicked, this)) {
+      clicked_(handles::connect_signal(button, "clicked", handle_clicked, this)) {
   gtk_container_add(GTK_CONTAINER(button), label_);
   apply_font(label_, font);
 }

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "handles/SignalConnection.h"
 #include "widgets/Control.h"
-#include "widgets/SignalConnection.h"
 
 namespace widgets {
 
@@ -31,7 +31,7 @@ class Button final : public Control {
 
   GtkWidget* label_;
   std::function<void()> click_handler_;
-  SignalConnection clicked_;
+  handles::SignalConnection clicked_;
 };
 
 }  // namespace widgets

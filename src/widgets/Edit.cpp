@@ -17,9 +17,9 @@ Edit::Edit(Container& parent, std::string_view name, Rect place, Font font, Text
   if (alignment == TextAlignment::Center) gtk_entry_set_alignment(GTK_ENTRY(widget()), 0.5F);
   // A field holds one line: pasted text keeps its first, so no line break can reach the file.
   g_object_set(widget(), "truncate-multiline", TRUE, nullptr);
-  signals_[0] = connect_signal(widget(), "populate-popup", handle_populate_popup, this);
-  signals_[1] = connect_signal(widget(), "key-press-event", handle_key_press, this);
-  signals_[2] = connect_signal(widget(), "focus-out-event", handle_focus_out, this, Order::After);
+  signals_[0] = handles::connect_signal(widget(), "populate-popup", handle_populate_popup, this);
+  signals_[1] = handles::connect_signal(widget(), "key-press-event", handle_key_press, this);
+  signals_[2] = handles::connect_signal(widget(), "focus-out-event", handle_focus_out, this, handles::Order::After);
 }
 
 gboolean Edit::handle_key_press(GtkWidget* /*widget*/, GdkEventKey* event, gpointer self) noexcept {
@@ -48,7 +48,7 @@ void Edit::handle_populate_popup(GtkEntry* /*entry*/, GtkMenu* menu, gpointer se
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
   gtk_widget_show(separator);
   gtk_widget_show(item);
-  edit.menu_item_chosen_ = connect_signal(item, "activate", handle_menu_item, self);
+  edit.menu_item_chosen_ = handles::connect_signal(item, "activate", handle_menu_item, self);
 }
 
 // GTK takes the menu down before it activates an item.

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "handles/SignalConnection.h"
 #include "widgets/Control.h"
-#include "widgets/SignalConnection.h"
 
 namespace widgets {
 
@@ -61,9 +61,9 @@ class Edit final : public Control {
   std::function<void()> exit_handler_;
   std::optional<MenuItem> menu_item_;
   Color color_ = clDefault;
-  std::array<SignalConnection, 3> signals_;
+  std::array<handles::SignalConnection, 3> signals_;
   // The item of the menu last opened; GTK makes the menu anew each time it opens.
-  SignalConnection menu_item_chosen_;
+  handles::SignalConnection menu_item_chosen_;
 };
 
 }  // namespace widgets

@@ -56,10 +56,11 @@ Form::Form(std::string_view name, std::string_view caption, Rect client, double 
   gtk_window_move(window(), scaled(client.left, scale_), scaled(client.top, scale_));
   gtk_container_add(GTK_CONTAINER(window_.get()), fixed_);
 
-  signals_.push_back(connect_signal(window_.get(), "set-focus", handle_set_focus, this, Order::After));
-  signals_.push_back(connect_signal(window_.get(), "notify::is-active", handle_is_active, this));
-  signals_.push_back(connect_signal(window_.get(), "expose-event", handle_expose, this));
-  signals_.push_back(connect_signal(window_.get(), "delete-event", handle_delete, this));
+  signals_.push_back(
+      handles::connect_signal(window_.get(), "set-focus", handle_set_focus, this, handles::Order::After));
+  signals_.push_back(handles::connect_signal(window_.get(), "notify::is-active", handle_is_active, this));
+  signals_.push_back(handles::connect_signal(window_.get(), "expose-event", handle_expose, this));
+  signals_.push_back(handles::connect_signal(window_.get(), "delete-event", handle_delete, this));
 }
 
 Form::~Form() = default;

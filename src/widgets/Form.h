@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "handles/SignalConnection.h"
 #include "widgets/Container.h"
 #include "widgets/GtkPtr.h"
-#include "widgets/SignalConnection.h"
 
 namespace widgets {
 
@@ -112,7 +112,7 @@ class Form final : public Container {
   bool focus_loss_expected_ = false;
   bool focus_lent_to_own_window_ = false;
   // Last, so the handlers are gone before anything they use, and before the window.
-  std::vector<SignalConnection> signals_;
+  std::vector<handles::SignalConnection> signals_;
 };
 
 // Replaces the message box by a recorder, so tests see what a user would be told without

@@ -87,7 +87,7 @@ ListBox::ListBox(Container& parent, std::string_view name, Rect place, Font font
   // The scroll bar belongs to the scrolled window the list is placed in.
   scale_scrollbar(tab_stop(), scale());
   gtk_tree_selection_set_mode(selection_, GTK_SELECTION_SINGLE);
-  changed_ = connect_signal(selection_, "changed", handle_changed, this);
+  changed_ = handles::connect_signal(selection_, "changed", handle_changed, this);
 }
 
 void ListBox::select(int index) {

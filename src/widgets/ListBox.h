@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "handles/SignalConnection.h"
 #include "widgets/Control.h"
-#include "widgets/SignalConnection.h"
 
 namespace widgets {
 
@@ -35,7 +35,7 @@ class ListBox final : public Control {
   std::vector<std::string> entries_;
   int selected_ = -1;
   std::function<void()> change_handler_;
-  SignalConnection changed_;
+  handles::SignalConnection changed_;
 };
 
 }  // namespace widgets

@@ -10,7 +10,7 @@ namespace widgets {
 Shape::Shape(Container& parent, std::string_view name, Rect place, Color brush)
     : Control(parent, name, gtk_drawing_area_new(), place),
       brush_(brush),
-      exposed_(connect_signal(widget(), "expose-event", handle_expose, this)) {
+      exposed_(handles::connect_signal(widget(), "expose-event", handle_expose, this)) {
   set_accessible_role(ATK_ROLE_IMAGE);
 }
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "handles/SignalConnection.h"
 #include "widgets/Control.h"
-#include "widgets/SignalConnection.h"
 
 namespace widgets {
 
@@ -20,7 +20,7 @@ class Shape final : public Control {
   static gboolean handle_expose(GtkWidget* widget, GdkEventExpose* event, gpointer self) noexcept;
 
   Color brush_;
-  SignalConnection exposed_;
+  handles::SignalConnection exposed_;
 };
 
 }  // namespace widgets

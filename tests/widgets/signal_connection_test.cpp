@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "GuiSupport.h"
-#include "widgets/SignalConnection.h"
+#include "handles/SignalConnection.h"
 
 namespace {
 
@@ -15,9 +15,9 @@ TEST(SignalConnectionTest, a_handler_stays_while_its_connection_lives_and_outliv
   GtkWidget* button = GTK_WIDGET(g_object_ref_sink(gtk_button_new()));
   int clicks = 0;
   {
-    widgets::SignalConnection owner;
+    handles::SignalConnection owner;
     {
-      widgets::SignalConnection first = widgets::connect_signal(button, "clicked", count_click, &clicks);
+      handles::SignalConnection first = handles::connect_signal(button, "clicked", count_click, &clicks);
       owner = std::move(first);
     }
     gtk_button_clicked(GTK_BUTTON(button));
@@ -26,7 +26,7 @@ TEST(SignalConnectionTest, a_handler_stays_while_its_connection_lives_and_outliv
   gtk_button_clicked(GTK_BUTTON(button));
   EXPECT_EQ(clicks, 1) << "the handler outlived its connection";
   {
-    widgets::SignalConnection const connection = widgets::connect_signal(button, "clicked", count_click, &clicks);
+    handles::SignalConnection const connection = handles::connect_signal(button, "clicked", count_click, &clicks);
     gtk_widget_destroy(button);
     g_object_unref(button);
   }

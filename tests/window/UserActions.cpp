@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "GuiSupport.h"
-#include "widgets/SignalConnection.h"
+#include "handles/SignalConnection.h"
 
 namespace window_testing {
 
@@ -56,8 +56,8 @@ class LoopEnding {
  public:
   static bool ends_the_loop(ui::TForm_Tabletten& w, Ending ending) {
     LoopEnding run{w, ending};
-    widgets::SignalConnection const watch =
-        widgets::connect_signal(w.Form.window(), "event", &LoopEnding::seen_event, &run);
+    handles::SignalConnection const watch =
+        handles::connect_signal(w.Form.window(), "event", &LoopEnding::seen_event, &run);
     g_idle_add(&LoopEnding::ask, &run);
     run.deadline_ = g_timeout_add_seconds(10, &LoopEnding::gave_up, &run);
     gtk_main();

@@ -1,7 +1,7 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
-#include "widgets/SignalConnection.h"
+#include "handles/SignalConnection.h"
 #include "window/WindowFixture.h"
 
 namespace window_testing {
@@ -47,8 +47,8 @@ TEST_F(FocusTest, the_focus_passing_from_the_pointer_to_the_window_is_no_switch)
   auto const reports = messages.size();
 
   int deactivations = 0;
-  widgets::SignalConnection const watch =
-      widgets::connect_signal(w.Form.window(), "notify::is-active", count_deactivation, &deactivations);
+  handles::SignalConnection const watch =
+      handles::connect_signal(w.Form.window(), "notify::is-active", count_deactivation, &deactivations);
   testing_support::give_the_focus_outright(w.Form.window());
   ASSERT_TRUE(pump_until([&] { return deactivations > 0; })) << "the window never dropped its activity";
   ASSERT_TRUE(testing_support::settle(w.Form.window()));

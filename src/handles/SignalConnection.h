@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace widgets {
+namespace handles {
 
 // One handler connected to one signal of one GObject, disconnected when this is destroyed. It
 // knows its handler by id, so nothing depends on where the data pointer points. An instance
@@ -70,4 +70,4 @@ template <typename Result, typename... Arguments>
                                                           order == Order::After ? G_CONNECT_AFTER : GConnectFlags{}));
 }
 
-}  // namespace widgets
+}  // namespace handles
