@@ -9,38 +9,27 @@
 // that includes it already links GLib.
 namespace handles {
 
+// Gives a handle back with the C function that owns its kind of handle.
+template <auto release>
+struct Release {
+  template <typename T>
+  void operator()(T* handle) const {
+    release(handle);
+  }
+};
+// A handle of type T that `release` gives back.
+template <typename T, auto release>
+using Owned = std::unique_ptr<T, Release<release>>;
+
 // Memory GLib allocated for the caller: strings, and arrays whose elements belong elsewhere.
-struct GFree {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
 template <typename T>
-using GFreePtr = std::unique_ptr<T, GFree>;
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
+using GFreePtr = Owned<T, g_free>;
 template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
+using GObjectPtr = Owned<T, g_object_unref>;
 // A list whose cells are freed; the data they point at belongs to someone else.
-struct GListFree {
-  void operator()(GList* list) const { g_list_free(list); }
-};
-using GListPtr = std::unique_ptr<GList, GListFree>;
-
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
-struct GMainLoopUnref {
-  void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
-};
-using GMainLoopPtr = std::unique_ptr<GMainLoop, GMainLoopUnref>;
-
-struct GVariantUnref {
-  void operator()(GVariant* variant) const { g_variant_unref(variant); }
-};
-using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+using GListPtr = Owned<GList, g_list_free>;
+using GErrorPtr = Owned<GError, g_error_free>;
+using GMainLoopPtr = Owned<GMainLoop, g_main_loop_unref>;
+using GVariantPtr = Owned<GVariant, g_variant_unref>;
 
 }  // namespace handles

@@ -13,25 +13,10 @@ namespace widgets {
 using handles::GListPtr;
 using handles::GObjectPtr;
 
-struct PangoFontDescriptionFree {
-  void operator()(PangoFontDescription* description) const { pango_font_description_free(description); }
-};
-using FontDescriptionPtr = std::unique_ptr<PangoFontDescription, PangoFontDescriptionFree>;
-
-struct TreePathFree {
-  void operator()(GtkTreePath* path) const { gtk_tree_path_free(path); }
-};
-using TreePathPtr = std::unique_ptr<GtkTreePath, TreePathFree>;
-
-struct CairoDestroy {
-  void operator()(cairo_t* context) const { cairo_destroy(context); }
-};
-using CairoPtr = std::unique_ptr<cairo_t, CairoDestroy>;
-
+using FontDescriptionPtr = handles::Owned<PangoFontDescription, pango_font_description_free>;
+using TreePathPtr = handles::Owned<GtkTreePath, gtk_tree_path_free>;
+using CairoPtr = handles::Owned<cairo_t, cairo_destroy>;
 // A top-level window belongs to GTK's list of windows until it is destroyed; no unref frees it.
-struct WidgetDestroy {
-  void operator()(GtkWidget* window) const { gtk_widget_destroy(window); }
-};
-using WindowPtr = std::unique_ptr<GtkWidget, WidgetDestroy>;
+using WindowPtr = handles::Owned<GtkWidget, gtk_widget_destroy>;
 
 }  // namespace widgets
