@@ -88,6 +88,11 @@ void Form::show() {
   if (!tab_order_.empty() && gtk_window_get_focus(window()) == nullptr) {
     gtk_widget_child_focus(tab_order_.front(), GTK_DIR_TAB_FORWARD);
   }
+  // The window's first activation runs as it shows, so that it is laid out and painted once,
+  // with what the activation puts into it. The window system's activation that follows is the
+  // same one.
+  activation_ran_at_show_ = true;
+  activated();
   gtk_window_present(window());
 }
 
@@ -128,6 +133,8 @@ std::size_t Form::question_box(std::string_view caption, std::string_view text,
 }
 
 gint Form::run_modal(WindowPtr dialog) {
+  // A box stands over its window, also when the window's first activation asks before it shows.
+  if (!gtk_widget_get_visible(window_.get())) gtk_window_present(window());
   gtk_widget_show_all(dialog.get());
   // The box takes the focus from the window, also where no window manager hands it over.
   expect_focus_loss();
@@ -215,7 +222,8 @@ void Form::handle_is_active(GObject* /*window*/, GParamSpec* /*property*/, gpoin
         std::exchange(form.focus_loss_expected_, false) || form.own_window_shown() || form.holds_keyboard_focus();
     return;
   }
-  if (std::exchange(form.focus_lent_to_own_window_, false)) return;
+  bool const ran_at_show = std::exchange(form.activation_ran_at_show_, false);
+  if (std::exchange(form.focus_lent_to_own_window_, false) || ran_at_show) return;
   form.activated();
 }
 

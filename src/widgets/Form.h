@@ -19,15 +19,14 @@ class Control;
 
 // The program's top-level window: a fixed-size client area on which controls are placed.
 //
-// Activation: the handler runs when the window becomes the active window after another window
-// had been active, and never inside itself. Windows of our own are not another window: when
-// the window loses the focus to one of its boxes or to a popup menu of one of its controls, the
-// activation that follows is theirs, whenever it comes. Nor is a loss of activity while the X
-// server still gives the window the keyboard focus, as when a window manager takes over the
-// focus from the pointer. Every other loss of focus is real, and so is the activation after it.
-// Focus: the focus-entered handler of a control runs once each time the window's focused
-// control changes, whether the user or the program moves the focus, and also while the
-// window does not hold the X focus.
+// Activation: the handler runs as the window first shows, and when the window becomes the
+// active window after another window had been active, and never inside itself. Windows of our own are not another
+// window: when the window loses the focus to one of its boxes or to a popup menu of one of its controls, the activation
+// that follows is theirs, whenever it comes. Nor is a loss of activity while the X server still gives the window the
+// keyboard focus, as when a window manager takes over the focus from the pointer. Every other loss of focus is real,
+// and so is the activation after it. Focus: the focus-entered handler of a control runs once each time the window's
+// focused control changes, whether the user or the program moves the focus, and also while the window does not hold the
+// X focus.
 class Form final : public Container {
  public:
   Form(std::string_view name, std::string_view caption, Rect client, double scale);
@@ -54,7 +53,8 @@ class Form final : public Container {
   void set_tab_order(std::vector<Control const*> const& order);
 
   // Shows the window with the focus on the first control of the tab order, and asks for the
-  // X focus (which activates it).
+  // X focus. The activation handler runs before the window shows, and the activation the
+  // window system reports next is that one.
   void show();
 
   void focus(Control const& control);
@@ -111,6 +111,7 @@ class Form final : public Container {
   bool message_box_open_ = false;
   bool focus_loss_expected_ = false;
   bool focus_lent_to_own_window_ = false;
+  bool activation_ran_at_show_ = false;
   // Last, so the handlers are gone before anything they use, and before the window.
   std::vector<handles::SignalConnection> signals_;
 };

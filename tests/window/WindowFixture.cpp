@@ -51,6 +51,7 @@ void WindowTest::TearDown() {
 
 ui::TForm_Tabletten& WindowTest::open(double scale, Wait wait) {
   form_ = std::make_unique<ui::TForm_Tabletten>(ui::Environment{[this] { return today; }, directory, scale});
+  if (before_show) before_show(*form_);
   form_->show();
   if (wait == Wait::Activated) {
     GtkWindow* window = form_->Form.window();

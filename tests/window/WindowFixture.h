@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -58,6 +59,8 @@ class WindowTest : public ::testing::Test {
   // laid out (a window twice the size may not fit a small screen to be activated).
   enum class Wait { Activated, LaidOut };
   ui::TForm_Tabletten& open(double scale = 1.0, Wait wait = Wait::Activated);
+  // Runs on the new window before `open` shows it.
+  std::function<void(ui::TForm_Tabletten&)> before_show;
 
   // Activates another window and then ours again, as a user switching windows does.
   void switch_away_and_back();

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "handles/SignalConnection.h"
 #include "window/WindowFixture.h"
 
 namespace window_testing {
@@ -69,6 +70,35 @@ TEST_F(OpeningTest, opening_on_a_later_day_carries_stocks_forward) {
 // A file that exists but cannot be opened or read is reported with its reason, not as missing,
 // and is never replaced; the window keeps running, and once the file can be read the next
 // activation opens it as usual.
+// The file is read before the window is drawn: the first paint already shows its rows.
+TEST_F(OpeningTest, the_first_paint_already_shows_the_files_rows) {
+  write_supply_file(fixture("filled.ini"));
+  struct FirstPaint {
+    ui::TForm_Tabletten* window = nullptr;
+    std::vector<ShownRow> rows;
+    std::string saved_date;
+  } first_paint;
+  handles::SignalConnection paint_watch;
+  before_show = [&](ui::TForm_Tabletten& w) {
+    first_paint.window = &w;
+    paint_watch = handles::connect_signal(
+        w.Form.window(), "expose-event",
+        +[](GtkWidget*, GdkEventExpose*, gpointer seen) noexcept -> gboolean {
+          auto& paint = *static_cast<FirstPaint*>(seen);
+          if (paint.rows.empty()) {
+            paint.rows = rows_shown(*paint.window);
+            paint.saved_date = paint.window->Label_Altdatum.caption();
+          }
+          return FALSE;
+        },
+        &first_paint);
+  };
+  auto& w = open();
+  EXPECT_EQ(first_paint.rows, filled_rows());
+  EXPECT_EQ(first_paint.saved_date, "01.12.2026");
+  EXPECT_EQ(rows_shown(w), filled_rows());
+}
+
 TEST_F(OpeningTest, a_file_that_cannot_be_read_is_reported_never_overwritten_and_read_once_it_can_be) {
   struct Case {
     char const* what;

@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "GuiSupport.h"
+#include "widgets/Form.h"
+
+namespace {
+
+// The window is filled by its first activation before it is drawn; when the window system then
+// reports the window active, that is the same activation, not a second one.
+TEST(FormActivationTest, the_first_activation_runs_as_the_window_shows_and_only_once) {
+  int const problems_before = testing_support::gtk_problem_count();
+  {
+    widgets::Form form("Probe", "Probe", {0, 0, 200, 100}, 1.0);
+    int activations = 0;
+    bool drawn_before_activation = false;
+    form.on_activate([&] {
+      ++activations;
+      drawn_before_activation = gtk_widget_get_mapped(GTK_WIDGET(form.window())) != FALSE;
+    });
+    form.show();
+    EXPECT_EQ(activations, 1);
+    EXPECT_FALSE(drawn_before_activation);
+    testing_support::give_the_focus_outright(form.window());
+    ASSERT_TRUE(testing_support::settle(form.window())) << "the window was never activated";
+    EXPECT_EQ(activations, 1);
+  }
+  EXPECT_EQ(testing_support::gtk_problem_count(), problems_before) << testing_support::last_gtk_problem();
+}
+
+}  // namespace
