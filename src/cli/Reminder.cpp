@@ -3,9 +3,10 @@
 #include <gio/gio.h>
 #include <glib-object.h>
 #include <glib.h>
-#include <libnotify/notify.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +14,6 @@
 #include "cli/ReminderText.h"
 #include "cli/WindowStart.h"
 #include "handles/GLibPtr.h"
-#include "handles/SignalConnection.h"
 #include "program/ExitCode.h"
 #include "program/OpenedSupply.h"
 
@@ -33,37 +33,33 @@ constexpr char const* kOpenLabel = "Öffnen";
 // there); the next login reminds again.
 constexpr guint kLongestWaitSeconds = 12U * 60U * 60U;
 
-// libnotify's registration for this process, given back when the reminder ends.
-class NotifySession {
- public:
-  NotifySession() : initialised_(notify_init("Tabletten") != FALSE) {}
-  ~NotifySession() {
-    if (initialised_) notify_uninit();
-  }
-  NotifySession(NotifySession const&) = delete;
-  NotifySession& operator=(NotifySession const&) = delete;
-  NotifySession(NotifySession&&) = delete;
-  NotifySession& operator=(NotifySession&&) = delete;
+// The session's notification service, as every server of it is reached on the bus.
+constexpr char const* kServerName = "org.freedesktop.Notifications";
+constexpr char const* kServerPath = "/org/freedesktop/Notifications";
+constexpr char const* kServerInterface = "org.freedesktop.Notifications";
+// The program's name as the server shows it beside the notification.
+constexpr char const* kAppName = "Tabletten";
+// Urgency levels as the server reads them; the reminder never sends the lowest.
+constexpr guchar kUrgencyNormal = 1;
+constexpr guchar kUrgencyCritical = 2;
+// The server's own rule for how long a notification stays.
+constexpr gint32 kServerExpiry = -1;
 
-  [[nodiscard]] bool initialised() const { return initialised_; }
-
- private:
-  bool initialised_;
-};
-
-// Whether the server shows buttons and tells which one was chosen. Asked over D-Bus directly:
-// libnotify's own question warns on stderr where no server answers, and the reminder's text
-// alone belongs there then.
-bool server_has_actions() {
+// A call to the notification service with the bus's default timeout; the reply, or empty when
+// there is no such server or it refused.
+handles::GVariantPtr call_server(GDBusConnection* bus, char const* method, GVariant* arguments,
+                                 GVariantType const* reply_type) {
   GError* raw_error = nullptr;
-  handles::GObjectPtr<GDBusConnection> const bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
-  handles::GErrorPtr const bus_error(raw_error);
-  if (!bus) return false;
-  raw_error = nullptr;
-  handles::GVariantPtr const reply(g_dbus_connection_call_sync(
-      bus.get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
-      "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw_error));
-  handles::GErrorPtr const call_error(raw_error);
+  handles::GVariantPtr reply(g_dbus_connection_call_sync(bus, kServerName, kServerPath, kServerInterface, method,
+                                                         arguments, reply_type, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                                                         &raw_error));
+  handles::GErrorPtr const error(raw_error);
+  return reply;
+}
+
+// Whether the server shows buttons and tells which one was chosen.
+bool server_has_actions(GDBusConnection* bus) {
+  handles::GVariantPtr const reply = call_server(bus, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"));
   if (!reply) return false;
   gchar const** raw_capabilities = nullptr;
   g_variant_get(reply.get(), "(^a&s)", &raw_capabilities);
@@ -85,11 +81,15 @@ class AnswerWait {
   AnswerWait(AnswerWait&&) = delete;
   AnswerWait& operator=(AnswerWait&&) = delete;
 
-  void run() {
+  void run(guint32 notification) {
+    notification_ = notification;
     timer_ = g_timeout_add_seconds(kLongestWaitSeconds, &AnswerWait::on_longest_wait, this);
     g_main_loop_run(loop_.get());
   }
   void stop() { g_main_loop_quit(loop_.get()); }
+  // Some servers send their signals to every program on the bus: only the notification shown
+  // here is answered.
+  [[nodiscard]] bool ours(guint32 notification) const { return notification == notification_; }
 
  private:
   static gboolean on_longest_wait(gpointer self) noexcept {
@@ -101,48 +101,107 @@ class AnswerWait {
 
   handles::GMainLoopPtr loop_;
   guint timer_ = 0;
+  guint32 notification_ = 0;
 };
+
+// One subscription to a signal of the notification service, given back when this is destroyed.
+// The handler runs from the main loop while the subscription lasts; `data` must live as long.
+class ServerSignal {
+ public:
+  ServerSignal(GDBusConnection* bus, char const* member, GDBusSignalCallback handler, gpointer data)
+      : bus_(bus),
+        id_(g_dbus_connection_signal_subscribe(bus, kServerName, kServerInterface, member, kServerPath, nullptr,
+                                               G_DBUS_SIGNAL_FLAGS_NONE, handler, data, nullptr)) {}
+  ~ServerSignal() { g_dbus_connection_signal_unsubscribe(bus_, id_); }
+  ServerSignal(ServerSignal const&) = delete;
+  ServerSignal& operator=(ServerSignal const&) = delete;
+  ServerSignal(ServerSignal&&) = delete;
+  ServerSignal& operator=(ServerSignal&&) = delete;
+
+ private:
+  GDBusConnection* bus_;
+  guint id_;
+};
+
+// The notification a signal is about, when the signal carries what the interface promises;
+// nothing is read from one that does not.
+std::optional<guint32> signalled_notification(GVariant* parameters, char const* type) {
+  if (g_variant_is_of_type(parameters, G_VARIANT_TYPE(type)) == FALSE) return std::nullopt;
+  guint32 notification = 0;
+  g_variant_get_child(parameters, 0, "u", &notification);
+  return notification;
+}
 
 // Either action opens the window. The notification is taken down then: once this process has
 // ended, its buttons would do nothing.
-void on_action(NotifyNotification* notification, char* /*action*/, gpointer wait) noexcept {
+void on_action(GDBusConnection* bus, gchar const* /*sender*/, gchar const* /*path*/, gchar const* /*interface*/,
+               gchar const* /*signal*/, GVariant* parameters, gpointer data) noexcept {
+  auto* const wait = static_cast<AnswerWait*>(data);
+  std::optional<guint32> const notification = signalled_notification(parameters, "(us)");
+  if (!notification || !wait->ours(*notification)) return;
   if (std::optional<std::string> const fault = start_window()) {
     std::fputs(("Tabletten: das Fenster lässt sich nicht öffnen: " + *fault + "\n").c_str(), stderr);
   }
-  GError* raw_error = nullptr;
-  notify_notification_close(notification, &raw_error);
-  handles::GErrorPtr const error(raw_error);
-  static_cast<AnswerWait*>(wait)->stop();
+  handles::GVariantPtr const closed =
+      call_server(bus, "CloseNotification", g_variant_new("(u)", *notification), nullptr);
+  wait->stop();
 }
 
-void on_closed(NotifyNotification* /*notification*/, gpointer wait) noexcept { static_cast<AnswerWait*>(wait)->stop(); }
+void on_closed(GDBusConnection* /*bus*/, gchar const* /*sender*/, gchar const* /*path*/, gchar const* /*interface*/,
+               gchar const* /*signal*/, GVariant* parameters, gpointer data) noexcept {
+  auto* const wait = static_cast<AnswerWait*>(data);
+  std::optional<guint32> const notification = signalled_notification(parameters, "(uu)");
+  if (notification && wait->ours(*notification)) wait->stop();
+}
+
+// Sends the notification; its id, or empty when the server refused or there is none. The
+// buttons go only to a server that shows them.
+std::optional<guint32> notify(GDBusConnection* bus, ReminderMessage const& message, bool with_actions) {
+  GVariantBuilder actions;
+  g_variant_builder_init(&actions, G_VARIANT_TYPE_STRING_ARRAY);
+  if (with_actions) {
+    for (char const* const action : {kDefaultAction, kOpenAction}) {
+      g_variant_builder_add(&actions, "s", action);
+      g_variant_builder_add(&actions, "s", kOpenLabel);
+    }
+  }
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE_VARDICT);
+  guchar const urgency = message.urgency == ReminderUrgency::Critical ? kUrgencyCritical : kUrgencyNormal;
+  g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(urgency));
+  // Servers tell by the process which program, and so which window, a notification belongs to.
+  g_variant_builder_add(&hints, "{sv}", "sender-pid", g_variant_new_int64(getpid()));
+  std::string const body = markup_body(message);
+  handles::GVariantPtr const reply =
+      call_server(bus, "Notify",
+                  g_variant_new("(susssasa{sv}i)", kAppName, 0U, kIconName, message.summary.c_str(), body.c_str(),
+                                &actions, &hints, kServerExpiry),
+                  G_VARIANT_TYPE("(u)"));
+  if (!reply) return std::nullopt;
+  guint32 notification = 0;
+  g_variant_get(reply.get(), "(u)", &notification);
+  return notification;
+}
 
 // Shows the message through the session's notification service; false when there is none or it
 // refused. Only D-Bus is used: neither the toolkit nor the X server is needed. Where the server
 // offers actions, returns only once the notification is answered.
 bool show_notification(ReminderMessage const& message) {
-  NotifySession const session;
-  if (!session.initialised()) return false;
-  std::string const body = markup_body(message);
-  AnswerWait wait;
-  handles::GObjectPtr<NotifyNotification> const notification(
-      notify_notification_new(message.summary.c_str(), body.c_str(), kIconName));
-  if (!notification) return false;
-  notify_notification_set_urgency(notification.get(), message.urgency == ReminderUrgency::Critical
-                                                          ? NOTIFY_URGENCY_CRITICAL
-                                                          : NOTIFY_URGENCY_NORMAL);
-  // Without actions nothing can come back: the reminder ends as soon as it is shown.
-  bool const answerable = server_has_actions();
-  if (answerable) {
-    notify_notification_add_action(notification.get(), kDefaultAction, kOpenLabel, &on_action, &wait, nullptr);
-    notify_notification_add_action(notification.get(), kOpenAction, kOpenLabel, &on_action, &wait, nullptr);
-  }
-  handles::SignalConnection const closed = handles::connect_signal(notification.get(), "closed", &on_closed, &wait);
   GError* raw_error = nullptr;
-  bool const shown = notify_notification_show(notification.get(), &raw_error) != FALSE;
-  handles::GErrorPtr const error(raw_error);
-  if (shown && answerable) wait.run();
-  return shown;
+  handles::GObjectPtr<GDBusConnection> const bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
+  handles::GErrorPtr const bus_error(raw_error);
+  if (!bus) return false;
+  // Without actions nothing can come back: the reminder ends as soon as it is shown.
+  bool const answerable = server_has_actions(bus.get());
+  AnswerWait wait;
+  // Subscribed before the notification is sent: the bus passes on only the signals it was asked
+  // for by then, and a server may answer at once.
+  ServerSignal const action(bus.get(), "ActionInvoked", &on_action, &wait);
+  ServerSignal const closed(bus.get(), "NotificationClosed", &on_closed, &wait);
+  std::optional<guint32> const notification = notify(bus.get(), message, answerable);
+  if (!notification) return false;
+  if (answerable) wait.run(*notification);
+  return true;
 }
 
 }  // namespace
