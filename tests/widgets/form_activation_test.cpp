@@ -6,21 +6,24 @@
 
 namespace {
 
-// The window is filled by its first activation before it is drawn; when the window system then
-// reports the window active, that is the same activation, not a second one.
+// The window is filled by its first activation before it is painted; when the window system
+// then reports the window active, that is the same activation, not a second one.
 TEST(FormActivationTest, the_first_activation_runs_as_the_window_shows_and_only_once) {
   int const problems_before = testing_support::gtk_problem_count();
   {
     widgets::Form form("Probe", "Probe", {0, 0, 200, 100}, 1.0);
     int activations = 0;
-    bool drawn_before_activation = false;
+    int paints = 0;
+    int paints_before_activation = -1;
+    form.on_paint([&] { ++paints; });
     form.on_activate([&] {
       ++activations;
-      drawn_before_activation = gtk_widget_get_mapped(GTK_WIDGET(form.window())) != FALSE;
+      paints_before_activation = paints;
     });
     form.show();
     EXPECT_EQ(activations, 1);
-    EXPECT_FALSE(drawn_before_activation);
+    ASSERT_TRUE(testing_support::pump_until([&] { return paints > 0; })) << "the window was never painted";
+    EXPECT_EQ(paints_before_activation, 0);
     testing_support::give_the_focus_outright(form.window());
     ASSERT_TRUE(testing_support::settle(form.window())) << "the window was never activated";
     EXPECT_EQ(activations, 1);
