@@ -88,6 +88,7 @@ ListBox::ListBox(Container& parent, std::string_view name, Rect place, Font font
   scale_scrollbar(tab_stop(), scale());
   gtk_tree_selection_set_mode(selection_, GTK_SELECTION_SINGLE);
   changed_ = handles::connect_signal(selection_, "changed", handle_changed, this);
+  realized_ = handles::connect_signal(view, "realize", handle_realized, this, handles::Order::After);
 }
 
 void ListBox::select(int index) {
@@ -98,7 +99,24 @@ void ListBox::select(int index) {
   TreePathPtr const path(gtk_tree_path_new_from_indices(index, -1));
   gtk_tree_view_set_cursor(GTK_TREE_VIEW(widget()), path.get(), nullptr, FALSE);
   gtk_tree_selection_select_path(selection_, path.get());
-  gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(widget()), path.get(), nullptr, FALSE, 0.0F, 0.0F);
+  // A list not yet on the screen is scrolled as it goes there (handle_realized).
+  if (gtk_widget_get_realized(widget()) != FALSE) {
+    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(widget()), path.get(), nullptr, FALSE, 0.0F, 0.0F);
+  }
+}
+
+// GTK scrolls a list that is not yet on the screen only after the window shows, and then
+// paints the window's controls at once, before the window's own first paint, which paints
+// them all again. Scrolled as the list's window is made, before anything shows, the window
+// is painted once.
+void ListBox::handle_realized(GtkWidget* view, gpointer self) noexcept {
+  auto const& list = *static_cast<ListBox const*>(self);
+  if (list.selected_ < 0) return;
+  TreePathPtr const path(gtk_tree_path_new_from_indices(list.selected_, -1));
+  GdkRectangle row{};
+  gtk_tree_view_get_background_area(GTK_TREE_VIEW(view), path.get(), nullptr, &row);
+  GtkAdjustment* scrolling = gtk_tree_view_get_vadjustment(GTK_TREE_VIEW(view));
+  gtk_adjustment_set_value(scrolling, gtk_adjustment_get_value(scrolling) + row.y);
 }
 
 std::string ListBox::selected_text() const {

@@ -30,12 +30,14 @@ class ListBox final : public Control {
   ListBox(Container& parent, std::string_view name, Rect place, Font font, int entry_height,
           std::vector<std::string_view> const& entries, GtkWidget* view);
   static void handle_changed(GtkTreeSelection* selection, gpointer self) noexcept;
+  static void handle_realized(GtkWidget* view, gpointer self) noexcept;
 
   GtkTreeSelection* selection_;  // the view's own
   std::vector<std::string> entries_;
   int selected_ = -1;
   std::function<void()> change_handler_;
   handles::SignalConnection changed_;
+  handles::SignalConnection realized_;
 };
 
 }  // namespace widgets

@@ -1,8 +1,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,9 +69,6 @@ TEST_F(OpeningTest, opening_on_a_later_day_carries_stocks_forward) {
   EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
 }
 
-// A file that exists but cannot be opened or read is reported with its reason, not as missing,
-// and is never replaced; the window keeps running, and once the file can be read the next
-// activation opens it as usual.
 // The file is read before the window is drawn: the first paint already shows its rows.
 TEST_F(OpeningTest, the_first_paint_already_shows_the_files_rows) {
   write_supply_file(fixture("filled.ini"));
@@ -99,6 +98,42 @@ TEST_F(OpeningTest, the_first_paint_already_shows_the_files_rows) {
   EXPECT_EQ(rows_shown(w), filled_rows());
 }
 
+// The window is painted once when it shows, lists scrolled to their doses included: a list
+// painted before the window's own first paint would be painted again.
+TEST_F(OpeningTest, each_list_is_painted_once_with_its_dose_in_view) {
+  write_supply_file(fixture("filled.ini"));
+  std::array<int, 10> paints{};
+  std::vector<handles::SignalConnection> paint_watches;
+  before_show = [&](ui::TForm_Tabletten& w) {
+    for (int n = 1; n <= 10; ++n) {
+      paint_watches.push_back(handles::connect_signal(
+          w.row(n).ListBox_M.widget(), "expose-event",
+          +[](GtkWidget*, GdkEventExpose*, gpointer count) noexcept -> gboolean {
+            ++*static_cast<int*>(count);
+            return FALSE;
+          },
+          &paints[static_cast<std::size_t>(n - 1)]));
+    }
+  };
+  auto& w = open();
+  ASSERT_TRUE(testing_support::run_until_at_rest());
+  for (int n = 1; n <= 10; ++n) {
+    EXPECT_EQ(paints[static_cast<std::size_t>(n - 1)], 1) << "list " << n;
+    // The list is one entry high: the entry in its middle is the one in view.
+    GtkTreeView* view = GTK_TREE_VIEW(w.row(n).ListBox_M.widget());
+    GdkRectangle shown_area{};
+    gtk_tree_view_get_visible_rect(view, &shown_area);
+    GtkTreePath* raw_path = nullptr;
+    ASSERT_TRUE(gtk_tree_view_get_path_at_pos(view, 1, shown_area.height / 2, &raw_path, nullptr, nullptr, nullptr))
+        << "list " << n;
+    std::unique_ptr<GtkTreePath, decltype(&gtk_tree_path_free)> const path(raw_path, &gtk_tree_path_free);
+    EXPECT_EQ(gtk_tree_path_get_indices(path.get())[0], w.row(n).ListBox_M.selected_index()) << "list " << n;
+  }
+}
+
+// A file that exists but cannot be opened or read is reported with its reason, not as missing,
+// and is never replaced; the window keeps running, and once the file can be read the next
+// activation opens it as usual.
 TEST_F(OpeningTest, a_file_that_cannot_be_read_is_reported_never_overwritten_and_read_once_it_can_be) {
   struct Case {
     char const* what;
