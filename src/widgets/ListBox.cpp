@@ -32,6 +32,11 @@ void scale_scrollbar(GtkWidget* scroller, double scale) {
   gint trough_border = 0;
   gtk_widget_style_get(bar, "slider-width", &slider_width, "stepper-size", &stepper_size, "trough-border",
                        &trough_border, nullptr);
+  // Where scaling changes none of them, the theme's own style stands.
+  if (scaled(slider_width, scale) == slider_width && scaled(stepper_size, scale) == stepper_size &&
+      scaled(trough_border, scale) == trough_border) {
+    return;
+  }
   std::string const slider = std::to_string(scaled(slider_width, scale));
   std::string const stepper = std::to_string(scaled(stepper_size, scale));
   std::string const border = std::to_string(scaled(trough_border, scale));
