@@ -1,13 +1,16 @@
-// Start-up to the first paint of the filled window and peak resident memory, against a bare
-// GTK 2 window with the same controls (medians of alternating runs), and the CPU the idle
-// program uses over ten seconds. Needs a display:
-//   xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" build/bench/startup_bench [RUNS]
+// Start-up and peak resident memory against a bare GTK 2 window with the same controls, in
+// alternating rounds, and the CPU the idle program uses over ten seconds. Start-up is taken two
+// ways, each from fork: until the window is mapped, as the X server reports it to an onlooker,
+// and until the first paint of the filled window, as the program reports it. Needs a display:
+//   xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" build/bench/startup_bench [ROUNDS]
+#include <X11/Xlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -27,6 +30,8 @@ long long monotonic_ns() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
+
+double ms_since(long long start_ns, long long end_ns) { return static_cast<double>(end_ns - start_ns) / 1e6; }
 
 // A copy of `program` in a fresh directory beside a filled supply file, as a user has it.
 std::string installed_copy(fs::path const& program, fs::path const& directory) {
@@ -51,16 +56,61 @@ pid_t start(std::string const& program, int* output) {
   return child;
 }
 
-struct Run {
-  double startup_ms;
-  long peak_kib;
+// Watches the screen's top-level windows: a window a program maps is reported as the server
+// maps it, whatever the program does meanwhile.
+class MapWatch {
+ public:
+  MapWatch() : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) {
+      std::fputs("startup_bench: no X display\n", stderr);
+      std::exit(1);
+    }
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+  }
+  ~MapWatch() { XCloseDisplay(display_); }
+  MapWatch(MapWatch const&) = delete;
+  MapWatch& operator=(MapWatch const&) = delete;
+
+  // Forgets what earlier programs did.
+  void clear() {
+    XSync(display_, False);
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+    }
+  }
+
+  // The monotonic time at which the next top-level window is mapped.
+  long long next_map_ns() {
+    for (;;) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == MapNotify) return monotonic_ns();
+    }
+  }
+
+ private:
+  Display* display_;
 };
 
-// One start of a first-paint program: from fork to the paint it reports, and its peak memory.
-Run run_once(std::string const& program) {
+struct Run {
+  double mapped_ms = 0;
+  double painted_ms = 0;  // 0 for a program that reports no paint
+  double cpu_ms = 0;      // user and system time until it ended
+  long peak_kib = 0;
+};
+
+// One start: from fork to the mapped window, then either to the paint the program reports (it
+// ends by itself) or, for the real program, ended right there.
+Run run_once(std::string const& program, MapWatch& maps, bool reports_paint) {
+  maps.clear();
   long long const started = monotonic_ns();
   int output = -1;
   pid_t const child = start(program, &output);
+  Run run;
+  run.mapped_ms = ms_since(started, maps.next_map_ns());
+  if (!reports_paint) ::kill(child, SIGTERM);
   std::string text;
   char buffer[64];
   ssize_t length = 0;
@@ -69,17 +119,50 @@ Run run_once(std::string const& program) {
   int status = 0;
   rusage usage{};
   ::wait4(child, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) {
-    std::fprintf(stderr, "%s did not report its first paint\n", program.c_str());
-    std::exit(1);
+  run.peak_kib = usage.ru_maxrss;
+  auto const ms = [](timeval const& time) {
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+  };
+  run.cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
+  if (reports_paint) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) {
+      std::fprintf(stderr, "%s did not report its first paint\n", program.c_str());
+      std::exit(1);
+    }
+    run.painted_ms = ms_since(started, std::stoll(text));
   }
-  return {static_cast<double>(std::stoll(text) - started) / 1e6, usage.ru_maxrss};
+  return run;
 }
 
-template <typename T>
-T median(std::vector<T> values) {
+// The median and the quartiles around it.
+struct Spread {
+  double low;
+  double median;
+  double high;
+};
+
+Spread spread(std::vector<double> values) {
   std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  auto const at = [&](double fraction) {
+    return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5)];
+  };
+  return {at(0.25), at(0.5), at(0.75)};
+}
+
+// One figure against the baseline: both medians with their quartiles, the ratio of the
+// medians, and the ratios of the rounds (each program against the baseline of its own round).
+void report(char const* what, std::vector<double> const& program, std::vector<double> const& baseline,
+            char const* unit) {
+  std::vector<double> ratios;
+  for (std::size_t round = 0; round < program.size(); ++round) ratios.push_back(program[round] / baseline[round]);
+  Spread const ours = spread(program);
+  Spread const base = spread(baseline);
+  Spread const round_ratios = spread(ratios);
+  std::printf("%s\n", what);
+  std::printf("  program   %9.1f %s (quartiles %.1f to %.1f)\n", ours.median, unit, ours.low, ours.high);
+  std::printf("  baseline  %9.1f %s (quartiles %.1f to %.1f)\n", base.median, unit, base.low, base.high);
+  std::printf("  ratio of the medians %.3f; the rounds' ratios %.3f (quartiles %.3f to %.3f)\n",
+              ours.median / base.median, round_ratios.median, round_ratios.low, round_ratios.high);
 }
 
 // CPU seconds (user + system) a process has used so far.
@@ -103,37 +186,50 @@ double cpu_seconds(pid_t process) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int const runs = argc > 1 ? std::max(10, std::atoi(argv[1])) : 15;
+  int const rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 41;
   fs::path const work = fs::temp_directory_path() / ("tabletten-startup-" + std::to_string(::getpid()));
-  std::string const program = installed_copy(FIRST_PAINT_TABLETTEN, work / "program");
+  std::string const program = installed_copy(TABLETTEN, work / "program");
+  std::string const first_paint = installed_copy(FIRST_PAINT_TABLETTEN, work / "first-paint");
   std::string const baseline = installed_copy(FIRST_PAINT_BASELINE, work / "baseline");
+  MapWatch maps;
 
-  run_once(program);  // warm the caches for both alike
-  run_once(baseline);
-  std::vector<double> program_ms, baseline_ms;
-  std::vector<long> program_kib, baseline_kib;
-  for (int run = 0; run < runs; ++run) {
-    Run const a = run_once(program);
-    Run const b = run_once(baseline);
-    program_ms.push_back(a.startup_ms);
-    program_kib.push_back(a.peak_kib);
-    baseline_ms.push_back(b.startup_ms);
-    baseline_kib.push_back(b.peak_kib);
+  // Warms the caches for all alike.
+  run_once(program, maps, false);
+  run_once(first_paint, maps, true);
+  run_once(baseline, maps, true);
+  std::vector<double> program_mapped, first_paint_ms, baseline_mapped, baseline_painted, program_kib, baseline_kib,
+      program_cpu, baseline_cpu;
+  for (int round = 0; round < rounds; ++round) {
+    // Each takes every place in the order in turn: a start right after another program's end
+    // may find the X server still tidying up after it.
+    Run real, painted, bare;
+    for (int turn = 0; turn < 3; ++turn) {
+      switch ((round + turn) % 3) {
+        case 0: real = run_once(program, maps, false); break;
+        case 1: painted = run_once(first_paint, maps, true); break;
+        default: bare = run_once(baseline, maps, true); break;
+      }
+    }
+    program_mapped.push_back(real.mapped_ms);
+    first_paint_ms.push_back(painted.painted_ms);
+    program_kib.push_back(static_cast<double>(painted.peak_kib));
+    program_cpu.push_back(painted.cpu_ms);
+    baseline_mapped.push_back(bare.mapped_ms);
+    baseline_painted.push_back(bare.painted_ms);
+    baseline_kib.push_back(static_cast<double>(bare.peak_kib));
+    baseline_cpu.push_back(bare.cpu_ms);
   }
-  double const ms = median(program_ms);
-  double const base_ms = median(baseline_ms);
-  long const kib = median(program_kib);
-  long const base_kib = median(baseline_kib);
-  std::printf("runs each:                    %d\n", runs);
-  std::printf("start-up to first paint:      %.1f ms, baseline %.1f ms, ratio %.3f (goal <= 1.10)\n", ms, base_ms,
-              ms / base_ms);
-  std::printf("peak resident memory:         %ld KiB, baseline %ld KiB, ratio %.3f (goal <= 1.10)\n", kib, base_kib,
-              static_cast<double>(kib) / static_cast<double>(base_kib));
+  std::printf("rounds: %d, each the program, its first-paint build and the baseline, in turns\n", rounds);
+  report("start-up to the mapped window (the program itself; goal: ratio at most 1.05)", program_mapped,
+         baseline_mapped, "ms");
+  report("start-up to the first paint of the filled window (goal: ratio at most 1.05)", first_paint_ms,
+         baseline_painted, "ms");
+  report("CPU time (user and system) up to the first paint", program_cpu, baseline_cpu, "ms");
+  report("peak resident memory up to the first paint (goal: ratio at most 1.07)", program_kib, baseline_kib, "KiB");
 
   // The real program, idle with its window open.
-  std::string const idle_program = installed_copy(TABLETTEN, work / "idle");
   int output = -1;
-  pid_t const child = start(idle_program, &output);
+  pid_t const child = start(program, &output);
   std::this_thread::sleep_for(std::chrono::seconds(3));
   double const before = cpu_seconds(child);
   std::this_thread::sleep_for(std::chrono::seconds(10));
