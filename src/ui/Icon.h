@@ -1,10 +1,10 @@
 #pragma once
 
-#include <span>
+#include "widgets/RgbaImage.h"
 
 namespace ui {
 
-// The application icon: a 48 x 48 RGBA PNG built into the program.
-std::span<unsigned char const> application_icon_png();
+// The application icon, 48 x 48, built into the program as pixels.
+widgets::RgbaImage application_icon();
 
 }  // namespace ui

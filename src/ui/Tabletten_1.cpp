@@ -200,7 +200,7 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
   Form.set_tab_order(tab_order);
 
   Form.set_description(std::string(program::kComment) + ", Version " + std::string(program::kProductVersion));
-  Form.set_icon(application_icon_png());
+  Form.set_icon(application_icon());
 
   Form.on_activate([this] { FormActivate(); });
   Form.on_paint([this] { FormPaint(); });

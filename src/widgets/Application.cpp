@@ -27,15 +27,4 @@ void quit_application() {
   if (gtk_main_level() > 0) gtk_main_quit();
 }
 
-GObjectPtr<GdkPixbuf> image_from_png(std::span<unsigned char const> png) {
-  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
-  if (!loader || !gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr) ||
-      !gdk_pixbuf_loader_close(loader.get(), nullptr)) {
-    if (loader) gdk_pixbuf_loader_close(loader.get(), nullptr);
-    return nullptr;
-  }
-  GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(loader.get());
-  return GObjectPtr<GdkPixbuf>(image != nullptr ? GDK_PIXBUF(g_object_ref(image)) : nullptr);
-}
-
 }  // namespace widgets

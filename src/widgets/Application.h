@@ -1,11 +1,5 @@
 #pragma once
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
-#include <span>
-
-#include "widgets/GtkPtr.h"
-
 namespace widgets {
 
 // Connects to the display; false when there is none.
@@ -17,8 +11,5 @@ double screen_scale();
 // Runs the event loop until quit_application().
 void run_application();
 void quit_application();
-
-// An image from PNG bytes built into the program; empty when they cannot be read.
-GObjectPtr<GdkPixbuf> image_from_png(std::span<unsigned char const> png);
 
 }  // namespace widgets

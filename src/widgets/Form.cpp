@@ -67,8 +67,11 @@ Form::~Form() = default;
 
 void Form::put(GtkWidget* child, Rect place) { put_scaled(fixed_, child, place, scale_); }
 
-void Form::set_icon(std::span<unsigned char const> png) {
-  if (auto const icon = image_from_png(png)) gtk_window_set_icon(window(), icon.get());
+void Form::set_icon(RgbaImage const& image) {
+  // The pixels are the program's own constants: the pixbuf only borrows them.
+  GObjectPtr<GdkPixbuf> const icon(gdk_pixbuf_new_from_data(image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
+                                                            image.height, image.width * 4, nullptr, nullptr));
+  gtk_window_set_icon(window(), icon.get());
 }
 
 void Form::set_description(std::string_view description) {

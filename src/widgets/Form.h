@@ -12,6 +12,7 @@
 #include "handles/SignalConnection.h"
 #include "widgets/Container.h"
 #include "widgets/GtkPtr.h"
+#include "widgets/RgbaImage.h"
 
 namespace widgets {
 
@@ -45,8 +46,7 @@ class Form final : public Container {
   // handler ends the program, so the handler may ask first and keep it.
   void on_close(std::function<void()> handler) { close_handler_ = std::move(handler); }
 
-  // The window's icon from PNG bytes; bytes that cannot be read leave it without one.
-  void set_icon(std::span<unsigned char const> png);
+  void set_icon(RgbaImage const& image);
   // What assistive technology tells about the window.
   void set_description(std::string_view description);
   // The controls that take the focus with Tab, in order; panels stand for the buttons on them.

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,33 @@ namespace {
 
 // What the window shows once it has read Tabletten.ini, or found none or an unreadable one.
 class OpeningTest : public WindowTest {};
+
+struct ObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+std::unique_ptr<GdkPixbuf, ObjectUnref> png_image(std::string const& png) {
+  std::unique_ptr<GdkPixbufLoader, ObjectUnref> const loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<guchar const*>(png.data()), png.size(), nullptr);
+  gdk_pixbuf_loader_close(loader.get(), nullptr);
+  GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  return std::unique_ptr<GdkPixbuf, ObjectUnref>(image != nullptr ? GDK_PIXBUF(g_object_ref(image)) : nullptr);
+}
+
+// Whether two images have the same size and the same RGBA pixels.
+bool same_pixels(GdkPixbuf* a, GdkPixbuf* b) {
+  if (a == nullptr || b == nullptr || gdk_pixbuf_get_width(a) != gdk_pixbuf_get_width(b) ||
+      gdk_pixbuf_get_height(a) != gdk_pixbuf_get_height(b) || gdk_pixbuf_get_n_channels(a) != 4 ||
+      gdk_pixbuf_get_n_channels(b) != 4) {
+    return false;
+  }
+  for (int y = 0; y < gdk_pixbuf_get_height(a); ++y) {
+    guchar const* row_a = gdk_pixbuf_read_pixels(a) + y * gdk_pixbuf_get_rowstride(a);
+    guchar const* row_b = gdk_pixbuf_read_pixels(b) + y * gdk_pixbuf_get_rowstride(b);
+    if (!std::equal(row_a, row_a + gdk_pixbuf_get_width(a) * 4, row_b)) return false;
+  }
+  return true;
+}
 
 TEST_F(OpeningTest, first_start_without_a_file_asks_for_data_in_edit_mode) {
   auto& w = open();
@@ -67,6 +95,8 @@ TEST_F(OpeningTest, opening_on_a_later_day_carries_stocks_forward) {
   EXPECT_EQ(gdk_pixbuf_get_width(icon), 48);
   EXPECT_EQ(gdk_pixbuf_get_height(icon), 48);
   EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
+  EXPECT_TRUE(same_pixels(icon, png_image(fixture("tabletten.png")).get()))
+      << "the icon is not the PNG the install uses";
 }
 
 // The file is read before the window is drawn: the first paint already shows its rows.
