@@ -8,7 +8,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREQUIRE_DEVELOP
 cmake --build build -j "$(nproc)"
 xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp")
 echo "== start-up, memory and idle CPU against a bare GTK 2 window"
-"${xvfb[@]}" build/bench/startup_bench 15
+"${xvfb[@]}" build/bench/startup_bench
 echo "== opening sequence without drawing"
 "${xvfb[@]}" build/bench/opening_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 echo "== supply file: save with fsync (on the disk of build/), load against a plain line loop"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -39,10 +40,11 @@ bool same_pixels(GdkPixbuf* a, GdkPixbuf* b) {
       gdk_pixbuf_get_n_channels(b) != 4) {
     return false;
   }
-  for (int y = 0; y < gdk_pixbuf_get_height(a); ++y) {
+  std::ptrdiff_t const row_bytes = std::ptrdiff_t{gdk_pixbuf_get_width(a)} * 4;
+  for (std::ptrdiff_t y = 0; y < gdk_pixbuf_get_height(a); ++y) {
     guchar const* row_a = gdk_pixbuf_read_pixels(a) + y * gdk_pixbuf_get_rowstride(a);
     guchar const* row_b = gdk_pixbuf_read_pixels(b) + y * gdk_pixbuf_get_rowstride(b);
-    if (!std::equal(row_a, row_a + gdk_pixbuf_get_width(a) * 4, row_b)) return false;
+    if (!std::equal(row_a, row_a + row_bytes, row_b)) return false;
   }
   return true;
 }
