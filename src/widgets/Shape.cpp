@@ -12,6 +12,9 @@ Shape::Shape(Container& parent, std::string_view name, Rect place, Color brush)
       brush_(brush),
       exposed_(handles::connect_signal(widget(), "expose-event", handle_expose, this)) {
   set_accessible_role(ATK_ROLE_IMAGE);
+  // Drawn into its parent's window: a window of its own would be cut out of the parent's, and
+  // every paint of the parent is clipped to what is left.
+  gtk_widget_set_has_window(widget(), FALSE);
 }
 
 void Shape::set_brush_color(Color color) {
@@ -30,8 +33,8 @@ gboolean Shape::handle_expose(GtkWidget* widget, GdkEventExpose* /*event*/, gpoi
   CairoPtr const context(gdk_cairo_create(gtk_widget_get_window(widget)));
   cairo_t* cr = context.get();
   double const diameter = std::min(area.width, area.height) - 1.0;
-  // The drawing area has a window of its own: its origin is the allocation's corner.
-  cairo_translate(cr, (area.width - diameter) / 2.0, (area.height - diameter) / 2.0);
+  // The drawing area paints into its parent's window, at its allocation.
+  cairo_translate(cr, area.x + (area.width - diameter) / 2.0, area.y + (area.height - diameter) / 2.0);
   cairo_arc(cr, diameter / 2.0, diameter / 2.0, diameter / 2.0, 0.0, 2.0 * std::numbers::pi);
   cairo_set_source_rgb(cr, (fill & 0xFFu) / 255.0, ((fill >> 8) & 0xFFu) / 255.0, ((fill >> 16) & 0xFFu) / 255.0);
   cairo_fill_preserve(cr);

@@ -130,6 +130,29 @@ TEST_F(OpeningTest, the_first_paint_already_shows_the_files_rows) {
   EXPECT_EQ(rows_shown(w), filled_rows());
 }
 
+// Each lamp shows its colour where it stands: the centre of its place on the screen.
+TEST_F(OpeningTest, each_lamp_shows_its_colour_in_its_place) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  // Away from the window, so no tooltip covers a lamp.
+  testing_support::PointerKept const pointer;
+  testing_support::move_pointer_to(nullptr);
+  ASSERT_TRUE(pump_until([] { return !testing_support::tooltip_shown(); }));
+  ASSERT_TRUE(testing_support::run_until_at_rest());
+  GdkWindow* screen_window = gtk_widget_get_window(GTK_WIDGET(w.Form.window()));
+  for (int n = 1; n <= 10; ++n) {
+    GtkAllocation place{};
+    gtk_widget_get_allocation(w.row(n).Shape.widget(), &place);
+    std::unique_ptr<GdkPixbuf, ObjectUnref> const pixel(gdk_pixbuf_get_from_drawable(
+        nullptr, screen_window, nullptr, place.x + place.width / 2, place.y + place.height / 2, 0, 0, 1, 1));
+    ASSERT_NE(pixel, nullptr) << "lamp " << n;
+    guchar const* rgb = gdk_pixbuf_read_pixels(pixel.get());
+    widgets::Color const shown_colour = static_cast<widgets::Color>(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16));
+    widgets::Color const brush = filled_rows()[static_cast<std::size_t>(n - 1)].lamp;
+    EXPECT_EQ(shown_colour, brush == clDefault ? widgets::clWhite : brush) << "lamp " << n;
+  }
+}
+
 // The window is painted once when it shows, lists scrolled to their doses included: a list
 // painted before the window's own first paint would be painted again.
 TEST_F(OpeningTest, each_list_is_painted_once_with_its_dose_in_view) {
