@@ -17,6 +17,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 WINDOW_TITLE = "Wie lange komme ich mit meinen Tabletten aus ?"
 MARKED = "markierte Zeile"
@@ -89,7 +90,10 @@ def wait_until(what, problems_now, pid):
     """Waits until problems_now() returns no problems; fails with the last ones at the deadline."""
     end = time.monotonic() + DEADLINE_SECONDS
     while True:
-        problems = problems_now()
+        try:
+            problems = problems_now()
+        except GLib.GError as error:  # an object went away while being read: the tree is changing
+            problems = [f"an object went away while being read ({error.message})"]
         if not problems:
             log(f"ok: {what}")
             return
