@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "handles/GLibPtr.h"
 #include "handles/SignalConnection.h"
+#include "widgets/GtkPtr.h"
 #include "window/WindowFixture.h"
 
 namespace window_testing {
@@ -21,16 +23,12 @@ namespace {
 // What the window shows once it has read Tabletten.ini, or found none or an unreadable one.
 class OpeningTest : public WindowTest {};
 
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-
-std::unique_ptr<GdkPixbuf, ObjectUnref> png_image(std::string const& png) {
-  std::unique_ptr<GdkPixbufLoader, ObjectUnref> const loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+handles::GObjectPtr<GdkPixbuf> png_image(std::string const& png) {
+  handles::GObjectPtr<GdkPixbufLoader> const loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
   gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<guchar const*>(png.data()), png.size(), nullptr);
   gdk_pixbuf_loader_close(loader.get(), nullptr);
   GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(loader.get());
-  return std::unique_ptr<GdkPixbuf, ObjectUnref>(image != nullptr ? GDK_PIXBUF(g_object_ref(image)) : nullptr);
+  return handles::GObjectPtr<GdkPixbuf>(image != nullptr ? GDK_PIXBUF(g_object_ref(image)) : nullptr);
 }
 
 // Whether two images have the same size and the same RGBA pixels.
@@ -143,7 +141,7 @@ TEST_F(OpeningTest, each_lamp_shows_its_colour_in_its_place) {
   for (int n = 1; n <= 10; ++n) {
     GtkAllocation place{};
     gtk_widget_get_allocation(w.row(n).Shape.widget(), &place);
-    std::unique_ptr<GdkPixbuf, ObjectUnref> const pixel(gdk_pixbuf_get_from_drawable(
+    handles::GObjectPtr<GdkPixbuf> const pixel(gdk_pixbuf_get_from_drawable(
         nullptr, screen_window, nullptr, place.x + place.width / 2, place.y + place.height / 2, 0, 0, 1, 1));
     ASSERT_NE(pixel, nullptr) << "lamp " << n;
     guchar const* rgb = gdk_pixbuf_read_pixels(pixel.get());
@@ -181,7 +179,7 @@ TEST_F(OpeningTest, each_list_is_painted_once_with_its_dose_in_view) {
     GtkTreePath* raw_path = nullptr;
     ASSERT_TRUE(gtk_tree_view_get_path_at_pos(view, 1, shown_area.height / 2, &raw_path, nullptr, nullptr, nullptr))
         << "list " << n;
-    std::unique_ptr<GtkTreePath, decltype(&gtk_tree_path_free)> const path(raw_path, &gtk_tree_path_free);
+    widgets::TreePathPtr const path(raw_path);
     EXPECT_EQ(gtk_tree_path_get_indices(path.get())[0], w.row(n).ListBox_M.selected_index()) << "list " << n;
   }
 }
