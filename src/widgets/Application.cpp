@@ -1,13 +1,21 @@
 #include "widgets/Application.h"
 
 #include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 
 namespace widgets {
 
-bool init_application(int& argc, char**& argv) { return gtk_init_check(&argc, &argv) != FALSE; }
+bool init_application(int& argc, char**& argv) {
+  // Pango reads the font configuration in a thread of its own once its font map exists, and the
+  // first text measured waits for it. Made here, the font map has that reading run alongside
+  // the toolkit's start-up and the building of the window, instead of holding up the first
+  // label measured; GTK takes the same default font map of this thread.
+  pango_cairo_font_map_get_default();
+  return gtk_init_check(&argc, &argv) != FALSE;
+}
 
 double screen_scale() {
   constexpr double kDesignDpi = 96.0;
