@@ -128,7 +128,8 @@ TEST_F(OpeningTest, the_first_paint_already_shows_the_files_rows) {
   EXPECT_EQ(rows_shown(w), filled_rows());
 }
 
-// Each lamp shows its colour where it stands: the centre of its place on the screen.
+// Each lamp shows its colour where it stands, at the centre of its place on the screen: as the
+// window opens, and once a save has a lamp repainted in a new colour.
 TEST_F(OpeningTest, each_lamp_shows_its_colour_in_its_place) {
   write_supply_file(fixture("filled.ini"));
   auto& w = open();
@@ -136,19 +137,30 @@ TEST_F(OpeningTest, each_lamp_shows_its_colour_in_its_place) {
   testing_support::PointerKept const pointer;
   testing_support::move_pointer_to(nullptr);
   ASSERT_TRUE(pump_until([] { return !testing_support::tooltip_shown(); }));
-  ASSERT_TRUE(testing_support::run_until_at_rest());
   GdkWindow* screen_window = gtk_widget_get_window(GTK_WIDGET(w.Form.window()));
-  for (int n = 1; n <= 10; ++n) {
-    GtkAllocation place{};
-    gtk_widget_get_allocation(w.row(n).Shape.widget(), &place);
-    handles::GObjectPtr<GdkPixbuf> const pixel(gdk_pixbuf_get_from_drawable(
-        nullptr, screen_window, nullptr, place.x + place.width / 2, place.y + place.height / 2, 0, 0, 1, 1));
-    ASSERT_NE(pixel, nullptr) << "lamp " << n;
-    guchar const* rgb = gdk_pixbuf_read_pixels(pixel.get());
-    widgets::Color const shown_colour = static_cast<widgets::Color>(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16));
-    widgets::Color const brush = filled_rows()[static_cast<std::size_t>(n - 1)].lamp;
-    EXPECT_EQ(shown_colour, brush == clDefault ? widgets::clWhite : brush) << "lamp " << n;
-  }
+  auto const expect_lamps = [&](std::vector<ShownRow> const& rows) {
+    ASSERT_TRUE(testing_support::run_until_at_rest());
+    for (int n = 1; n <= 10; ++n) {
+      GtkAllocation place{};
+      gtk_widget_get_allocation(w.row(n).Shape.widget(), &place);
+      handles::GObjectPtr<GdkPixbuf> const pixel(gdk_pixbuf_get_from_drawable(
+          nullptr, screen_window, nullptr, place.x + place.width / 2, place.y + place.height / 2, 0, 0, 1, 1));
+      ASSERT_NE(pixel, nullptr) << "lamp " << n;
+      guchar const* rgb = gdk_pixbuf_read_pixels(pixel.get());
+      auto const shown_colour = static_cast<widgets::Color>(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16));
+      widgets::Color const brush = rows[static_cast<std::size_t>(n - 1)].lamp;
+      EXPECT_EQ(shown_colour, brush == clDefault ? widgets::clWhite : brush) << "lamp " << n;
+    }
+  };
+  std::vector<ShownRow> rows = filled_rows();
+  expect_lamps(rows);
+  // Row 3's 12 tablets at 2 a day last 6 days (red); 100 last 50 days (green).
+  ASSERT_EQ(rows[2].lamp, clRed);
+  w.Button_Bearbeiten.click();
+  w.row(3).Edit_Vorrat.set_text("100");
+  w.Button_Bearbeiten.click();
+  rows[2].lamp = clGreen;
+  expect_lamps(rows);
 }
 
 // The window is painted once when it shows, lists scrolled to their doses included: a list
