@@ -21,13 +21,15 @@ class Control;
 // The program's top-level window: a fixed-size client area on which controls are placed.
 //
 // Activation: the handler runs as the window first shows, and when the window becomes the
-// active window after another window had been active, and never inside itself. Windows of our own are not another
-// window: when the window loses the focus to one of its boxes or to a popup menu of one of its controls, the activation
-// that follows is theirs, whenever it comes. Nor is a loss of activity while the X server still gives the window the
-// keyboard focus, as when a window manager takes over the focus from the pointer. Every other loss of focus is real,
-// and so is the activation after it. Focus: the focus-entered handler of a control runs once each time the window's
-// focused control changes, whether the user or the program moves the focus, and also while the window does not hold the
-// X focus.
+// active window after another window had been active, and never inside itself. Windows of our
+// own are not another window: when the window loses the focus to one of its boxes or to a popup
+// menu of one of its controls, the activation that follows is theirs, whenever it comes. Nor is
+// a loss of activity while the X server still gives the window the keyboard focus, as when a
+// window manager takes over the focus from the pointer. Every other loss of focus is real, and
+// so is the activation after it.
+// Focus: the focus-entered handler of a control runs once each time the window's focused
+// control changes, whether the user or the program moves the focus, and also while the
+// window does not hold the X focus.
 class Form final : public Container {
  public:
   Form(std::string_view name, std::string_view caption, Rect client, double scale);
@@ -46,6 +48,7 @@ class Form final : public Container {
   // handler ends the program, so the handler may ask first and keep it.
   void on_close(std::function<void()> handler) { close_handler_ = std::move(handler); }
 
+  // The window's icon, from pixels that live as long as the program.
   void set_icon(RgbaImage const& image);
   // What assistive technology tells about the window.
   void set_description(std::string_view description);
