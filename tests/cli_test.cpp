@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "cli/CommandLine.h"
 #include "cli/SupplyList.h"
 #include "program/OpenedSupply.h"
+#include "storage/SupplyFileFormat.h"
 #include "supply/DateTime.h"
+#include "supply/InputCheck.h"
 
 namespace {
 
@@ -91,6 +94,103 @@ TEST(SupplyList, an_opening_keeps_the_stock_texts_of_rows_without_a_readable_dos
   EXPECT_EQ(opened.values.at(1, Field::Vorrat), "030");
   EXPECT_EQ(opened.values.at(3, Field::Vorrat), "+25");
   EXPECT_EQ(opened.values.at(5, Field::Vorrat), "12");
+}
+
+// A stock from the file is the number written, blanks around it and its key being layout; a text
+// that is no number in the signed 32-bit range stays that text, shows no figures, and a save of
+// the window's rows refuses it rather than writing another stock.
+TEST(SupplyList, a_stock_from_the_file_is_read_as_written_or_kept_as_its_text) {
+  struct Case {
+    std::string stock_line;
+    std::string table_row;  // the table's line for row 1
+    std::string written;    // the stock line a save writes; empty when the check refuses the save
+  };
+  std::vector<Case> const cases = {
+      {"Vorrat1=100 ", "Aspirin     1 tgl.       100   100  24.03.2027  grün", "Vorrat1=100"},
+      {"Vorrat1=\t100\t", "Aspirin     1 tgl.       100   100  24.03.2027  grün", "Vorrat1=100"},
+      {"Vorrat1= 100", "Aspirin     1 tgl.       100   100  24.03.2027  grün", "Vorrat1=100"},
+      {"Vorrat1 = 100", "Aspirin     1 tgl.       100   100  24.03.2027  grün", "Vorrat1=100"},
+      {"\tVorrat1\t=100", "Aspirin     1 tgl.       100   100  24.03.2027  grün", "Vorrat1=100"},
+      {"Vorrat1=1.000", "Aspirin     1 tgl.     1.000   ???  ???         rot", ""},
+      {"Vorrat1=12+50", "Aspirin     1 tgl.     12+50   ???  ???         rot", ""},
+      {"Vorrat1=1e3", "Aspirin     1 tgl.       1e3   ???  ???         rot", ""},
+      {"Vorrat1=4294967396", "Aspirin     1 tgl.  4294967396   ???  ???         rot", ""},
+      {"Vorrat1=2147483648", "Aspirin     1 tgl.  2147483648   ???  ???         rot", ""},
+      {"Vorrat1=-2147483649", "Aspirin     1 tgl.  -2147483649   ???  ???         rot", ""},
+      {"Vorrat1=$FFFFFFFFF", "Aspirin     1 tgl.  $FFFFFFFFF   ???  ???         rot", ""},
+  };
+  using Field = storage::RowField;
+  for (Case const& c : cases) {
+    Sandbox sandbox;
+    sandbox.write("Tabletten.ini", "LetztesDatum=14.12.2026\nMedikament1=Aspirin\nEinnahme1=1 tgl.\n" + c.stock_line +
+                                       "\nMedikament2 = B\nEinnahme2=1 tgl.\nVorrat2=20\n");
+    program::OpenedSupply const opened = program::open_supply(sandbox.path("Tabletten.ini"), fixed_day);
+    std::string const table = cli::supply_list_text(opened);
+    // Columns are as wide as their widest cell, so the row is compared with its blanks squeezed.
+    auto const squeezed = [](std::string text) {
+      text.erase(std::unique(text.begin(), text.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+                 text.end());
+      return text;
+    };
+    EXPECT_NE(squeezed(table).find(squeezed(c.table_row) + "\n"), std::string::npos) << c.stock_line << '\n' << table;
+    EXPECT_NE(table.find("\nB "), std::string::npos) << "Medikament2 = B names row 2\n" << table;
+
+    // A save of another row: row 2 changes, row 1 goes to the check and the file as it was read.
+    storage::SavedValues input = opened.values;
+    input.at(2, Field::Vorrat) = "30";
+    std::vector<supply::RowInput> rows;
+    for (int n = 1; n <= storage::kRowCount; ++n) {
+      rows.push_back({input.at(n, Field::Medikament), input.at(n, Field::Einnahme), input.at(n, Field::Vorrat)});
+    }
+    supply::InputCheck const check = supply::check_input(rows);
+    if (c.written.empty()) {
+      EXPECT_EQ(check.report, "Kein gültiger Vorrat für Aspirin gewählt\r\n") << c.stock_line;
+    } else {
+      EXPECT_TRUE(check.passed) << c.stock_line << ": " << check.report;
+      std::optional<std::string> const text = storage::supply_file_text("14.12.2026", input);
+      ASSERT_TRUE(text.has_value());
+      EXPECT_NE(text->find("\n" + c.written + "\n"), std::string::npos) << *text;
+    }
+  }
+}
+
+// The table shows what the file holds, but no text of it can steer the terminal: control
+// characters and bidi controls show as U+FFFD, and the columns stay in line.
+TEST(SupplyList, text_from_the_file_cannot_steer_the_terminal) {
+  Sandbox sandbox;
+  sandbox.write("Tabletten.ini",
+                "LetztesDatum=14.12.2026\x1b[5m\n"
+                "Medikament1=Aspirin\nEinnahme1=1 tgl.\nVorrat1=30\n"
+                "Medikament2=\x1b[2J\x1b]0;x\x07"
+                "EVIL\nEinnahme2=1 tgl.\nVorrat2=\x1b[31m\n"
+                "Medikament3=\xe2\x80\xaeRTL\xe2\x81\xa6x\xc2\x9b\x7f\nEinnahme3=1 tgl.\nVorrat3=20\n");
+  std::string const path = sandbox.path("Tabletten.ini");
+  cli::CommandOutput const output = cli::supply_list(program::open_supply(path, fixed_day), path);
+  for (std::string const& printed : {output.out, output.err}) {
+    for (char const byte : printed) {
+      EXPECT_TRUE(static_cast<unsigned char>(byte) >= 0x20 || byte == '\n') << "byte " << int(byte) << " in\n"
+                                                                            << printed;
+      EXPECT_NE(static_cast<unsigned char>(byte), 0x7F);
+    }
+    EXPECT_EQ(printed.find("\xc2\x9b"), std::string::npos);      // C1 CSI
+    EXPECT_EQ(printed.find("\xe2\x80\xae"), std::string::npos);  // right-to-left override
+    EXPECT_EQ(printed.find("\xe2\x81\xa6"), std::string::npos);  // left-to-right isolate
+  }
+  EXPECT_NE(output.out.find("\uFFFD[2J\uFFFD]0;x\uFFFDEVIL"), std::string::npos) << output.out;
+  EXPECT_NE(output.out.find("\uFFFDRTL\uFFFDx\uFFFD\uFFFD"), std::string::npos) << output.out;
+  // Every row's dose starts in the same column, counted in characters.
+  std::vector<std::size_t> dose_columns;
+  std::size_t start = 0;
+  while ((start = output.out.find('\n', start)) != std::string::npos) {
+    std::size_t const line_end = output.out.find('\n', start + 1);
+    std::string const line = output.out.substr(start + 1, line_end - start - 1);
+    if (auto const dose = line.find("1 tgl."); dose != std::string::npos) {
+      dose_columns.push_back(cli::character_count(line.substr(0, dose)));
+    }
+    start = line_end;
+  }
+  ASSERT_EQ(dose_columns.size(), 3U) << output.out;
+  EXPECT_EQ(std::count(dose_columns.begin(), dose_columns.end(), dose_columns.front()), 3) << output.out;
 }
 
 TEST(SupplyList, a_missing_or_unreadable_file_gives_one_line_on_stderr_and_exit_code_2) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -7,8 +8,10 @@
 
 #include "cli/ReminderText.h"
 #include "program/OpenedSupply.h"
+#include "supply/DateTime.h"
 #include "supply/DoseText.h"
 #include "supply/Evaluation.h"
+#include "supply/RowFigures.h"
 
 namespace {
 
@@ -92,6 +95,23 @@ TEST(ReminderMessage, is_normal_when_all_due_outlast_the_red_lamp_and_absent_whe
     }
   }
   EXPECT_FALSE(cli::reminder_message(opened_with({}), "/x/Tabletten.ini", 365));
+}
+
+// A stock that is no number tells nobody how long it lasts: the row is named with its text and
+// counts as run out, however many days are asked about.
+TEST(ReminderMessage, names_a_medication_whose_stock_is_no_number_as_critical) {
+  supply::DateTime const today =
+      supply::to_date_time(std::chrono::year{2026} / std::chrono::December / std::chrono::day{14});
+  program::OpenedSupply opened;
+  opened.rows.push_back({1, "Vitamine", "1 tgl.", supply::row_figures("Vitamine", "1 tgl.", "100", 3, today)});
+  opened.rows.push_back({2, "Aspirin", "1 tgl.", supply::row_figures("Aspirin", "1 tgl.", "1.000", 3, today)});
+  opened.rows.push_back({3, "Eisen", "1 tgl.", supply::row_figures("Eisen", "1 tgl.", "5", 0, today)});
+  for (int const days : {0, 7, 365}) {
+    std::optional<cli::ReminderMessage> const message = cli::reminder_message(opened, "/x/Tabletten.ini", days);
+    ASSERT_TRUE(message) << days;
+    EXPECT_TRUE(message->body.starts_with("Aspirin: Vorrat „1.000“ ist keine Zahl")) << days << '\n' << message->body;
+    EXPECT_EQ(message->urgency, ReminderUrgency::Critical) << days;
+  }
 }
 
 // Nobody knows how long a stock lasts without a dose, so such a row counts as run out.

@@ -80,15 +80,37 @@ TEST(SupplyFileParser, reads_exact_keys_to_the_line_end_and_the_last_occurrence_
   SavedValues const values = parse(fixture("hand_edited.ini"));
   EXPECT_EQ(values.LetztesDatum(), "05.03.2026");
   EXPECT_EQ(values.at(1, RowField::Medikament), "Blutdruck 5 mg");
-  EXPECT_EQ(values.at(1, RowField::Vorrat), "42");  // last occurrence; other spellings ignored
+  EXPECT_EQ(values.at(1, RowField::Vorrat), "42");  // the last occurrence; blanks around the key are layout
   EXPECT_EQ(values.at(10, RowField::Medikament), "Vitamin D");
   EXPECT_EQ(values.at(10, RowField::Einnahme), "½ tgl.");
-  EXPECT_EQ(values.at(10, RowField::Vorrat), "15  ");  // trailing blanks stay, no CR
+  EXPECT_EQ(values.at(10, RowField::Vorrat), "15");  // a stock's blanks are no part of it, nor the CR
   EXPECT_EQ(values.at(3, RowField::Medikament), "a=b=c");
   EXPECT_EQ(values.at(3, RowField::Einnahme), "2 tgl.");  // last line without line end
   EXPECT_EQ(values.at(2, RowField::Vorrat), "");
   EXPECT_EQ(values.at(1, RowField::Einnahme), "1 tgl.");
   EXPECT_EQ(values.at(2, RowField::Medikament), "");  // Medikament10 does not set Medikament1.. row 2
+}
+
+TEST(SupplyFileParser, blanks_around_a_key_are_layout_and_a_name_keeps_its_own) {
+  struct Case {
+    std::string line;
+    RowField field;
+    std::string value;
+  };
+  std::vector<Case> const cases = {
+      {"Medikament2 = B", RowField::Medikament, "B"}, {"\tMedikament2=B C  ", RowField::Medikament, "B C  "},
+      {"Medikament2= B", RowField::Medikament, " B"}, {"Medikament2=B  ", RowField::Medikament, "B  "},
+      {"Medikament2 =", RowField::Medikament, ""},    {"Einnahme2 = 1 tgl.", RowField::Einnahme, "1 tgl."},
+      {"Vorrat2 = 100", RowField::Vorrat, "100"},     {"Vorrat2=\t100 \t", RowField::Vorrat, "100"},
+      {"Vorrat2= 1 000 ", RowField::Vorrat, "1 000"}, {"Medikament2 x= B", RowField::Medikament, ""},
+      {"Medikament20 = B", RowField::Medikament, ""},
+  };
+  for (auto const& [line, field, value] : cases) {
+    SavedValues const values = parse(line + "\n");
+    EXPECT_EQ(values.at(2, field), value) << '"' << line << '"';
+    EXPECT_EQ(values.at(1, field), "") << '"' << line << '"';
+  }
+  EXPECT_EQ(parse("  LetztesDatum = 14.12.2026\n").LetztesDatum(), "14.12.2026");
 }
 
 TEST(SupplyFileParser, line_endings_and_byte_order_mark_read_alike) {

@@ -236,7 +236,15 @@ TEST(RowFigures, carry_forward_gives_stock_days_date_and_lamp) {
       {"¼ tgl.", "10", 3, "10", "37", "19.01.2026", Lamp::Green},
       {"2 tgl.", "5", 0, "5", "2", "15.12.2025", Lamp::Red},
       {"1 tgl.", "007", 0, "7", "7", "20.12.2025", Lamp::Red},
-      {"1 tgl.", "abc", 3, "-3", "-3", "10.12.2025", Lamp::Red},
+      // A stock that is no number in the signed 32-bit range stays as it is, with no figures.
+      {"1 tgl.", "abc", 3, "abc", "???", "???", Lamp::Red},
+      {"1 tgl.", "1.000", 3, "1.000", "???", "???", Lamp::Red},
+      {"1 tgl.", "12+50", 0, "12+50", "???", "???", Lamp::Red},
+      {"1 tgl.", "", 3, "", "???", "???", Lamp::Red},
+      {"1 tgl.", "4294967396", 3, "4294967396", "???", "???", Lamp::Red},
+      {"1 tgl.", "-2147483649", 0, "-2147483649", "???", "???", Lamp::Red},
+      {"1 tgl.", "$FFFFFFFFF", 0, "$FFFFFFFFF", "???", "???", Lamp::Red},
+      {"1 tgl.", "2147483647", 0, "2147483647", "2147483647", "31.12.9999", Lamp::Green},
       // Without a dose the program can read, nothing is taken off: the stock text stays as it is.
       {"wählen", "20", 0, "20", "0", "13.12.2025", Lamp::Red, false},
       {"", "20", 0, "20", "0", "13.12.2025", Lamp::Red, false},
@@ -244,7 +252,7 @@ TEST(RowFigures, carry_forward_gives_stock_days_date_and_lamp) {
       {"", "007", 5, "007", "0", "13.12.2025", Lamp::Red, false},
       {"4 tgl.", "030", 5, "030", "0", "13.12.2025", Lamp::Red, false},
       {"1 tgl.x", " 12", 40, " 12", "0", "13.12.2025", Lamp::Red, false},
-      {"4 tgl.", "abc", 3, "abc", "0", "13.12.2025", Lamp::Red, false},
+      {"4 tgl.", "abc", 3, "abc", "???", "???", Lamp::Red, false},
   };
   DateTime const today = date(2025, 12, 13) + 0.75;
   for (auto const& c : cases) {
@@ -255,6 +263,7 @@ TEST(RowFigures, carry_forward_gives_stock_days_date_and_lamp) {
     EXPECT_EQ(figures.date_text, c.date) << c.dose << ' ' << c.stock;
     EXPECT_EQ(figures.lamp, c.lamp) << c.dose << ' ' << c.stock;
     EXPECT_EQ(figures.dose_chosen, c.dose_chosen) << c.dose << ' ' << c.stock;
+    EXPECT_EQ(figures.stock_is_number, c.date != "???") << c.dose << ' ' << c.stock;
   }
 }
 
@@ -267,6 +276,38 @@ TEST(RowFigures, empty_name_gives_only_the_lamp_that_is_off_and_blanks_are_a_nam
   RowFigures const blanks = row_figures("  ", "1 tgl.", "30", 4, date(2025, 12, 13));
   EXPECT_TRUE(blanks.has_medication);
   EXPECT_EQ(blanks.stock_text, "26");
+}
+
+TEST(RowFigures, input_figures_are_what_a_save_of_the_input_shows_and_none_where_it_has_none) {
+  struct Case {
+    std::string name, dose, stock;
+    std::string days, date;
+    Lamp lamp;
+    std::string description;
+  };
+  std::vector<Case> const cases = {
+      {"A", "1 tgl.", "90", "90", "13.03.2026", Lamp::Green, "grün: Vorrat reicht mehr als 30 Tage"},
+      {"A", "½ tgl.", "40", "80", "03.03.2026", Lamp::Green, "grün: Vorrat reicht mehr als 30 Tage"},
+      {"A", "1 tgl.", "40+50", "???", "???", Lamp::Off, "Vorrat ist keine Zahl"},
+      {"A", "1 tgl.", "vierzig", "???", "???", Lamp::Off, "Vorrat ist keine Zahl"},
+      {"A", "wählen", "40", "???", "???", Lamp::Off, "keine Einnahme gewählt"},
+      {"A", "", "40", "???", "???", Lamp::Off, "keine Einnahme gewählt"},
+      {"", "1 tgl.", "40", "", "", Lamp::Off, "kein Medikament"},
+  };
+  DateTime const today = date(2025, 12, 13) + 0.5;
+  for (auto const& c : cases) {
+    RowFigures const figures = input_figures(c.name, c.dose, c.stock, today);
+    EXPECT_EQ(figures.days_text, c.days) << c.name << ' ' << c.dose << ' ' << c.stock;
+    EXPECT_EQ(figures.date_text, c.date) << c.name << ' ' << c.dose << ' ' << c.stock;
+    EXPECT_EQ(figures.lamp, c.lamp) << c.name << ' ' << c.dose << ' ' << c.stock;
+    EXPECT_EQ(row_lamp_description(figures), c.description) << c.name << ' ' << c.dose << ' ' << c.stock;
+    // Where there are figures, they are those of the carry-forward after a save.
+    if (c.lamp != Lamp::Off) {
+      RowFigures const saved = row_figures(c.name, c.dose, c.stock, 0, today);
+      EXPECT_EQ(figures.days_text, saved.days_text);
+      EXPECT_EQ(figures.lamp, saved.lamp);
+    }
+  }
 }
 
 TEST(Evaluation, counts_days_and_advises_on_the_save_day) {
@@ -364,7 +405,7 @@ TEST(InputCheck, reports_every_named_row_without_dose_or_stock) {
     std::string report;
   };
   std::vector<Case> const cases = {
-      {{{"", "wählen", ""}, {"", "wählen", "abc"}}, true, ""},
+      {{{"", "wählen", ""}, {"", "", ""}, {"", "wählen", " "}}, true, ""},
       {{{"A", "wählen", "0"}}, false, "Keine Dosis für A gewählt\r\n"},
       {{{"  ", "1 tgl.", ""}}, false, "Kein gültiger Vorrat für    gewählt\r\n"},
       {{{"A", "1 tgl.", "5"}, {"B", "wählen", "5"}, {"", "wählen", ""}, {"C", "1 tgl.", "5"}, {"D", "2 tgl.", "x"}},
@@ -388,6 +429,46 @@ TEST(InputCheck, reports_every_named_row_without_dose_or_stock) {
     EXPECT_EQ(result.passed, passed) << report;
     EXPECT_EQ(result.report, report);
   }
+}
+
+TEST(InputCheck, a_row_without_a_name_that_holds_a_dose_or_a_stock_is_refused_in_row_order) {
+  struct Case {
+    RowInput unnamed;
+    std::string report;  // with a named row before it and one after it that lacks a dose
+  };
+  std::vector<Case> const cases = {
+      {{"", "1 tgl.", ""}, "Kein Name in Zeile 2 eingetragen\r\n"},
+      {{"", "wählen", "50"}, "Kein Name in Zeile 2 eingetragen\r\n"},
+      {{"", "", "abc"}, "Kein Name in Zeile 2 eingetragen\r\n"},
+      {{"", "½ tgl.", "50"}, "Kein Name in Zeile 2 eingetragen\r\n"},
+      {{"", "wählen", ""}, ""},
+      {{"", "", ""}, ""},
+      {{"", "wählen", " \t"}, ""},
+  };
+  for (auto const& [unnamed, report] : cases) {
+    std::vector<RowInput> const rows = {{"A", "1 tgl.", "5"}, unnamed, {"C", "wählen", "5"}};
+    InputCheck const result = check_input(rows);
+    EXPECT_FALSE(result.passed);
+    EXPECT_EQ(result.report, report + "Keine Dosis für C gewählt\r\n") << unnamed.dose << ' ' << unnamed.stock;
+    ASSERT_TRUE(result.first_problem.has_value());
+    EXPECT_EQ(result.first_problem->row, report.empty() ? 3U : 2U);
+    EXPECT_EQ(result.first_problem->part, report.empty() ? RowPart::Dose : RowPart::Name);
+  }
+}
+
+TEST(InputCheck, names_the_row_and_part_of_its_first_line) {
+  std::vector<RowInput> const stock_first = {{"A", "1 tgl.", "5"}, {"B", "1 tgl.", "1.000"}, {"C", "wählen", "5"}};
+  InputCheck const stock = check_input(stock_first);
+  ASSERT_TRUE(stock.first_problem.has_value());
+  EXPECT_EQ(stock.first_problem->row, 2U);
+  EXPECT_EQ(stock.first_problem->part, RowPart::Stock);
+
+  std::vector<RowInput> const dose_first = {{"A", "wählen", "x"}};
+  ASSERT_TRUE(check_input(dose_first).first_problem.has_value());
+  EXPECT_EQ(check_input(dose_first).first_problem->part, RowPart::Dose);
+
+  std::vector<RowInput> const fine = {{"A", "1 tgl.", "5"}};
+  EXPECT_FALSE(check_input(fine).first_problem.has_value());
 }
 
 TEST(InputCheck, stock_passes_when_it_is_a_number_zero_included) {

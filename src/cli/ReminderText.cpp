@@ -18,6 +18,7 @@ namespace {
 
 std::string due_line(program::OpenedSupply::Row const& row) {
   supply::RowFigures const& figures = row.figures;
+  if (!figures.stock_is_number) return row.name + ": Vorrat „" + figures.stock_text + "“ ist keine Zahl";
   if (!figures.dose_chosen) return row.name + ": keine Einnahme gewählt";
   if (figures.days_of_supply <= 0) return row.name + ": aufgebraucht seit " + figures.date_text;
   std::string const days = figures.days_of_supply == 1 ? "1 Tag" : std::to_string(figures.days_of_supply) + " Tage";
@@ -48,10 +49,11 @@ std::optional<ReminderMessage> reminder_message(program::OpenedSupply const& ope
   };
   std::vector<Due> due;
   for (program::OpenedSupply::Row const& row : opened.rows) {
-    // Without a chosen dose nobody knows how long the stock lasts: the row counts as run out, so
-    // the reminder passes over no named medication.
-    std::int32_t const days_left = row.figures.dose_chosen ? row.figures.days_of_supply : 0;
-    if (row.figures.dose_chosen && days_left > days) continue;
+    // Without a chosen dose or a stock that is a number nobody knows how long the stock lasts:
+    // the row counts as run out, so the reminder passes over no named medication.
+    bool const counted = row.figures.dose_chosen && row.figures.stock_is_number;
+    std::int32_t const days_left = counted ? row.figures.days_of_supply : 0;
+    if (counted && days_left > days) continue;
     due.push_back({days_left, &row});
   }
   if (due.empty()) return std::nullopt;

@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include <glib.h>
+
 #include "program/ExitCode.h"
 #include "program/LoadFailure.h"
 #include "storage/DisplayPath.h"
@@ -39,7 +41,40 @@ std::string table_text(std::vector<Line> const& lines) {
   return text;
 }
 
+constexpr std::string_view kReplacement = "\uFFFD";
+
+bool steers_terminal(gunichar c) {
+  if (c < 0x20 && c != '\n') return true;
+  if (c >= 0x7F && c <= 0x9F) return true;
+  // ALM, LRM, RLM, the embeddings and overrides, and the isolates.
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 }  // namespace
+
+std::string terminal_safe(std::string_view utf8) {
+  std::string safe;
+  safe.reserve(utf8.size());
+  char const* position = utf8.data();
+  char const* const end = position + utf8.size();
+  while (position < end) {
+    // The reader hands on valid UTF-8 only; a broken sequence is shown as one character anyway.
+    gunichar const c = g_utf8_get_char_validated(position, end - position);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      safe += kReplacement;
+      ++position;
+      continue;
+    }
+    char const* const next = g_utf8_next_char(position);
+    if (steers_terminal(c)) {
+      safe += kReplacement;
+    } else {
+      safe.append(position, next);
+    }
+    position = next;
+  }
+  return safe;
+}
 
 std::size_t character_count(std::string_view utf8) {
   // Every character has one byte that is no continuation byte (10xxxxxx).
@@ -51,15 +86,15 @@ std::string supply_list_text(program::OpenedSupply const& opened) {
   // The window shows the date line's text as it stands; an empty one means none was saved.
   std::string_view const saved_date = opened.values.LetztesDatum();
   std::string text = "Heutiges Datum: " + opened.today_text +
-                     "   Speicherdatum: " + std::string(saved_date.empty() ? "noch keines" : saved_date) +
+                     "   Speicherdatum: " + terminal_safe(saved_date.empty() ? "noch keines" : saved_date) +
                      "   Tage vergangen: " + std::to_string(opened.evaluation.days_passed) + "\n\n";
   if (opened.rows.empty()) {
     text += "Keine Medikamente eingetragen.\n";
   } else {
     std::vector<Line> lines = {{"Medikament", "Einnahme", "Vorrat", "Tage", "Datum", "Lampe"}};
     for (program::OpenedSupply::Row const& row : opened.rows) {
-      lines.push_back({row.name, row.dose, row.figures.stock_text, row.figures.days_text, row.figures.date_text,
-                       std::string(supply::lamp_word(row.figures.lamp))});
+      lines.push_back({terminal_safe(row.name), row.dose, terminal_safe(row.figures.stock_text), row.figures.days_text,
+                       row.figures.date_text, std::string(supply::lamp_word(row.figures.lamp))});
     }
     text += table_text(lines);
   }
@@ -72,7 +107,7 @@ CommandOutput supply_list(program::OpenedSupply const& opened, std::string_view 
             {},
             program::load_failure_text(opened.loaded, path, program::FailureReader::Terminal) + "\n"};
   }
-  std::string warning = supply::saved_date_warning(opened.fault, opened.values.LetztesDatum());
+  std::string warning = terminal_safe(supply::saved_date_warning(opened.fault, opened.values.LetztesDatum()));
   if (!warning.empty()) warning += "\n";
   return {program::kExitOk, supply_list_text(opened), std::move(warning)};
 }

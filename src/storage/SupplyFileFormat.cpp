@@ -14,6 +14,22 @@ bool is_dose_key(std::size_t key) {
   return key != kDateKey && (key - 1) % 3 == static_cast<std::size_t>(RowField::Einnahme);
 }
 
+bool is_stock_key(std::size_t key) {
+  return key != kDateKey && (key - 1) % 3 == static_cast<std::size_t>(RowField::Vorrat);
+}
+
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view without_leading_blanks(std::string_view text) {
+  std::size_t const first = text.find_first_not_of(kBlanks);
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+std::string_view without_blanks_around(std::string_view text) {
+  text = without_leading_blanks(text);
+  return text.substr(0, text.find_last_not_of(kBlanks) + 1);
+}
+
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 }  // namespace
@@ -23,21 +39,34 @@ void SupplyFileParser::take_line(std::string_view line) {
     at_file_start_ = false;
     if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
   }
-  if (line.empty()) return;
-  char const first = line.front();
+  // Blanks around a key are how many people write "Vorrat1 = 100"; they take nothing from the key.
+  std::size_t const key_start = line.find_first_not_of(kBlanks);
+  if (key_start == std::string_view::npos) return;
+  char const first = line[key_start];
   if (first != 'L' && first != 'M' && first != 'E' && first != 'V') return;
+  line.remove_prefix(key_start);
   for (std::size_t key = 0; key < kSupplyKeys.size(); ++key) {
-    if (line.starts_with(kSupplyKeys[key])) {
-      // Decoded here, so everything after the reader sees valid UTF-8, whichever editor wrote the file.
-      values_[key] = decode_file_text(line.substr(kSupplyKeys[key].size()));
-      // A dose typed by hand that means a list entry is that entry from here on, so the list
-      // shows it and a save writes the entry's own text.
-      if (is_dose_key(key)) {
-        if (auto const entry = supply::dose_entry_for_file_text(values_[key])) values_[key] = *entry;
-      }
-      keys_found_.set(key);
-      return;  // keys end with "=", so no other key can match this line
+    std::string_view const word = kSupplyKeys[key].substr(0, kSupplyKeys[key].size() - 1);
+    if (!line.starts_with(word)) continue;
+    std::string_view after_word = line.substr(word.size());
+    std::size_t const equals = after_word.find_first_not_of(kBlanks);
+    // "Medikament1" begins "Medikament10=": only an equals sign after the word makes it this key.
+    if (equals == std::string_view::npos || after_word[equals] != '=') continue;
+    std::string_view value = after_word.substr(equals + 1);
+    // A name keeps the blanks it was written with, unless the key's own blanks show that those
+    // after the equals sign are layout too.
+    if (key_start > 0 || equals > 0) value = without_leading_blanks(value);
+    // A stock's blanks are never part of its number.
+    if (is_stock_key(key)) value = without_blanks_around(value);
+    // Decoded here, so everything after the reader sees valid UTF-8, whichever editor wrote the file.
+    values_[key] = decode_file_text(value);
+    // A dose typed by hand that means a list entry is that entry from here on, so the list
+    // shows it and a save writes the entry's own text.
+    if (is_dose_key(key)) {
+      if (auto const entry = supply::dose_entry_for_file_text(values_[key])) values_[key] = *entry;
     }
+    keys_found_.set(key);
+    return;  // a line holds one key
   }
 }
 

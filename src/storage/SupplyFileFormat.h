@@ -14,9 +14,11 @@ namespace storage {
 // Feeds the file's bytes, as text (UTF-8, Windows-1252 or both), in pieces of any size; sets
 // the value of every key they hold, and keys they lack keep their value. The last occurrence of
 // a key wins; lines end at LF, CR or CR LF; a leading UTF-8 byte-order mark is skipped; other
-// lines are ignored. Values are valid UTF-8: each byte that is not part of a valid UTF-8
-// sequence is read as Windows-1252. A dose written by hand that means a dose-list entry is read
-// as that entry (supply::dose_entry_for_file_text).
+// lines are ignored. Blanks and tabs before a key and between it and its "=" are no part of it;
+// where a key has them, so are those after the "=". A stock's value loses the blanks and tabs
+// around it; other values keep those inside and at their end. Values are valid UTF-8: each byte that is not part of a
+// valid UTF-8 sequence is read as Windows-1252. A dose written by hand that means a dose-list entry is read as that
+// entry (supply::dose_entry_for_file_text).
 class SupplyFileParser {
  public:
   explicit SupplyFileParser(SavedValues& values) : values_(values) {}

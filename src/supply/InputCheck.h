@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,13 +15,22 @@ struct RowInput {
   std::string_view stock;
 };
 
+// The part of a row that a line of the check's report is about.
+enum class RowPart { Name, Dose, Stock };
+
 struct InputCheck {
+  struct Problem {
+    std::size_t row = 0;  // 1.. in the order the rows were given
+    RowPart part = RowPart::Name;
+  };
   bool passed = true;
-  std::string report;  // one line per problem, each ended by CR LF; empty when passed
+  std::string report;                    // one line per problem, each ended by CR LF; empty when passed
+  std::optional<Problem> first_problem;  // what the report's first line is about
 };
 
 // Checks that every named row has a dose chosen and a stock that is a number (0 included) in the
-// signed 32-bit range.
+// signed 32-bit range, and that no row holds a dose or a stock without a name, which a save
+// would leave out of the file. Lines follow the rows' order.
 InputCheck check_input(std::span<RowInput const> rows);
 
 }  // namespace supply

@@ -24,6 +24,13 @@ std::string row_lamp_description(Lamp lamp) {
   return {};
 }
 
+std::string row_lamp_description(RowFigures const& figures) {
+  if (!figures.has_medication) return row_lamp_description(Lamp::Off);
+  if (!figures.stock_is_number) return "Vorrat ist keine Zahl";
+  if (figures.lamp == Lamp::Off) return "keine Einnahme gewählt";
+  return row_lamp_description(figures.lamp);
+}
+
 RowFigures row_figures(std::string_view name, std::string_view dose, std::string_view stock, std::int32_t days_passed,
                        DateTime today) {
   RowFigures figures;
@@ -32,6 +39,16 @@ RowFigures row_figures(std::string_view name, std::string_view dose, std::string
   figures.has_medication = true;
   Dose const& taken = dose_of(dose);
   figures.dose_chosen = taken.quarters_per_day > 0;
+  // A stock that is no number is no stock of 0: counted as one, a save would write the 0 and
+  // lose what the file held.
+  if (!is_stock_number(stock) || !stock_in_range(stock)) {
+    figures.stock_is_number = false;
+    figures.stock_text = stock;
+    figures.days_text = kNoFigure;
+    figures.date_text = kNoFigure;
+    figures.lamp = Lamp::Red;
+    return figures;
+  }
   std::int32_t const stock_left = StockAfterDays(StockValue(stock), taken, days_passed);
   std::int32_t const days_of_supply = DaysOfSupply(stock_left, taken, days_passed);
   figures.days_of_supply = days_of_supply;
@@ -41,6 +58,17 @@ RowFigures row_figures(std::string_view name, std::string_view dose, std::string
   figures.days_text = std::to_string(days_of_supply);
   figures.date_text = format_date(add_days(today, days_of_supply));
   figures.lamp = lamp_for_days(days_of_supply);
+  return figures;
+}
+
+RowFigures input_figures(std::string_view name, std::string_view dose, std::string_view stock, DateTime today) {
+  RowFigures figures = row_figures(name, dose, stock, 0, today);
+  if (figures.has_medication && (!figures.stock_is_number || !figures.dose_chosen)) {
+    figures.days_of_supply = 0;
+    figures.days_text = kNoFigure;
+    figures.date_text = kNoFigure;
+    figures.lamp = Lamp::Off;
+  }
   return figures;
 }
 
