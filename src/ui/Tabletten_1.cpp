@@ -45,7 +45,7 @@ constexpr std::string_view kEditingHint = "nach Änderung der Daten Speichern dr
 constexpr std::string_view kNoDataHint = "noch keine Daten vorhanden, bitte eingeben und speichern";
 constexpr std::string_view kErrorCaption = "Fehler";
 // A row's days and date until a reading gives figures for it.
-constexpr std::string_view kNoFigure = "???";
+using supply::kNoFigure;
 constexpr std::string_view kChangedCaption = "Tabletten.ini wurde inzwischen geändert";
 constexpr std::string_view kUnsavedCaption = "Tabletten";
 
@@ -104,8 +104,8 @@ void show_lamp(widgets::Shape& shape, std::string_view which, Lamp lamp, std::st
   shape.set_accessible_name(std::string(which) + ": " + meaning);
 }
 
-void show_row_lamp(widgets::Shape& shape, int n, Lamp lamp) {
-  show_lamp(shape, numbered("Ampel ", n), lamp, supply::row_lamp_description(lamp));
+void show_row_lamp(widgets::Shape& shape, int n, Lamp lamp, std::string meaning) {
+  show_lamp(shape, numbered("Ampel ", n), lamp, std::move(meaning));
 }
 
 void show_save_lamp(widgets::Shape& shape, Lamp lamp) {
@@ -175,7 +175,8 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
   for (int n = 1; n <= kRows; ++n) {
     rows_.push_back(std::make_unique<MedicationRow>(Form, n));
     // Green until a reading gives the row its figures.
-    set_row_lamp(n, Lamp::Green);
+    figures_shown_.at(static_cast<std::size_t>(n - 1)).shown.lamp = Lamp::Green;
+    show_row_lamp(row(n).Shape, n, Lamp::Green, supply::row_lamp_description(Lamp::Green));
     row(n).Edit_M.on_enter([this, n] { Edit_MEnter(n); });
     row(n).Edit_Vorrat.on_enter([this, n] { Edit_VorratEnter(n); });
     row(n).Edit_Vorrat.on_exit([this, n] { Edit_VorratExit(n); });
@@ -185,6 +186,11 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
     // Alt+arrows in a row's fields do what the arrow buttons do, for a keyboard alone.
     for (widgets::Edit* field : {&row(n).Edit_M, &row(n).Edit_Vorrat}) {
       field->on_alt_arrow([this](int step) { step < 0 ? Button_hochClick() : Button_runterClick(); });
+      field->on_change([this, n] { follow_input(n); });
+      // Typing is input, as choosing a dose is: it enters the edit mode instead of going to waste.
+      field->on_change_attempt([this] {
+        if (!edit_mode_) Button_Bearbeiten.click();
+      });
     }
     row(n).ListBox_M.on_selection_change([this, n] { ListBox_MSelectionChange(n); });
   }
@@ -261,6 +267,8 @@ void TForm_Tabletten::warn_about_saved_date(storage::LoadResult const& loaded) {
 }
 
 void TForm_Tabletten::fill_rows_from_saved_values() {
+  // The figures follow once the rows are filled; show_opened_rows gives them.
+  writing_rows_ = true;
   for (int n = 1; n <= kRows; ++n) {
     MedicationRow& shown = row(n);
     shown.Edit_M.set_text(saved_values_.at(n, Field::Medikament));
@@ -271,6 +279,7 @@ void TForm_Tabletten::fill_rows_from_saved_values() {
     shown.Label_Tage.set_caption(kNoFigure);
     shown.Label_Datum.set_caption(kNoFigure);
   }
+  writing_rows_ = false;
 }
 
 void TForm_Tabletten::show_no_supply_file() {
@@ -434,6 +443,7 @@ TForm_Tabletten::ChangeAnswer TForm_Tabletten::ask_about_change(storage::FileCha
 }
 
 void TForm_Tabletten::ListBox_MSelectionChange(int n) {
+  follow_input(n);
   std::string const chosen = row(n).ListBox_M.selected_text();
   if (chosen == saved_values_.at(n, Field::Einnahme) || chosen == supply::kNoDose || edit_mode_) return;
   Button_Bearbeiten.click();
@@ -481,11 +491,37 @@ void TForm_Tabletten::show_opened_rows(std::vector<program::OpenedSupply::Row> c
 
 void TForm_Tabletten::show_row_figures(int n, supply::RowFigures const& figures) {
   if (figures.has_medication) {
+    writing_rows_ = true;
     row(n).Edit_Vorrat.set_text(figures.stock_text);
-    row(n).Label_Tage.set_caption(figures.days_text);
-    row(n).Label_Datum.set_caption(figures.date_text);
+    writing_rows_ = false;
   }
-  set_row_lamp(n, figures.lamp);
+  RowFiguresShown& shown = figures_shown_.at(static_cast<std::size_t>(n - 1));
+  shown.basis = read_inputs(n);
+  shown.basis_figures = figures;
+  show_figures(n, figures, false);
+}
+
+// Figures of an opening or a save leave a row without a medication as it showed; figures of
+// input say that such a row has none.
+void TForm_Tabletten::show_figures(int n, supply::RowFigures const& figures, bool of_input) {
+  MedicationRow& shown = row(n);
+  if (figures.has_medication || of_input) {
+    shown.Label_Tage.set_caption(figures.has_medication ? figures.days_text : kNoFigure);
+    shown.Label_Datum.set_caption(figures.has_medication ? figures.date_text : kNoFigure);
+  }
+  figures_shown_.at(static_cast<std::size_t>(n - 1)).shown = figures;
+  show_row_lamp(shown.Shape, n, figures.lamp, supply::row_lamp_description(figures));
+}
+
+void TForm_Tabletten::follow_input(int n) {
+  if (writing_rows_ || !opened_) return;
+  RowFiguresShown const& figures = figures_shown_.at(static_cast<std::size_t>(n - 1));
+  RowInputs const input = read_inputs(n);
+  if (input == figures.basis) {
+    show_figures(n, figures.basis_figures, false);
+  } else {
+    show_figures(n, supply::input_figures(input.name, input.dose, input.stock, today_), true);
+  }
 }
 
 bool TForm_Tabletten::Fehlerkontrolle() {
@@ -496,8 +532,26 @@ bool TForm_Tabletten::Fehlerkontrolle() {
   inputs.reserve(entered.size());
   for (RowInputs const& texts : entered) inputs.push_back({texts.name, texts.dose, texts.stock});
   supply::InputCheck const result = supply::check_input(inputs);
-  if (!result.passed) Form.message_box(kErrorCaption, result.report);
+  if (!result.passed) {
+    Form.message_box(kErrorCaption, result.report);
+    if (result.first_problem) point_at(static_cast<int>(result.first_problem->row), result.first_problem->part);
+  }
   return result.passed;
+}
+
+void TForm_Tabletten::point_at(int n, supply::RowPart part) {
+  MedicationRow& shown = row(n);
+  switch (part) {
+    case supply::RowPart::Name:
+      shown.Edit_M.set_focus();
+      shown.Edit_M.select_all();
+      break;
+    case supply::RowPart::Dose: shown.ListBox_M.set_focus(); break;
+    case supply::RowPart::Stock:
+      shown.Edit_Vorrat.set_focus();
+      shown.Edit_Vorrat.select_all();
+      break;
+  }
 }
 
 void TForm_Tabletten::Edit_MEnter(int n) { MarkRow(n); }
@@ -511,6 +565,8 @@ void TForm_Tabletten::Edit_VorratExit(int n) {
 
 void TForm_Tabletten::settle_typed_sum(int n) {
   widgets::Edit& stock = row(n).Edit_Vorrat;
+  // What the file holds is never worked out: "12+50" there is a text, not a sum.
+  if (stock.text() == figures_shown_.at(static_cast<std::size_t>(n - 1)).basis.stock) return;
   stock.set_text(supply::settled_stock_text(stock.text()));
 }
 
@@ -572,17 +628,22 @@ TForm_Tabletten::RowInputs TForm_Tabletten::read_inputs(int n) {
 
 TForm_Tabletten::RowValues TForm_Tabletten::read_row(int n) {
   MedicationRow& shown = row(n);
-  return {read_inputs(n), shown.Label_Tage.caption(), shown.Label_Datum.caption(), row_lamp(n)};
+  return {read_inputs(n), shown.Label_Tage.caption(), shown.Label_Datum.caption(),
+          figures_shown_.at(static_cast<std::size_t>(n - 1))};
 }
 
 void TForm_Tabletten::write_row(int n, RowValues const& values) {
   MedicationRow& shown = row(n);
+  writing_rows_ = true;
   shown.Edit_M.set_text(values.inputs.name);
   shown.ListBox_M.select(supply::DoseIndex(values.inputs.dose));
   shown.Edit_Vorrat.set_text(values.inputs.stock);
+  writing_rows_ = false;
   shown.Label_Tage.set_caption(values.days);
   shown.Label_Datum.set_caption(values.date);
-  set_row_lamp(n, values.lamp);
+  figures_shown_.at(static_cast<std::size_t>(n - 1)) = values.figures;
+  supply::RowFigures const& lamp = values.figures.shown;
+  show_row_lamp(shown.Shape, n, lamp.lamp, supply::row_lamp_description(lamp));
 }
 
 void TForm_Tabletten::SwapRows(int a, int b) {
@@ -591,12 +652,5 @@ void TForm_Tabletten::SwapRows(int a, int b) {
   write_row(b, row_a);
   write_row(a, row_b);
 }
-
-void TForm_Tabletten::set_row_lamp(int n, Lamp lamp) {
-  row_lamps_.at(static_cast<std::size_t>(n - 1)) = lamp;
-  show_row_lamp(row(n).Shape, n, lamp);
-}
-
-Lamp TForm_Tabletten::row_lamp(int n) const { return row_lamps_.at(static_cast<std::size_t>(n - 1)); }
 
 }  // namespace ui

@@ -14,6 +14,7 @@
 #include "storage/SupplyFile.h"
 #include "supply/DateTime.h"
 #include "supply/Evaluation.h"
+#include "supply/InputCheck.h"
 #include "supply/Lamp.h"
 #include "supply/RowFigures.h"
 #include "widgets/Button.h"
@@ -122,10 +123,17 @@ class TForm_Tabletten {
     std::string name, dose, stock;
     bool operator==(RowInputs const&) const = default;
   };
+  // The figures a row shows, and the input the last opening or save gave figures for: while the
+  // row's input is that one, it shows those figures, else what a save of its input would show.
+  struct RowFiguresShown {
+    RowInputs basis;
+    supply::RowFigures basis_figures;
+    supply::RowFigures shown;
+  };
   struct RowValues {
     RowInputs inputs;
     std::string days, date;
-    supply::Lamp lamp;
+    RowFiguresShown figures;
   };
 
   void MarkRow(int n);
@@ -134,10 +142,13 @@ class TForm_Tabletten {
   RowInputs read_inputs(int n);
   RowValues read_row(int n);
   void write_row(int n, RowValues const& values);
-  void set_row_lamp(int n, supply::Lamp lamp);
-  supply::Lamp row_lamp(int n) const;
-  // Replaces a sum typed into row n's stock field by its value.
+  void show_figures(int n, supply::RowFigures const& figures, bool of_input);
+  // Shows, after a change of row n's input, the figures that input has.
+  void follow_input(int n);
+  // Replaces a sum typed into row n's stock field by its value; a text as read or saved stays.
   void settle_typed_sum(int n);
+  // Puts the focus on the part of a row that a line of the input check's report names.
+  void point_at(int n, supply::RowPart part);
   void set_fields_read_only(bool read_only);
   void fill_rows_from_saved_values();
   void show_evaluation(supply::Evaluation const& evaluation);
@@ -170,8 +181,9 @@ class TForm_Tabletten {
   int current_row_ = 0;
   supply::DateTime saved_date_ = supply::kZeroDate;
   std::vector<std::unique_ptr<MedicationRow>> rows_;
-  // What each row's lamp tells, as its colour shows it.
-  std::array<supply::Lamp, kRows> row_lamps_{};
+  std::array<RowFiguresShown, kRows> figures_shown_{};
+  // Set while the window itself writes the rows' fields, which is no input to follow.
+  bool writing_rows_ = false;
   // The tablets last added as a new pack, by medication name, for the next pack of the same one.
   std::map<std::string, int> pack_amounts_;
   // What the rows showed after the last opening or save; any other input is unsaved.

@@ -20,14 +20,41 @@ Edit::Edit(Container& parent, std::string_view name, Rect place, Font font, Text
   signals_[0] = handles::connect_signal(widget(), "populate-popup", handle_populate_popup, this);
   signals_[1] = handles::connect_signal(widget(), "key-press-event", handle_key_press, this);
   signals_[2] = handles::connect_signal(widget(), "focus-out-event", handle_focus_out, this, handles::Order::After);
+  signals_[3] = handles::connect_signal(widget(), "changed", handle_changed, this);
+  signals_[4] = handles::connect_signal(widget(), "paste-clipboard", handle_change_signal, this);
+  signals_[5] = handles::connect_signal(widget(), "cut-clipboard", handle_change_signal, this);
+  signals_[6] = handles::connect_signal(widget(), "backspace", handle_change_signal, this);
+  signals_[7] = handles::connect_signal(widget(), "delete-from-cursor", handle_delete_signal, this);
+}
+
+void Edit::attempt_change() {
+  if (change_attempt_handler_ && read_only()) change_attempt_handler_();
+}
+
+void Edit::handle_changed(GtkEditable* /*editable*/, gpointer self) noexcept {
+  auto& edit = *static_cast<Edit*>(self);
+  if (edit.change_handler_) edit.change_handler_();
+}
+
+void Edit::handle_change_signal(GtkEntry* /*entry*/, gpointer self) noexcept {
+  static_cast<Edit*>(self)->attempt_change();
+}
+
+void Edit::handle_delete_signal(GtkEntry* /*entry*/, GtkDeleteType /*type*/, gint /*count*/, gpointer self) noexcept {
+  static_cast<Edit*>(self)->attempt_change();
 }
 
 gboolean Edit::handle_key_press(GtkWidget* /*widget*/, GdkEventKey* event, gpointer self) noexcept {
   auto& edit = *static_cast<Edit*>(self);
   // NumLock, CapsLock and the like are not part of the combination.
-  if (!edit.alt_arrow_handler_ || (event->state & gtk_accelerator_get_default_mod_mask()) != GDK_MOD1_MASK) {
+  guint const modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  // A character typed without Ctrl or Alt is text for the field.
+  if ((modifiers & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) == 0 &&
+      g_unichar_isprint(gdk_keyval_to_unicode(event->keyval))) {
+    edit.attempt_change();
     return FALSE;
   }
+  if (!edit.alt_arrow_handler_ || modifiers != GDK_MOD1_MASK) return FALSE;
   switch (event->keyval) {
     case GDK_Up:
     case GDK_KP_Up: edit.alt_arrow_handler_(-1); return TRUE;
@@ -89,6 +116,8 @@ void Edit::clear_selection() {
   gint const caret = gtk_editable_get_position(GTK_EDITABLE(widget()));
   gtk_editable_select_region(GTK_EDITABLE(widget()), caret, caret);
 }
+
+void Edit::select_all() { gtk_editable_select_region(GTK_EDITABLE(widget()), 0, -1); }
 
 int Edit::selection_length() const {
   gint start = 0;

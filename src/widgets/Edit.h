@@ -27,6 +27,8 @@ class Edit final : public Control {
   Color color() const { return color_; }
   // Unselects the text (length 0) without moving the caret.
   void clear_selection();
+  // Selects the whole text, the caret at its end.
+  void select_all();
   int selection_length() const;
 
   // Runs each time the field becomes the window's focused control.
@@ -34,6 +36,14 @@ class Edit final : public Control {
   // Runs each time the field loses the keyboard focus, after the field has taken in what was
   // typed (an input method's pending text included).
   void on_exit(std::function<void()> handler) { exit_handler_ = std::move(handler); }
+
+  // Runs after every change of the text, whoever made it.
+  void on_change(std::function<void()> handler) { change_handler_ = std::move(handler); }
+
+  // Runs while the field is read-only, when a key press, a paste, a cut or a deletion would
+  // change its text; a handler that makes the field writable lets the change apply. Keys that
+  // only move (Tab, arrows, Alt+arrows) are no such attempt.
+  void on_change_attempt(std::function<void()> handler) { change_attempt_handler_ = std::move(handler); }
 
   // An item of our own below GTK's in the field's context menu; "_" before a letter marks its
   // mnemonic. `offered` is asked each time the menu opens: an item not offered is greyed.
@@ -50,6 +60,12 @@ class Edit final : public Control {
   static gboolean handle_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self) noexcept;
   static gboolean handle_focus_out(GtkWidget* widget, GdkEventFocus* event, gpointer self) noexcept;
   static void handle_menu_item(GtkMenuItem* item, gpointer self) noexcept;
+  static void handle_changed(GtkEditable* editable, gpointer self) noexcept;
+  // GTK's own keys that change the text (Backspace, Delete, Ctrl+V, Ctrl+X and the like) act by
+  // these signals, which reach the field before GTK finds it read-only.
+  static void handle_change_signal(GtkEntry* entry, gpointer self) noexcept;
+  static void handle_delete_signal(GtkEntry* entry, GtkDeleteType type, gint count, gpointer self) noexcept;
+  void attempt_change();
 
   struct MenuItem {
     std::string label;
@@ -59,9 +75,11 @@ class Edit final : public Control {
 
   std::function<void(int step)> alt_arrow_handler_;
   std::function<void()> exit_handler_;
+  std::function<void()> change_handler_;
+  std::function<void()> change_attempt_handler_;
   std::optional<MenuItem> menu_item_;
   Color color_ = clDefault;
-  std::array<handles::SignalConnection, 3> signals_;
+  std::array<handles::SignalConnection, 8> signals_;
   // The item of the menu last opened; GTK makes the menu anew each time it opens.
   handles::SignalConnection menu_item_chosen_;
 };

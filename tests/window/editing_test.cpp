@@ -23,7 +23,10 @@ TEST_F(EditingTest, editing_and_saving_writes_the_file_and_shows_today) {
   w.row(4).Edit_M.set_text("Eisen");
   w.row(4).ListBox_M.select(3);
   w.row(4).Edit_Vorrat.set_text("007");
-  w.row(6).Edit_M.set_text("");  // an emptied row is left out of the file
+  // An emptied row is left out of the file.
+  w.row(6).Edit_M.set_text("");
+  w.row(6).ListBox_M.select(0);
+  w.row(6).Edit_Vorrat.set_text("");
   w.Button_Bearbeiten.click();
 
   EXPECT_TRUE(messages.empty());
