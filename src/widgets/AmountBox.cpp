@@ -1,7 +1,10 @@
 #include "widgets/AmountBox.h"
 
+#include <cstddef>
 #include <string_view>
 #include <utility>
+
+#include "handles/GLibPtr.h"
 
 namespace widgets {
 namespace {
@@ -11,6 +14,35 @@ bool all_digits(std::string_view text) {
     if (c < '0' || c > '9') return false;
   }
   return true;
+}
+
+// Whether `inserted` can go into `entry` whole in place of its characters from `start` to `end`.
+// GTK's own limit on the length would take only the digits that fit: another number than the one
+// pasted.
+bool fits_whole(GtkEntry* entry, std::string_view inserted, gint start, gint end) {
+  if (!all_digits(inserted)) return false;
+  gint const limit = gtk_entry_get_max_length(entry);
+  auto const kept = static_cast<std::size_t>(gtk_entry_get_text_length(entry) - (end - start));
+  return limit == 0 || kept + inserted.size() <= static_cast<std::size_t>(limit);
+}
+
+// The entry was kept alive for the clipboard's answer; a box closed meanwhile takes nothing.
+void paste_received(GtkClipboard* /*clipboard*/, gchar const* text, gpointer data) noexcept {
+  handles::GObjectPtr<GtkEntry> const entry(GTK_ENTRY(data));
+  GtkWidget* field = GTK_WIDGET(entry.get());
+  GtkEditable* editable = GTK_EDITABLE(field);
+  if (text == nullptr || gtk_widget_get_parent(field) == nullptr) return;
+  // The pasted text takes the selection's place; without one both bounds are the cursor.
+  gint start = 0;
+  gint end = 0;
+  gtk_editable_get_selection_bounds(editable, &start, &end);
+  if (!fits_whole(entry.get(), text, start, end)) {
+    gtk_widget_error_bell(field);
+    return;
+  }
+  if (start != end) gtk_editable_delete_text(editable, start, end);
+  gtk_editable_insert_text(editable, text, -1, &start);
+  gtk_editable_set_position(editable, start);
 }
 
 int digit_count(int number) {
@@ -70,7 +102,8 @@ AmountBox::AmountBox(Form& form, AmountQuestion question)
   atk_object_set_name(gtk_widget_get_accessible(field_), question_.text.c_str());
 
   signals_[0] = handles::connect_signal(field_, "insert-text", handle_insert_text, this);
-  signals_[1] = handles::connect_signal(field_, "changed", handle_changed, this);
+  signals_[1] = handles::connect_signal(field_, "paste-clipboard", handle_paste_clipboard, this);
+  signals_[2] = handles::connect_signal(field_, "changed", handle_changed, this);
   show_amount();
   // Typing replaces the amount offered at start.
   gtk_widget_grab_focus(field_);
@@ -81,14 +114,27 @@ std::optional<int> AmountBox::run() {
   return response == GTK_RESPONSE_ACCEPT ? amount_ : std::nullopt;
 }
 
-// Anything but digits is refused whole, typed or pasted.
-void AmountBox::handle_insert_text(GtkEditable* editable, gchar* text, gint length, gint* /*position*/,
+// Connected before the entry's own handler, which cuts the text to the field's length.
+void AmountBox::handle_insert_text(GtkEditable* editable, gchar* text, gint length, gint* position,
                                    gpointer /*self*/) noexcept {
   std::string_view const inserted =
       length < 0 ? std::string_view(text) : std::string_view(text, static_cast<std::size_t>(length));
-  if (all_digits(inserted)) return;
+  if (fits_whole(GTK_ENTRY(editable), inserted, *position, *position)) return;
   gtk_widget_error_bell(GTK_WIDGET(editable));
   g_signal_stop_emission_by_name(editable, "insert-text");
+}
+
+// The entry's own paste deletes the selection before it inserts, so a refused insertion would
+// still lose the selection: the box fetches the clipboard's text itself and checks it first.
+void AmountBox::handle_paste_clipboard(GtkEntry* entry, gpointer /*self*/) noexcept {
+  g_signal_stop_emission_by_name(entry, "paste-clipboard");
+  GtkWidget* field = GTK_WIDGET(entry);
+  if (!gtk_editable_get_editable(GTK_EDITABLE(entry))) {
+    gtk_widget_error_bell(field);
+    return;
+  }
+  gtk_clipboard_request_text(gtk_widget_get_clipboard(field, GDK_SELECTION_CLIPBOARD), paste_received,
+                             g_object_ref(entry));
 }
 
 void AmountBox::handle_changed(GtkEditable* /*editable*/, gpointer self) noexcept {

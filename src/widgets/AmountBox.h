@@ -28,10 +28,13 @@ struct AmountQuestion {
 };
 
 // A modal box over the window with a question, a number field, an accept and a cancel button.
-// The field takes digits only, no more than the maximum has; the accept button is the default
-// (Return in the field) and can be chosen only while the field holds a number from minimum to
-// maximum. Escape and closing the box choose cancel. The parts carry the widget names
-// "AmountBox", "AmountBox_amount" and "AmountBox_preview".
+// The field takes what is pasted or typed whole or not at all: digits only, and no more of them
+// in the field than the maximum has. Anything else rings the error bell. A paste refused leaves
+// the field's text and cursor as they were; a character typed over a selection removes the
+// selection first, as in any GTK entry, refused or not. The accept button is the default (Return
+// in the field) and can be chosen only while the field holds a number from minimum to maximum.
+// Escape and closing the box choose cancel. The parts carry the widget names "AmountBox",
+// "AmountBox_amount" and "AmountBox_preview".
 class AmountBox {
  public:
   AmountBox(Form& form, AmountQuestion question);
@@ -45,6 +48,7 @@ class AmountBox {
  private:
   static void handle_insert_text(GtkEditable* editable, gchar* text, gint length, gint* position,
                                  gpointer self) noexcept;
+  static void handle_paste_clipboard(GtkEntry* entry, gpointer self) noexcept;
   static void handle_changed(GtkEditable* editable, gpointer self) noexcept;
   void show_amount();
 
@@ -54,7 +58,7 @@ class AmountBox {
   GtkWidget* field_;    // the dialog owns it
   GtkWidget* preview_;  // the dialog owns it
   std::optional<int> amount_;
-  std::array<handles::SignalConnection, 2> signals_;
+  std::array<handles::SignalConnection, 3> signals_;
 };
 
 }  // namespace widgets

@@ -141,7 +141,8 @@ GtkWidget* shown_pack_box() {
 // types the amount (nothing types none, keeping the amount offered), then presses `answer`.
 class PackBoxAnswerer {
  public:
-  PackBoxAnswerer(std::string amount, guint answer) : amount_(std::move(amount)), answer_(answer) {
+  PackBoxAnswerer(InPackBox in_box, std::string amount, guint answer)
+      : in_box_(std::move(in_box)), amount_(std::move(amount)), answer_(answer) {
     source_ = g_timeout_add(20, &PackBoxAnswerer::step, this);
   }
   ~PackBoxAnswerer() {
@@ -176,6 +177,7 @@ class PackBoxAnswerer {
         answerer.seen.title = gtk_window_get_title(GTK_WINDOW(box));
         answerer.seen.initial = field_text();
         answerer.seen.preview_before = preview();
+        if (answerer.in_box_) answerer.in_box_(field);
         for (char const digit : answerer.amount_) {
           gtk_test_widget_send_key(field, GDK_0 + static_cast<guint>(digit - '0'), static_cast<GdkModifierType>(0));
         }
@@ -206,6 +208,7 @@ class PackBoxAnswerer {
     return G_SOURCE_REMOVE;
   }
 
+  InPackBox in_box_;
   std::string amount_;
   guint answer_;
   Stage stage_ = Stage::Waiting;
@@ -230,7 +233,7 @@ GtkWidget* shown_menu() {
 }
 
 PackBoxSeen add_pack(ui::TForm_Tabletten& w, int n, std::string const& amount, guint answer, guint menu_key,
-                     GdkModifierType modifiers) {
+                     GdkModifierType modifiers, InPackBox const& in_box) {
   PackBoxSeen seen;
   GtkWidget* field = w.row(n).Edit_Vorrat.widget();
   w.row(n).Edit_Vorrat.set_focus();
@@ -246,7 +249,7 @@ PackBoxSeen add_pack(ui::TForm_Tabletten& w, int n, std::string const& amount, g
     EXPECT_TRUE(pump_until([] { return shown_menu() == nullptr; })) << "the menu stayed open";
     return seen;
   }
-  PackBoxAnswerer answerer(amount, answer);
+  PackBoxAnswerer answerer(in_box, amount, answer);
   EXPECT_TRUE(gtk_test_widget_send_key(menu, GDK_p, static_cast<GdkModifierType>(0)));
   EXPECT_TRUE(pump_until([&] { return answerer.done(); }, 15s)) << "the box never closed";
   EXPECT_TRUE(answerer.seen.answered) << "the box was not answered at the keyboard";

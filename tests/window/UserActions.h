@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <cstddef>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -43,10 +44,14 @@ struct PackBoxSeen {
 // The popup menu on the screen, or null.
 GtkWidget* shown_menu();
 
+// What a test does in the box once the box has the focus, before the amount is typed.
+using InPackBox = std::function<void(GtkWidget* field)>;
+
 // Adds a pack to row n's stock as a user does at the keyboard: the field takes the focus,
 // `menu_key` opens its context menu, "p" (the item's mnemonic) chooses "Packung hinzufügen …",
 // the amount is typed into the box and `answer` pressed. A greyed item is left with Escape.
 PackBoxSeen add_pack(ui::TForm_Tabletten& w, int n, std::string const& amount, guint answer = GDK_Return,
-                     guint menu_key = GDK_Menu, GdkModifierType modifiers = static_cast<GdkModifierType>(0));
+                     guint menu_key = GDK_Menu, GdkModifierType modifiers = static_cast<GdkModifierType>(0),
+                     InPackBox const& in_box = {});
 
 }  // namespace window_testing
