@@ -1,5 +1,6 @@
 #include "widgets/ListBox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -52,6 +53,19 @@ void scale_scrollbar(GtkWidget* scroller, double scale) {
   gtk_widget_set_name(bar, name.c_str());
 }
 
+// The text height at which a row is as high as the list's view, which then shows one entry and
+// nothing of its neighbours. The screen's scale grows the view and the text, but neither the
+// view's frame nor a row's separator and focus lines.
+int text_height_filling_view(GtkWidget* scroller, GtkWidget* view, int outer_height) {
+  gtk_widget_ensure_style(scroller);
+  gtk_widget_ensure_style(view);
+  gint separator = 0;
+  gint focus_line = 0;
+  gtk_widget_style_get(view, "vertical-separator", &separator, "focus-line-width", &focus_line, nullptr);
+  int const frame = 2 * gtk_widget_get_style(scroller)->ythickness;
+  return outer_height - frame - 2 * focus_line - separator;
+}
+
 GtkWidget* new_tree_view(std::vector<std::string_view> const& entries) {
   GObjectPtr<GtkListStore> store(gtk_list_store_new(1, G_TYPE_STRING));
   for (std::string_view const entry : entries) {
@@ -86,7 +100,8 @@ ListBox::ListBox(Container& parent, std::string_view name, Rect place, Font font
       entries_(entries.begin(), entries.end()) {
   GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
   gtk_cell_renderer_set_padding(renderer, 2, 0);
-  gtk_cell_renderer_set_fixed_size(renderer, -1, scaled(entry_height, scale()));
+  int const filling = text_height_filling_view(tab_stop(), view, scaled(place.height, scale()));
+  gtk_cell_renderer_set_fixed_size(renderer, -1, std::max(scaled(entry_height, scale()), filling));
   gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(view), -1, "", renderer, "text", 0, nullptr);
   apply_font(view, font);
   colour_chosen_entry(view);

@@ -11,10 +11,11 @@
 
 namespace widgets {
 
-// A single-selection list of texts; at most one entry is selected, none at start. Once on the
-// screen, the list shows its selected entry from its top edge, and nothing scrolls it elsewhere:
-// its scroll bar's arrows and the mouse wheel select the entry above or below, as the arrow keys
-// do, and a drag of the bar's slider selects the entry it comes to rest on.
+// A single-selection list of texts; at most one entry is selected, none at start. An entry is
+// at least as high as the list's view. Once on the screen, the list shows its selected entry
+// from its top edge, and nothing scrolls it elsewhere: its scroll bar's arrows and the mouse
+// wheel select the entry above or below, as the arrow keys do, and a drag of the bar's slider
+// selects the entry it comes to rest on.
 class ListBox final : public Control {
  public:
   ListBox(Container& parent, std::string_view name, Rect place, Font font, int entry_height,

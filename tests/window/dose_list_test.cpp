@@ -280,5 +280,25 @@ TEST_F(DoseListTest, a_step_beyond_the_first_or_last_dose_changes_nothing) {
   EXPECT_EQ(supply_file(), supply_with_dose("3 tgl."));
 }
 
+// The screen's scale grows the list's view and its entries alike: at every scale the list shows
+// one whole entry and nothing of the next, from the first entry to the last.
+TEST_F(DoseListTest, at_every_scale_the_list_shows_one_whole_entry) {
+  write_supply_file(supply_with_dose(dose(kSaved)));
+  for (double const scale : {1.0, 1.25, 1.5, 2.0}) {
+    SCOPED_TRACE("at " + std::to_string(scale) + " times 96 DPI");
+    auto& w = open(scale, Wait::LaidOut);
+    DoseList const list = dose_list(w, 2);
+    expect_shows_selected_whole(list, kSaved);
+    for (int const entry : {4, 5}) {
+      click_down_arrow(list);
+      expect_shows_selected_whole(list, entry);
+    }
+    for (int const entry : {4, 3, 2, 1, 0}) {
+      click_up_arrow(list);
+      expect_shows_selected_whole(list, entry);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace window_testing
