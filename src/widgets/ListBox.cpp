@@ -1,5 +1,7 @@
 #include "widgets/ListBox.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "widgets/GtkPtr.h"
@@ -51,6 +53,19 @@ void scale_scrollbar(GtkWidget* scroller, double scale) {
   gtk_widget_set_name(bar, name.c_str());
 }
 
+// The text height at which a row is as high as the list's view, which then shows one entry and
+// nothing of its neighbours. The screen's scale grows the view and the text, but neither the
+// view's frame nor a row's separator and focus lines.
+int text_height_filling_view(GtkWidget* scroller, GtkWidget* view, int outer_height) {
+  gtk_widget_ensure_style(scroller);
+  gtk_widget_ensure_style(view);
+  gint separator = 0;
+  gint focus_line = 0;
+  gtk_widget_style_get(view, "vertical-separator", &separator, "focus-line-width", &focus_line, nullptr);
+  int const frame = 2 * gtk_widget_get_style(scroller)->ythickness;
+  return outer_height - frame - 2 * focus_line - separator;
+}
+
 GtkWidget* new_tree_view(std::vector<std::string_view> const& entries) {
   GObjectPtr<GtkListStore> store(gtk_list_store_new(1, G_TYPE_STRING));
   for (std::string_view const entry : entries) {
@@ -85,7 +100,8 @@ ListBox::ListBox(Container& parent, std::string_view name, Rect place, Font font
       entries_(entries.begin(), entries.end()) {
   GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
   gtk_cell_renderer_set_padding(renderer, 2, 0);
-  gtk_cell_renderer_set_fixed_size(renderer, -1, scaled(entry_height, scale()));
+  int const filling = text_height_filling_view(tab_stop(), view, scaled(place.height, scale()));
+  gtk_cell_renderer_set_fixed_size(renderer, -1, std::max(scaled(entry_height, scale()), filling));
   gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(view), -1, "", renderer, "text", 0, nullptr);
   apply_font(view, font);
   colour_chosen_entry(view);
@@ -94,6 +110,11 @@ ListBox::ListBox(Container& parent, std::string_view name, Rect place, Font font
   gtk_tree_selection_set_mode(selection_, GTK_SELECTION_SINGLE);
   changed_ = handles::connect_signal(selection_, "changed", handle_changed, this);
   realized_ = handles::connect_signal(view, "realize", handle_realized, this, handles::Order::After);
+  GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(tab_stop()));
+  bar_changed_ = handles::connect_signal(bar, "change-value", handle_bar_change, this);
+  bar_wheeled_ = handles::connect_signal(bar, "scroll-event", handle_wheel, this);
+  view_wheeled_ = handles::connect_signal(view, "scroll-event", handle_wheel, this);
+  scrolled_ = handles::connect_signal(scrolling(), "value-changed", handle_scrolled, this);
 }
 
 void ListBox::select(int index) {
@@ -105,24 +126,105 @@ void ListBox::select(int index) {
   gtk_tree_view_set_cursor(GTK_TREE_VIEW(widget()), path.get(), nullptr, FALSE);
   gtk_tree_selection_select_path(selection_, path.get());
   // A list not yet on the screen is scrolled as it goes there (handle_realized).
-  if (gtk_widget_get_realized(widget()) != FALSE) {
-    gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(widget()), path.get(), nullptr, FALSE, 0.0F, 0.0F);
-  }
+  show_whole_entry();
 }
 
 // GTK scrolls a list that is not yet on the screen only after the window shows, and then
 // paints the window's controls at once, before the window's own first paint, which paints
 // them all again. Scrolled as the list's window is made, before anything shows, the window
 // is painted once.
-void ListBox::handle_realized(GtkWidget* view, gpointer self) noexcept {
-  auto const& list = *static_cast<ListBox const*>(self);
-  if (list.selected_ < 0) return;
-  TreePathPtr const path(gtk_tree_path_new_from_indices(list.selected_, -1));
-  GdkRectangle row{};
-  gtk_tree_view_get_background_area(GTK_TREE_VIEW(view), path.get(), nullptr, &row);
-  GtkAdjustment* scrolling = gtk_tree_view_get_vadjustment(GTK_TREE_VIEW(view));
-  gtk_adjustment_set_value(scrolling, gtk_adjustment_get_value(scrolling) + row.y);
+void ListBox::handle_realized(GtkWidget* /*view*/, gpointer self) noexcept {
+  static_cast<ListBox const*>(self)->show_whole_entry();
 }
+
+// GTK makes the bar's step a tenth of the view and its page nine tenths, which leave parts of
+// two entries in view; each of its steps and pages is one entry instead, and any other move
+// (a drag of the slider, a click that puts the slider under the pointer) selects the entry it
+// comes nearest to. The bar never moves the view itself: the selection does.
+gboolean ListBox::handle_bar_change(GtkRange* /*bar*/, GtkScrollType scroll, gdouble value, gpointer self) noexcept {
+  auto& list = *static_cast<ListBox*>(self);
+  switch (scroll) {
+    case GTK_SCROLL_STEP_BACKWARD:
+    case GTK_SCROLL_STEP_UP:
+    case GTK_SCROLL_PAGE_BACKWARD:
+    case GTK_SCROLL_PAGE_UP: list.step(-1); break;
+    case GTK_SCROLL_STEP_FORWARD:
+    case GTK_SCROLL_STEP_DOWN:
+    case GTK_SCROLL_PAGE_FORWARD:
+    case GTK_SCROLL_PAGE_DOWN: list.step(1); break;
+    case GTK_SCROLL_START: list.select(0); break;
+    case GTK_SCROLL_END: list.select(list.entry_count() - 1); break;
+    default: {
+      int const nearest = list.entry_at(value);
+      if (nearest >= 0) list.select(nearest);
+      break;
+    }
+  }
+  return TRUE;
+}
+
+// Over the list and over its bar alike, a turn of the wheel is one entry, as an arrow key is.
+// The list does not scroll sideways.
+gboolean ListBox::handle_wheel(GtkWidget* /*target*/, GdkEventScroll* event, gpointer self) noexcept {
+  auto& list = *static_cast<ListBox*>(self);
+  if (event->direction == GDK_SCROLL_UP) list.step(-1);
+  if (event->direction == GDK_SCROLL_DOWN) list.step(1);
+  return TRUE;
+}
+
+// GTK also scrolls the list of its own accord: to show a row it scrolls only as far as brings
+// the row's lower edge into view, which takes the top of a row higher than the view out of it.
+// Whatever scrolls the list, it comes back to the top of the entry it shows.
+void ListBox::handle_scrolled(GtkAdjustment* /*scrolling*/, gpointer self) noexcept {
+  static_cast<ListBox const*>(self)->show_whole_entry();
+}
+
+void ListBox::step(int by) {
+  int const from = selected_ >= 0 ? selected_ : entry_at(gtk_adjustment_get_value(scrolling()));
+  int const to = from + by;
+  if (from < 0 || to < 0 || to >= entry_count()) return;
+  select(to);
+}
+
+void ListBox::show_whole_entry() const {
+  GtkAdjustment* view_scrolling = scrolling();
+  double const offset = gtk_adjustment_get_value(view_scrolling);
+  int const shown = selected_ >= 0 ? selected_ : entry_at(offset);
+  if (shown < 0) return;
+  std::optional<double> const top = entry_top(shown);
+  // Setting the value it has would still tell everyone watching that it changed.
+  if (top && *top != offset) gtk_adjustment_set_value(view_scrolling, *top);
+}
+
+std::optional<double> ListBox::entry_top(int index) const {
+  if (gtk_widget_get_realized(widget()) == FALSE) return std::nullopt;
+  GtkTreeView* view = GTK_TREE_VIEW(widget());
+  TreePathPtr const path(gtk_tree_path_new_from_indices(index, -1));
+  GdkRectangle row{};
+  gtk_tree_view_get_background_area(view, path.get(), nullptr, &row);
+  // Rows not yet measured have no height, and no place to scroll to.
+  if (row.height <= 0) return std::nullopt;
+  gint top = 0;
+  gtk_tree_view_convert_bin_window_to_tree_coords(view, 0, row.y, nullptr, &top);
+  return top;
+}
+
+int ListBox::entry_at(double offset) const {
+  int nearest = -1;
+  double nearest_distance = 0.0;
+  for (int index = 0; index < entry_count(); ++index) {
+    std::optional<double> const top = entry_top(index);
+    if (!top) return -1;
+    double const distance = std::abs(*top - offset);
+    if (nearest < 0 || distance < nearest_distance) {
+      nearest = index;
+      nearest_distance = distance;
+    }
+  }
+  return nearest;
+}
+
+GtkAdjustment* ListBox::scrolling() const { return gtk_tree_view_get_vadjustment(GTK_TREE_VIEW(widget())); }
 
 std::string ListBox::selected_text() const {
   return selected_ >= 0 ? entries_[static_cast<std::size_t>(selected_)] : std::string();
@@ -137,10 +239,12 @@ void ListBox::handle_changed(GtkTreeSelection* selection, gpointer self) noexcep
     TreePathPtr const path(gtk_tree_model_get_path(model, &row));
     index = gtk_tree_path_get_indices(path.get())[0];
   }
-  // GTK also reports "changed" when nothing changed; only a new entry counts.
-  if (index == list.selected_) return;
+  bool const changed = index != list.selected_;
   list.selected_ = index;
-  if (list.change_handler_) list.change_handler_();
+  // Chosen by a click, a key or an assistive technology, the entry shows whole.
+  list.show_whole_entry();
+  // GTK also reports "changed" when nothing changed; only a new entry counts.
+  if (changed && list.change_handler_) list.change_handler_();
 }
 
 }  // namespace widgets

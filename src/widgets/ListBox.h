@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,11 @@
 
 namespace widgets {
 
-// A single-selection list of texts; at most one entry is selected, none at start.
+// A single-selection list of texts; at most one entry is selected, none at start. An entry is
+// at least as high as the list's view. Once on the screen, the list shows its selected entry
+// from its top edge, and nothing scrolls it elsewhere: its scroll bar's arrows and the mouse
+// wheel select the entry above or below, as the arrow keys do, and a drag of the bar's slider
+// selects the entry it comes to rest on.
 class ListBox final : public Control {
  public:
   ListBox(Container& parent, std::string_view name, Rect place, Font font, int entry_height,
@@ -31,6 +36,22 @@ class ListBox final : public Control {
           std::vector<std::string_view> const& entries, GtkWidget* view);
   static void handle_changed(GtkTreeSelection* selection, gpointer self) noexcept;
   static void handle_realized(GtkWidget* view, gpointer self) noexcept;
+  static gboolean handle_bar_change(GtkRange* bar, GtkScrollType scroll, gdouble value, gpointer self) noexcept;
+  static gboolean handle_wheel(GtkWidget* target, GdkEventScroll* event, gpointer self) noexcept;
+  static void handle_scrolled(GtkAdjustment* scrolling, gpointer self) noexcept;
+
+  // Selects the entry `by` entries below the one shown (above for a negative `by`); beyond the
+  // first or last entry nothing changes.
+  void step(int by);
+  // Scrolls the selected entry, or with none the entry nearest to the view's top, to the top.
+  void show_whole_entry() const;
+  // Where entry `index` begins, in the view's scrolling units; none while the list is not on
+  // the screen or its rows are not yet measured.
+  std::optional<double> entry_top(int index) const;
+  // The entry whose top is nearest to `offset`, in the view's scrolling units; -1 while the
+  // entries have no place.
+  int entry_at(double offset) const;
+  GtkAdjustment* scrolling() const;
 
   GtkTreeSelection* selection_;  // the view's own
   std::vector<std::string> entries_;
@@ -38,6 +59,10 @@ class ListBox final : public Control {
   std::function<void()> change_handler_;
   handles::SignalConnection changed_;
   handles::SignalConnection realized_;
+  handles::SignalConnection bar_changed_;
+  handles::SignalConnection bar_wheeled_;
+  handles::SignalConnection view_wheeled_;
+  handles::SignalConnection scrolled_;
 };
 
 }  // namespace widgets
