@@ -6,36 +6,66 @@
 #include "supply/DoseText.h"
 
 namespace program {
+namespace {
+
+using Field = storage::RowField;
+
+// The evaluation counts the doses the lists show: a text that is no list entry shows "wählen".
+std::vector<std::string> shown_doses(storage::SavedValues const& values) {
+  std::vector<std::string> doses;
+  doses.reserve(storage::kRowCount);
+  for (int n = 1; n <= storage::kRowCount; ++n) {
+    doses.emplace_back(supply::kDoses[static_cast<std::size_t>(supply::DoseIndex(values.at(n, Field::Einnahme)))].text);
+  }
+  return doses;
+}
+
+// Carries every named row forward by the evaluation's days: its stock in `values` becomes the
+// carried one, and its figures join `rows`.
+void carry_forward(OpenedSupply& supply, std::vector<std::string> const& doses, supply::DateTime today) {
+  storage::SavedValues& values = supply.values;
+  for (int n = 1; n <= storage::kRowCount; ++n) {
+    supply::RowFigures figures = supply::row_figures(values.at(n, Field::Medikament), values.at(n, Field::Einnahme),
+                                                     values.at(n, Field::Vorrat), supply.evaluation.days_passed, today);
+    if (!figures.has_medication) continue;
+    values.at(n, Field::Vorrat) = figures.stock_text;
+    supply.rows.push_back(
+        {n, values.at(n, Field::Medikament), doses[static_cast<std::size_t>(n - 1)], std::move(figures)});
+  }
+}
+
+}  // namespace
 
 OpenedSupply open_supply(std::string const& path, supply::DateTime today, supply::DateTime previous_saved_date) {
-  using Field = storage::RowField;
   OpenedSupply opened;
   opened.today_text = supply::format_date(today);
   opened.loaded = storage::LoadSupplyFile(path, opened.values);
   if (opened.loaded.status != storage::LoadStatus::Loaded) return opened;
 
-  storage::SavedValues& values = opened.values;
-  // The evaluation counts the doses the lists show: a text that is no list entry shows "wählen".
-  std::vector<std::string> shown_doses;
-  for (int n = 1; n <= storage::kRowCount; ++n) {
-    shown_doses.emplace_back(
-        supply::kDoses[static_cast<std::size_t>(supply::DoseIndex(values.at(n, Field::Einnahme)))].text);
-  }
+  storage::SavedValues const& values = opened.values;
+  std::vector<std::string> const doses = shown_doses(values);
   std::optional<std::string_view> const date_in_file = opened.loaded.keys_found[storage::kDateKey]
                                                            ? std::optional<std::string_view>(values.LetztesDatum())
                                                            : std::nullopt;
   opened.fault = supply::saved_date_fault(date_in_file, values.names_medication(), today);
-  opened.evaluation = supply::evaluate(values.LetztesDatum(), previous_saved_date, today, shown_doses, opened.fault);
-
-  for (int n = 1; n <= storage::kRowCount; ++n) {
-    supply::RowFigures figures = supply::row_figures(values.at(n, Field::Medikament), values.at(n, Field::Einnahme),
-                                                     values.at(n, Field::Vorrat), opened.evaluation.days_passed, today);
-    if (!figures.has_medication) continue;
-    values.at(n, Field::Vorrat) = figures.stock_text;
-    opened.rows.push_back(
-        {n, values.at(n, Field::Medikament), shown_doses[static_cast<std::size_t>(n - 1)], std::move(figures)});
-  }
+  opened.evaluation = supply::evaluate(values.LetztesDatum(), previous_saved_date, today, doses, opened.fault);
+  carry_forward(opened, doses, today);
   return opened;
+}
+
+OpenedSupply saved_supply(storage::SavedValues saved, supply::DateTime today, supply::DateTime previous_saved_date,
+                          supply::SavedDateFault fault) {
+  OpenedSupply after_save;
+  after_save.today_text = supply::format_date(today);
+  after_save.values = std::move(saved);
+  after_save.fault = fault;
+  std::vector<std::string> const doses = shown_doses(after_save.values);
+  after_save.evaluation =
+      supply::evaluate(after_save.values.LetztesDatum(), previous_saved_date, today, doses, after_save.fault);
+  // The stocks saved are today's: the saved date's advice stands, but no days are taken off.
+  after_save.evaluation.days_passed = 0;
+  carry_forward(after_save, doses, today);
+  return after_save;
 }
 
 }  // namespace program

@@ -35,4 +35,11 @@ struct OpenedSupply {
 OpenedSupply open_supply(std::string const& path, supply::DateTime today,
                          supply::DateTime previous_saved_date = supply::kZeroDate);
 
+// What the window shows right after `saved` was written on `today`: the evaluation of the saved
+// date read last (still in `saved`, with `fault` as its reading found it, counted from
+// `previous_saved_date` where it is empty) with the doses just saved, then every row's figures
+// with no days passed, the stocks as saved. `loaded` is left as it is: nothing was read.
+OpenedSupply saved_supply(storage::SavedValues saved, supply::DateTime today, supply::DateTime previous_saved_date,
+                          supply::SavedDateFault fault);
+
 }  // namespace program

@@ -242,8 +242,8 @@ void TForm_Tabletten::FormActivate() {
       saved_date_fault_ = opened.fault;
       fill_rows_from_saved_values();
       Label_Altdatum.set_caption(saved_values_.LetztesDatum());
-      show_evaluation(opened.evaluation);
-      show_opened_rows(opened.rows);
+      Auswertung(opened.evaluation);
+      VorratAnpassen(opened.rows);
       remember_shown_inputs();
       Button_Bearbeiten.set_focus();
       warn_about_saved_date(loaded);
@@ -267,7 +267,7 @@ void TForm_Tabletten::warn_about_saved_date(storage::LoadResult const& loaded) {
 }
 
 void TForm_Tabletten::fill_rows_from_saved_values() {
-  // The figures follow once the rows are filled; show_opened_rows gives them.
+  // The figures follow once the rows are filled; VorratAnpassen gives them.
   writing_rows_ = true;
   for (int n = 1; n <= kRows; ++n) {
     MedicationRow& shown = row(n);
@@ -275,7 +275,7 @@ void TForm_Tabletten::fill_rows_from_saved_values() {
     std::string const& dose = saved_values_.at(n, Field::Einnahme);
     shown.ListBox_M.select(dose.empty() ? 0 : supply::DoseIndex(dose));
     shown.Edit_Vorrat.set_text(saved_values_.at(n, Field::Vorrat));
-    // Figures belong only to the rows the file names; show_opened_rows gives those.
+    // Figures belong only to the rows the file names; VorratAnpassen gives those.
     shown.Label_Tage.set_caption(kNoFigure);
     shown.Label_Datum.set_caption(kNoFigure);
   }
@@ -364,12 +364,11 @@ bool TForm_Tabletten::save() {
 
   file_seen_ = result.written;
   leave_edit_mode();
-  saved_values_ = std::move(input);
-  Auswertung();
-  days_passed_ = 0;
-  VorratAnpassen();
-  Label_Altdatum.set_caption(supply::format_date(today_));
-  Label_Tage.set_caption("0");
+  program::OpenedSupply saved = program::saved_supply(std::move(input), today_, saved_date_, saved_date_fault_);
+  saved_values_ = std::move(saved.values);
+  Auswertung(saved.evaluation);
+  VorratAnpassen(saved.rows);
+  Label_Altdatum.set_caption(saved.today_text);
   remember_shown_inputs();
   return true;
 }
@@ -449,16 +448,7 @@ void TForm_Tabletten::ListBox_MSelectionChange(int n) {
   Button_Bearbeiten.click();
 }
 
-// Called only right after a save, whose doses are the ones the lists show: a saved text that is
-// no list entry shows "wählen", and neither counts as a half or quarter dose.
-void TForm_Tabletten::Auswertung() {
-  std::vector<std::string> saved_doses;
-  saved_doses.reserve(kRows);
-  for (int n = 1; n <= kRows; ++n) saved_doses.push_back(saved_values_.at(n, Field::Einnahme));
-  show_evaluation(supply::evaluate(saved_values_.LetztesDatum(), saved_date_, today_, saved_doses, saved_date_fault_));
-}
-
-void TForm_Tabletten::show_evaluation(supply::Evaluation const& evaluation) {
+void TForm_Tabletten::Auswertung(supply::Evaluation const& evaluation) {
   saved_date_ = evaluation.saved_date;
   days_passed_ = evaluation.days_passed;
   Label_Tage.set_caption(std::to_string(days_passed_));
@@ -466,21 +456,11 @@ void TForm_Tabletten::show_evaluation(supply::Evaluation const& evaluation) {
   Label_Speichermitteilung.set_caption(evaluation.advice);
 }
 
-void TForm_Tabletten::VorratAnpassen() {
+// The rows with a medication, as an opening or a save carried them forward; the others show no lamp.
+void TForm_Tabletten::VorratAnpassen(std::vector<program::OpenedSupply::Row> const& carried_rows) {
+  auto next = carried_rows.begin();
   for (int n = 1; n <= kRows; ++n) {
-    supply::RowFigures const figures =
-        supply::row_figures(saved_values_.at(n, Field::Medikament), saved_values_.at(n, Field::Einnahme),
-                            saved_values_.at(n, Field::Vorrat), days_passed_, today_);
-    if (figures.has_medication) saved_values_.at(n, Field::Vorrat) = figures.stock_text;
-    show_row_figures(n, figures);
-  }
-}
-
-// The opening lists only the rows with a medication; the others show no lamp.
-void TForm_Tabletten::show_opened_rows(std::vector<program::OpenedSupply::Row> const& opened_rows) {
-  auto next = opened_rows.begin();
-  for (int n = 1; n <= kRows; ++n) {
-    if (next != opened_rows.end() && next->n == n) {
+    if (next != carried_rows.end() && next->n == n) {
       show_row_figures(n, next->figures);
       ++next;
     } else {

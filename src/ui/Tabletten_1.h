@@ -73,8 +73,10 @@ class TForm_Tabletten {
   void Button_hochClick();
   void Button_runterClick();
 
-  void VorratAnpassen();
-  void Auswertung();
+  // Shows the evaluation of the saved date: days passed, the save lamp and its advice.
+  void Auswertung(supply::Evaluation const& evaluation);
+  // Shows the rows as an opening or a save carried them forward; the others show no lamp.
+  void VorratAnpassen(std::vector<program::OpenedSupply::Row> const& carried_rows);
   bool Fehlerkontrolle();
 
   MedicationRow& row(int n) { return *rows_.at(static_cast<std::size_t>(n - 1)); }
@@ -151,8 +153,6 @@ class TForm_Tabletten {
   void point_at(int n, supply::RowPart part);
   void set_fields_read_only(bool read_only);
   void fill_rows_from_saved_values();
-  void show_evaluation(supply::Evaluation const& evaluation);
-  void show_opened_rows(std::vector<program::OpenedSupply::Row> const& opened_rows);
   void show_row_figures(int n, supply::RowFigures const& figures);
   void show_no_supply_file();
   void warn_about_saved_date(storage::LoadResult const& loaded);
