@@ -18,7 +18,11 @@
 #include "supply/RowFigures.h"
 #include "supply/StockSum.h"
 #include "ui/Icon.h"
-#include "widgets/AmountBox.h"
+#include "ui/Lamps.h"
+#include "ui/PackBox.h"
+#include "ui/Question.h"
+#include "ui/WindowLayout.h"
+#include "ui/WindowTexts.h"
 #include "widgets/Application.h"
 #include "widgets/Color.h"
 
@@ -31,42 +35,14 @@ using widgets::clDefault;
 using widgets::clGreen;
 using widgets::clLime;
 using widgets::clYellow;
-using widgets::Font;
-using widgets::Rect;
 using widgets::Sizing;
 using Field = storage::RowField;
+using namespace texts;
+namespace place = layout;
 
-constexpr Font kArial16{"Arial", 16, false};
-constexpr Font kArial16Bold{"Arial", 16, true};
-constexpr Font kArial19Bold{"Arial", 19, true};
-
-constexpr std::string_view kViewingHint = "zum Ändern den Bearbeiten-Button drücken";
-constexpr std::string_view kEditingHint = "nach Änderung der Daten Speichern drücken";
-constexpr std::string_view kNoDataHint = "noch keine Daten vorhanden, bitte eingeben und speichern";
-constexpr std::string_view kErrorCaption = "Fehler";
 // A row's days and date until a reading gives figures for it.
 using supply::kNoFigure;
-constexpr std::string_view kChangedCaption = "Tabletten.ini wurde inzwischen geändert";
-constexpr std::string_view kUnsavedCaption = "Tabletten";
 
-// Top coordinate of each control of a row, from row 1 down.
-struct RowTops {
-  int name, dose, stock, days, date, lamp;
-};
-constexpr std::array<RowTops, storage::kRowCount> kRowTops = {{
-    {78, 77, 78, 83, 83, 77},
-    {112, 112, 112, 117, 117, 111},
-    {144, 144, 144, 149, 149, 143},
-    {176, 176, 176, 181, 181, 175},
-    {208, 208, 208, 213, 213, 207},
-    {240, 240, 240, 245, 245, 239},
-    {272, 272, 272, 277, 277, 271},
-    {304, 304, 304, 309, 309, 303},
-    {336, 336, 336, 341, 341, 335},
-    {368, 368, 368, 373, 373, 367},
-}};
-
-RowTops const& tops(int n) { return kRowTops.at(static_cast<std::size_t>(n - 1)); }
 std::string numbered(std::string_view family, int n) { return std::string(family) + std::to_string(n); }
 
 std::vector<std::string_view> dose_entries() {
@@ -76,54 +52,20 @@ std::vector<std::string_view> dose_entries() {
   return entries;
 }
 
-// What a screen reader says of the marked row's name and stock fields.
-constexpr std::string_view kMarkedRow = "markierte Zeile";
-
-// A new pack: both ways to add it to a stock instead of typing the new total.
-constexpr std::string_view kStockTip = "Neue Packung: „+50“ anhängen oder Rechtsklick → Packung hinzufügen";
-constexpr std::string_view kPackItem = "_Packung hinzufügen …";
-constexpr std::string_view kPackCaption = "Packung hinzufügen: ";
-constexpr std::string_view kPackQuestion = "Wie viele Tabletten sind dazugekommen?";
-
-widgets::Color lamp_color(Lamp lamp) {
-  switch (lamp) {
-    case Lamp::Off: return clDefault;
-    case Lamp::Green: return clGreen;
-    case Lamp::Yellow: return clYellow;
-    case Lamp::Red: return widgets::clRed;
-  }
-  return clDefault;
-}
-
-// A lamp shows its colour and tells a screen reader, by name, which lamp it is and what it
-// means ("Ampel 1: gelb, Vorrat reicht 8 bis 30 Tage"); its description is the meaning.
-void show_lamp(widgets::Shape& shape, std::string_view which, Lamp lamp, std::string meaning) {
-  shape.set_brush_color(lamp_color(lamp));
-  shape.set_accessible_description(meaning);
-  if (auto const colon = meaning.find(": "); colon != std::string::npos) meaning.replace(colon, 2, ", ");
-  shape.set_accessible_name(std::string(which) + ": " + meaning);
-}
-
-void show_row_lamp(widgets::Shape& shape, int n, Lamp lamp, std::string meaning) {
-  show_lamp(shape, numbered("Ampel ", n), lamp, std::move(meaning));
-}
-
-void show_save_lamp(widgets::Shape& shape, Lamp lamp) {
-  show_lamp(shape, "Speicherampel", lamp, supply::save_lamp_description(lamp));
-}
-
 }  // namespace
 
-MedicationRow::MedicationRow(widgets::Container& form, int n)
-    : Edit_M(form, numbered("Edit_M", n), {16, tops(n).name, 264, 26}, kArial16),
-      ListBox_M(form, numbered("ListBox_M", n), {288, tops(n).dose, 100, 25}, kArial16, 18, dose_entries()),
-      Edit_Vorrat(form, numbered("Edit_Vorrat", n), {405, tops(n).stock, 72, 26}, kArial16,
+MedicationRow::MedicationRow(widgets::Container& form, int n, layout::RowPlaces const& at)
+    : Edit_M(form, numbered("Edit_M", n), in_column(place::kNameColumn, at.name), place::kText),
+      ListBox_M(form, numbered("ListBox_M", n), in_column(place::kDoseColumn, at.dose), place::kText,
+                place::kDoseEntryHeight, dose_entries()),
+      Edit_Vorrat(form, numbered("Edit_Vorrat", n), in_column(place::kStockColumn, at.stock), place::kText,
                   widgets::Edit::TextAlignment::Center),
-      Label_Tage(form, numbered("Label_Tage", n), {n == 1 ? 504 : 506, tops(n).days, 40, 18}, kArial16, kNoFigure,
+      Label_Tage(form, numbered("Label_Tage", n),
+                 {at.days_left, at.days, place::kDaysColumn.width, place::kDaysColumn.height}, place::kText, kNoFigure,
                  Sizing::Fixed, Alignment::Right),
-      Label_Datum(form, numbered("Label_Datum", n), {589, tops(n).date, 80, 18}, kArial16, kNoFigure, Sizing::Fixed,
-                  Alignment::Right),
-      Shape(form, numbered("Shape", n), {685, tops(n).lamp, 33, 25}, clGreen) {
+      Label_Datum(form, numbered("Label_Datum", n), in_column(place::kDateColumn, at.date), place::kText, kNoFigure,
+                  Sizing::Fixed, Alignment::Right),
+      Shape(form, numbered("Shape", n), in_column(place::kLampColumn, at.lamp), clGreen) {
   Edit_M.set_read_only(true);
   Edit_Vorrat.set_read_only(true);
   Edit_M.set_accessible_name(numbered("Medikament ", n));
@@ -136,28 +78,29 @@ MedicationRow::MedicationRow(widgets::Container& form, int n)
 }
 
 TForm_Tabletten::TForm_Tabletten(Environment environment)
-    : Form("Form_Tabletten", "Wie lange komme ich mit meinen Tabletten aus ?", {350, 250, 737, 507}, environment.scale),
-      Label1(Form, "Label1", {16, 8, 116, 18}, kArial16, "Heutiges Datum:"),
-      Label_Datum(Form, "Label_Datum", {138, 8, 38, 18}, kArial16, "heute"),
-      Label2(Form, "Label2", {16, 40, 92, 19}, kArial16Bold, "Medikament"),
-      Label3(Form, "Label3", {288, 40, 77, 19}, kArial16Bold, "Einnahme"),
-      Label4(Form, "Label4", {405, 40, 46, 19}, kArial16Bold, "Vorrat"),
-      Label5(Form, "Label5", {506, 40, 37, 19}, kArial16Bold, "Tage"),
-      Label_Mitteilung(Form, "Label_Mitteilung", {16, 408, 301, 18}, kArial16, kViewingHint),
-      Button_Ende(Form, "Button_Ende", {565, 472, 131, 25}, kArial16, "OK"),
-      Label6(Form, "Label6", {237, 8, 110, 18}, kArial16, "Speicherdatum:"),
-      Label_Altdatum(Form, "Label_Altdatum", {350, 8, 83, 18}, kArial16, "noch keines"),
-      Label_Vergangen(Form, "Label_Vergangen", {464, 8, 115, 18}, kArial16, "Tage vergangen:"),
-      Label_Tage(Form, "Label_Tage", {584, 8, 9, 18}, kArial16, "0"),
-      Label7(Form, "Label7", {589, 40, 50, 19}, kArial16Bold, "Datum"),
-      Panel_HochRunter(Form, "Panel_HochRunter", {186, 435, 90, 68}),
-      Button_hoch(Panel_HochRunter, "Button_hoch", {7, 3, 75, 28}, kArial19Bold, "\u2B06\uFE0F"),
-      Button_runter(Form, "Button_runter", {193, 469, 75, 28}, kArial19Bold, "\u2B07\uFE0F",
+    : Form("Form_Tabletten", kTitle, place::kForm, environment.scale),
+      Label1(Form, "Label1", place::kLabel1, place::kText, "Heutiges Datum:"),
+      Label_Datum(Form, "Label_Datum", place::kLabel_Datum, place::kText, "heute"),
+      Label2(Form, "Label2", place::kLabel2, place::kHeading, "Medikament"),
+      Label3(Form, "Label3", place::kLabel3, place::kHeading, "Einnahme"),
+      Label4(Form, "Label4", place::kLabel4, place::kHeading, "Vorrat"),
+      Label5(Form, "Label5", place::kLabel5, place::kHeading, "Tage"),
+      Label_Mitteilung(Form, "Label_Mitteilung", place::kLabel_Mitteilung, place::kText, kViewingHint),
+      Button_Ende(Form, "Button_Ende", place::kButton_Ende, place::kText, "OK"),
+      Label6(Form, "Label6", place::kLabel6, place::kText, "Speicherdatum:"),
+      Label_Altdatum(Form, "Label_Altdatum", place::kLabel_Altdatum, place::kText, "noch keines"),
+      Label_Vergangen(Form, "Label_Vergangen", place::kLabel_Vergangen, place::kText, "Tage vergangen:"),
+      Label_Tage(Form, "Label_Tage", place::kLabel_Tage, place::kText, "0"),
+      Label7(Form, "Label7", place::kLabel7, place::kHeading, "Datum"),
+      Panel_HochRunter(Form, "Panel_HochRunter", place::kPanel_HochRunter),
+      Button_hoch(Panel_HochRunter, "Button_hoch", place::kButton_hoch, place::kArrow, "\u2B06\uFE0F"),
+      Button_runter(Form, "Button_runter", place::kButton_runter, place::kArrow, "\u2B07\uFE0F",
                     widgets::Button::Stacking::Above),
-      Panel_Speichern(Form, "Panel_Speichern", {8, 461, 144, 42}),
-      Button_Bearbeiten(Panel_Speichern, "Button_Bearbeiten", {8, 8, 131, 25}, kArial16, "Bearbeiten"),
-      Shape11(Form, "Shape11", {64, 432, 33, 25}, clGreen),
-      Label_Speichermitteilung(Form, "Label_Speichermitteilung", {328, 408, 188, 18}, kArial16, supply::save_advice(0)),
+      Panel_Speichern(Form, "Panel_Speichern", place::kPanel_Speichern),
+      Button_Bearbeiten(Panel_Speichern, "Button_Bearbeiten", place::kButton_Bearbeiten, place::kText, kEdit),
+      Shape11(Form, "Shape11", place::kShape11, clGreen),
+      Label_Speichermitteilung(Form, "Label_Speichermitteilung", place::kLabel_Speichermitteilung, place::kText,
+                               supply::save_advice(0)),
       environment_(std::move(environment)) {
   // A self-sizing text may come out wider than its table width with the fonts at hand; the text
   // after it moves right by as much, so the gap the tables leave stays. The advice keeps one
@@ -168,12 +111,12 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
   Label_Speichermitteilung.shift_right(
       std::max(Label_Mitteilung.overrun(kViewingHint), Label_Mitteilung.overrun(kEditingHint)));
   show_save_lamp(Shape11, Lamp::Green);
-  Button_hoch.set_accessible_name("Zeile nach oben");
-  Button_hoch.set_accessible_description("verschiebt die markierte Zeile nach oben; in ihren Feldern auch Alt+↑");
-  Button_runter.set_accessible_name("Zeile nach unten");
-  Button_runter.set_accessible_description("verschiebt die markierte Zeile nach unten; in ihren Feldern auch Alt+↓");
+  Button_hoch.set_accessible_name(kUpName);
+  Button_hoch.set_accessible_description(kUpDescription);
+  Button_runter.set_accessible_name(kDownName);
+  Button_runter.set_accessible_description(kDownDescription);
   for (int n = 1; n <= kRows; ++n) {
-    rows_.push_back(std::make_unique<MedicationRow>(Form, n));
+    rows_.push_back(std::make_unique<MedicationRow>(Form, n, place::row_places(n)));
     // Green until a reading gives the row its figures.
     figures_shown_.at(static_cast<std::size_t>(n - 1)).shown.lamp = Lamp::Green;
     show_row_lamp(row(n).Shape, n, Lamp::Green, supply::row_lamp_description(Lamp::Green));
@@ -199,9 +142,9 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
   auto const add_row_stops = [&](int n) {
     tab_order.insert(tab_order.end(), {&row(n).Edit_M, &row(n).ListBox_M, &row(n).Edit_Vorrat});
   };
-  for (int n = 1; n <= 9; ++n) add_row_stops(n);
+  for (int n = 1; n <= place::kRowsBeforeOk; ++n) add_row_stops(n);
   tab_order.push_back(&Button_Ende);
-  add_row_stops(10);
+  for (int n = place::kRowsBeforeOk + 1; n <= kRows; ++n) add_row_stops(n);
   tab_order.insert(tab_order.end(), {&Panel_HochRunter, &Button_runter, &Panel_Speichern});
   Form.set_tab_order(tab_order);
 
@@ -289,7 +232,7 @@ void TForm_Tabletten::show_no_supply_file() {
   Label_Mitteilung.set_font_color(clGreen);
   edit_mode_ = true;
   Panel_Speichern.set_color(clLime);
-  Button_Bearbeiten.set_caption("Speichern");
+  Button_Bearbeiten.set_caption(kSave);
 }
 
 void TForm_Tabletten::FormPaint() {
@@ -317,7 +260,7 @@ void TForm_Tabletten::Button_BearbeitenClick() {
     return;
   }
   set_fields_read_only(false);
-  Button_Bearbeiten.set_caption("Speichern");
+  Button_Bearbeiten.set_caption(kSave);
   Panel_Speichern.set_color(clGreen);
   Label_Mitteilung.set_caption(kEditingHint);
   Label_Mitteilung.set_font_color(clGreen);
@@ -385,7 +328,7 @@ void TForm_Tabletten::report_save_failure(std::string const& error) {
 
 void TForm_Tabletten::leave_edit_mode() {
   set_fields_read_only(true);
-  Button_Bearbeiten.set_caption("Bearbeiten");
+  Button_Bearbeiten.set_caption(kEdit);
   Panel_Speichern.set_color(clDefault);
   Label_Mitteilung.set_caption(kViewingHint);
   Label_Mitteilung.set_font_color(clDefault);
@@ -410,16 +353,15 @@ bool TForm_Tabletten::has_unsaved_input() { return shown_inputs() != inputs_as_r
 
 bool TForm_Tabletten::may_end() {
   if (!has_unsaved_input()) return true;
-  constexpr std::size_t kCancel = 2;
-  switch (Form.question_box(kUnsavedCaption, "Die Änderungen sind noch nicht gespeichert.",
-                            {"Speichern", "Verwerfen", "Abbrechen"}, kCancel)) {
-    case 0: return save();
-    case 1: return true;
-    default: return false;
+  switch (ask(Form, kUnsavedQuestion, kUnsavedText)) {
+    case UnsavedAnswer::Save: return save();
+    case UnsavedAnswer::Discard: return true;
+    case UnsavedAnswer::KeepEditing: return false;
   }
+  return false;
 }
 
-TForm_Tabletten::ChangeAnswer TForm_Tabletten::ask_about_change(storage::FileChange change) {
+ChangeAnswer TForm_Tabletten::ask_about_change(storage::FileChange change) {
   std::string_view what;
   switch (change) {
     case storage::FileChange::Modified:
@@ -429,16 +371,9 @@ TForm_Tabletten::ChangeAnswer TForm_Tabletten::ask_about_change(storage::FileCha
     case storage::FileChange::Removed: what = "Die Datei ist gelöscht worden, seit sie eingelesen wurde."; break;
     case storage::FileChange::NowReadable: what = "Die Datei konnte nicht gelesen werden und ist jetzt lesbar."; break;
   }
-  std::string const text = storage::display_path(supply_file_path_) + "\n" + std::string(what) +
-                           "\n\nÜberschreiben: die Eingaben trotzdem speichern.\n"
-                           "Neu einlesen: die Eingaben verwerfen und die Datei zeigen.\n"
-                           "Abbrechen: weiter bearbeiten.";
-  constexpr std::size_t kCancel = 2;
-  switch (Form.question_box(kChangedCaption, text, {"Überschreiben", "Neu einlesen", "Abbrechen"}, kCancel)) {
-    case 0: return ChangeAnswer::Overwrite;
-    case 1: return ChangeAnswer::Reread;
-    default: return ChangeAnswer::Cancel;
-  }
+  std::string const text = storage::display_path(supply_file_path_) + "\n" + std::string(what) + "\n\n" +
+                           std::string(kChangeChoicesExplained);
+  return ask(Form, kChangeQuestion, text);
 }
 
 void TForm_Tabletten::ListBox_MSelectionChange(int n) {
@@ -555,18 +490,9 @@ void TForm_Tabletten::settle_typed_sum(int n) {
 void TForm_Tabletten::Edit_VorratPackungClick(int n) {
   std::string const name = row(n).Edit_M.text();
   std::string const stock = row(n).Edit_Vorrat.text();
-  widgets::AmountQuestion question{
-      .caption = std::string(kPackCaption) + name,
-      .text = std::string(kPackQuestion),
-      .accept = "Hinzufügen",
-      .cancel = "Abbrechen",
-      .minimum = supply::kPackAmountMin,
-      .maximum = supply::kPackAmountMax,
-      .initial = std::nullopt,
-      .preview = [stock](std::optional<int> amount) { return supply::pack_preview(stock, amount); },
-  };
-  if (auto const last = pack_amounts_.find(name); last != pack_amounts_.end()) question.initial = last->second;
-  std::optional<int> const amount = widgets::AmountBox(Form, std::move(question)).run();
+  std::optional<int> offered;
+  if (auto const last = pack_amounts_.find(name); last != pack_amounts_.end()) offered = last->second;
+  std::optional<int> const amount = ask_pack_amount(Form, name, stock, offered);
   if (!amount) return;
   pack_amounts_[name] = *amount;
   row(n).Edit_Vorrat.set_text(supply::stock_with_pack(stock, *amount));

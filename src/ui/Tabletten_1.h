@@ -17,6 +17,8 @@
 #include "supply/InputCheck.h"
 #include "supply/Lamp.h"
 #include "supply/RowFigures.h"
+#include "ui/WindowLayout.h"
+#include "ui/WindowTexts.h"
 #include "widgets/Button.h"
 #include "widgets/Edit.h"
 #include "widgets/Form.h"
@@ -38,7 +40,7 @@ struct Environment {
 
 // The six controls that show one medication row.
 struct MedicationRow {
-  MedicationRow(widgets::Container& form, int n);
+  MedicationRow(widgets::Container& form, int n, layout::RowPlaces const& at);
 
   widgets::Edit Edit_M;
   widgets::ListBox ListBox_M;
@@ -165,8 +167,7 @@ class TForm_Tabletten {
   bool has_unsaved_input();
   // Whether the program may end: unsaved input is asked about first.
   bool may_end();
-  enum class ChangeAnswer { Overwrite, Reread, Cancel };
-  ChangeAnswer ask_about_change(storage::FileChange change);
+  texts::ChangeAnswer ask_about_change(storage::FileChange change);
 
   Environment environment_;
   supply::DateTime today_ = supply::kZeroDate;

@@ -19,9 +19,6 @@ enum class Ending { Ok, Close, WindowManager };
 
 std::ostream& operator<<(std::ostream& out, Ending ending);
 
-// The answers to the question about unsaved input, by button.
-enum UnsavedAnswer : std::size_t { Save = 0, Discard = 1, KeepEditing = 2 };
-
 // Sends the window system's delete event to `window`, as it comes of a close request.
 void send_delete_event(GtkWidget* window);
 

@@ -1,5 +1,6 @@
 #include "window/WindowFixture.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -24,6 +25,15 @@ std::ostream& operator<<(std::ostream& out, Message const& message) {
   return out << message.caption << ": " << message.text;
 }
 
+std::size_t chosen_button(std::vector<std::string_view> const& buttons, Reply reply) {
+  auto const found = std::find(buttons.begin(), buttons.end(), reply.button);
+  if (found == buttons.end()) {
+    ADD_FAILURE() << "no button \"" << reply.button << "\" offered";
+    return buttons.size() - 1;
+  }
+  return static_cast<std::size_t>(found - buttons.begin());
+}
+
 void WindowTest::SetUp() {
   widgets::set_message_box_recorder([this](std::string_view caption, std::string_view text) {
     messages.push_back({std::string(caption), std::string(text)});
@@ -32,7 +42,7 @@ void WindowTest::SetUp() {
       [this](std::string_view caption, std::string_view text, std::vector<std::string_view> const& buttons) {
         questions.push_back({std::string(caption), std::string(text)});
         question_buttons.assign(buttons.begin(), buttons.end());
-        return static_cast<std::size_t>(answer);
+        return chosen_button(buttons, answer);
       });
   problems_before_ = testing_support::gtk_problem_count();
 }

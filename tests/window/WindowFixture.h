@@ -14,6 +14,7 @@
 #include "Sandbox.h"
 #include "supply/DateTime.h"
 #include "ui/Tabletten_1.h"
+#include "ui/WindowTexts.h"
 #include "widgets/Color.h"
 
 namespace window_testing {
@@ -40,6 +41,19 @@ std::string fixture(std::string const& name);
 
 // A folder as a message names it: without its trailing "/".
 std::string without_end(std::string folder);
+
+// The window's questions are answered by meaning: the recorder picks the button that the
+// window's own table gives for the answer.
+using enum ui::texts::UnsavedAnswer;
+using enum ui::texts::ChangeAnswer;
+struct Reply {
+  Reply(ui::texts::UnsavedAnswer answer) : button(button_text(ui::texts::kUnsavedQuestion, answer)) {}  // NOLINT
+  Reply(ui::texts::ChangeAnswer answer) : button(button_text(ui::texts::kChangeQuestion, answer)) {}    // NOLINT
+  std::string_view button;
+};
+// The position of the button that gives `reply` among those a question offers; a question that
+// offers none fails the test and is cancelled with its last button.
+std::size_t chosen_button(std::vector<std::string_view> const& buttons, Reply reply);
 
 struct Message {
   std::string caption, text;
@@ -85,7 +99,7 @@ class WindowTest : public ::testing::Test {
   supply::DateTime today = date(2026, 12, 14) + 10.0 / 24.0;
   std::vector<Message> messages;
   // The question whether to overwrite a file changed since it was read, and the answer given.
-  enum Answer { Overwrite = 0, Reread = 1, Cancel = 2 };
+  using Answer = ui::texts::ChangeAnswer;
   std::vector<Message> questions;
   std::vector<std::string> question_buttons;
   Answer answer = Cancel;

@@ -249,22 +249,22 @@ TEST_F(ActivationTest, a_new_pack_is_added_through_the_stock_fields_context_menu
 // the program takes that request as it takes OK: it ends at once with nothing unsaved, and asks
 // about unsaved input first.
 TEST_F(ActivationTest, closing_through_the_window_manager_ends_as_ok_does) {
-  std::vector<std::size_t> replies;
+  std::vector<Reply> replies;
   widgets::set_question_box_recorder(
-      [&](std::string_view caption, std::string_view text, std::vector<std::string_view> const& /*buttons*/) {
+      [&](std::string_view caption, std::string_view text, std::vector<std::string_view> const& buttons) {
         questions.push_back({std::string(caption), std::string(text)});
         if (replies.empty()) {
           ADD_FAILURE() << "not expected: " << text;
-          return std::size_t{KeepEditing};
+          return chosen_button(buttons, KeepEditing);
         }
-        std::size_t const reply = replies.front();
+        Reply const reply = replies.front();
         replies.erase(replies.begin());
-        return reply;
+        return chosen_button(buttons, reply);
       });
   struct Case {
     char const* what;
     bool unsaved_input;
-    std::vector<std::size_t> replies;  // to the question about unsaved input, in turn
+    std::vector<Reply> replies;  // to the question about unsaved input, in turn
   };
   std::vector<Case> const cases = {
       {"nothing unsaved", false, {}},

@@ -24,8 +24,9 @@ TEST_F(EndingTest, ok_ends_the_program_without_saving) {
   auto& w = open();
   w.Button_Bearbeiten.click();
   w.row(1).Edit_Vorrat.set_text("1000");
-  // Asked about the unsaved input, the answer is the second button, "Verwerfen".
-  widgets::set_question_box_recorder([](auto, auto, auto const&) { return std::size_t{1}; });
+  // Asked about the unsaved input, the answer is "Verwerfen".
+  widgets::set_question_box_recorder(
+      [](auto, auto, std::vector<std::string_view> const& buttons) { return chosen_button(buttons, Discard); });
   g_idle_add(
       [](gpointer data) {
         static_cast<ui::TForm_Tabletten*>(data)->Button_Ende.click();
@@ -51,7 +52,7 @@ TEST_F(EndingTest, ok_ends_the_program_without_saving) {
 // OK and the window manager's close request end at once while the rows show what was last read
 // or saved; otherwise they ask, and only "Verwerfen" or a save that succeeds ends the program.
 TEST_F(EndingTest, ending_with_unsaved_input_asks_and_ends_only_once_it_is_saved_or_discarded) {
-  std::vector<std::size_t> replies;  // to the questions in turn
+  std::vector<Reply> replies;  // to the questions in turn
   std::vector<std::vector<std::string>> buttons_asked;
   widgets::set_question_box_recorder(
       [&](std::string_view caption, std::string_view text, std::vector<std::string_view> const& buttons) {
@@ -61,9 +62,9 @@ TEST_F(EndingTest, ending_with_unsaved_input_asks_and_ends_only_once_it_is_saved
           ADD_FAILURE() << "not expected: " << text;
           return buttons.size() - 1;
         }
-        std::size_t const reply = replies.front();
+        Reply const reply = replies.front();
         replies.erase(replies.begin());
-        return reply;
+        return chosen_button(buttons, reply);
       });
   std::optional<storage::ReplacedFileOperations> fault;
   auto const failing_save = [&fault] {
@@ -105,7 +106,7 @@ TEST_F(EndingTest, ending_with_unsaved_input_asks_and_ends_only_once_it_is_saved
   struct Case {
     char const* what;
     Change change;
-    std::vector<std::size_t> replies;  // the first to the question about unsaved input
+    std::vector<Reply> replies;  // the first to the question about unsaved input
     bool ends;
     std::string file;
     std::string told;  // how the one message box begins; empty when none is shown

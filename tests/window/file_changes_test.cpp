@@ -78,7 +78,7 @@ TEST_F(FileChangeTest, a_file_changed_since_it_was_read_is_not_replaced_without_
   };
   for (auto const& [what, before_opening, change, what_happened, expect_reread] : cases) {
     for (Answer const given : {Overwrite, Reread, Cancel}) {
-      SCOPED_TRACE(std::string(what) + ", answer " + std::to_string(given));
+      SCOPED_TRACE(std::string(what) + ", answer " + std::string(Reply(given).button));
       std::filesystem::remove(path);
       before_opening();
       auto& w = open();

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+// The window's own texts, and its questions with their answers.
+namespace ui::texts {
+
+inline constexpr std::string_view kTitle = "Wie lange komme ich mit meinen Tabletten aus ?";
+inline constexpr std::string_view kViewingHint = "zum Ändern den Bearbeiten-Button drücken";
+inline constexpr std::string_view kEditingHint = "nach Änderung der Daten Speichern drücken";
+inline constexpr std::string_view kNoDataHint = "noch keine Daten vorhanden, bitte eingeben und speichern";
+inline constexpr std::string_view kEdit = "Bearbeiten";
+inline constexpr std::string_view kSave = "Speichern";
+inline constexpr std::string_view kErrorCaption = "Fehler";
+
+// What a screen reader says of the marked row's name and stock fields.
+inline constexpr std::string_view kMarkedRow = "markierte Zeile";
+inline constexpr std::string_view kUpName = "Zeile nach oben";
+inline constexpr std::string_view kUpDescription =
+    "verschiebt die markierte Zeile nach oben; in ihren Feldern auch Alt+↑";
+inline constexpr std::string_view kDownName = "Zeile nach unten";
+inline constexpr std::string_view kDownDescription =
+    "verschiebt die markierte Zeile nach unten; in ihren Feldern auch Alt+↓";
+
+// A new pack: both ways to add it to a stock instead of typing the new total.
+inline constexpr std::string_view kStockTip = "Neue Packung: „+50“ anhängen oder Rechtsklick → Packung hinzufügen";
+inline constexpr std::string_view kPackItem = "_Packung hinzufügen …";
+
+// A button of a question and the answer it gives.
+template <typename Answer>
+struct Choice {
+  std::string_view text;
+  Answer answer;
+};
+
+// A question's caption and its buttons, from left to right; `cancel` is the answer of Escape and
+// of closing the box, and the default.
+template <typename Answer, std::size_t Count>
+struct Question {
+  std::string_view caption;
+  std::array<Choice<Answer>, Count> choices;
+  Answer cancel;
+};
+
+enum class UnsavedAnswer { Save, Discard, KeepEditing };
+inline constexpr Question<UnsavedAnswer, 3> kUnsavedQuestion{
+    "Tabletten",
+    {{{"Speichern", UnsavedAnswer::Save},
+      {"Verwerfen", UnsavedAnswer::Discard},
+      {"Abbrechen", UnsavedAnswer::KeepEditing}}},
+    UnsavedAnswer::KeepEditing,
+};
+inline constexpr std::string_view kUnsavedText = "Die Änderungen sind noch nicht gespeichert.";
+
+enum class ChangeAnswer { Overwrite, Reread, Cancel };
+inline constexpr Question<ChangeAnswer, 3> kChangeQuestion{
+    "Tabletten.ini wurde inzwischen geändert",
+    {{{"Überschreiben", ChangeAnswer::Overwrite},
+      {"Neu einlesen", ChangeAnswer::Reread},
+      {"Abbrechen", ChangeAnswer::Cancel}}},
+    ChangeAnswer::Cancel,
+};
+inline constexpr std::string_view kChangeChoicesExplained =
+    "Überschreiben: die Eingaben trotzdem speichern.\n"
+    "Neu einlesen: die Eingaben verwerfen und die Datei zeigen.\n"
+    "Abbrechen: weiter bearbeiten.";
+
+// The text of the button that gives `answer`.
+template <typename Answer, std::size_t Count>
+constexpr std::string_view button_text(Question<Answer, Count> const& question, Answer answer) {
+  for (Choice<Answer> const& choice : question.choices) {
+    if (choice.answer == answer) return choice.text;
+  }
+  return {};
+}
+
+}  // namespace ui::texts
