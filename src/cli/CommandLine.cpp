@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "program/ExitCode.h"
+#include "supply/SupplyFileName.h"
 
 namespace cli {
 namespace {
@@ -113,8 +114,9 @@ std::string help_text(std::string_view supply_file) {
          "  keine grafische Anzeige für das Fenster, oder kein Benachrichtigungsdienst\n"
          "       für --erinnern (der Text steht dann auf der Standardfehlerausgabe)\n"
          "  " +
-         std::to_string(program::kExitUsageOrSupplyError) +
-         "  falscher Aufruf, oder Tabletten.ini fehlt oder kann nicht gelesen werden;\n"
+         std::to_string(program::kExitUsageOrSupplyError) + "  falscher Aufruf, oder " +
+         std::string(supply::kSupplyFileName) +
+         " fehlt oder kann nicht gelesen werden;\n"
          "       bei --erinnern auch, wenn das Speicherdatum unbrauchbar ist\n";
 }
 

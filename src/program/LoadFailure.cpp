@@ -1,10 +1,12 @@
 #include "program/LoadFailure.h"
 
+#include "supply/SupplyFileName.h"
+
 namespace program {
 namespace {
 
-constexpr std::string_view kNotFound = "Tabletten.ini nicht gefunden";
-constexpr std::string_view kUnreadable = "Tabletten.ini kann nicht gelesen werden";
+std::string const kNotFound = supply::with_supply_file_name(" nicht gefunden");
+std::string const kUnreadable = supply::with_supply_file_name(" kann nicht gelesen werden");
 
 std::string missing_text(std::string_view path, FailureReader reader) {
   switch (reader) {

@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "storage/SavedValues.h"
+#include "supply/SupplyFileName.h"
 
 namespace storage {
 
-inline constexpr std::string_view kSupplyFileName = "Tabletten.ini";
+using supply::kSupplyFileName;
 
 // A supply file holds 31 short lines; anything larger is no supply file, and reading it whole
 // would only tie up the window.

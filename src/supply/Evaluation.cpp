@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "supply/DoseText.h"
+#include "supply/SupplyFileName.h"
 
 namespace supply {
 
@@ -29,10 +30,11 @@ SavedDateFault saved_date_fault(std::optional<std::string_view> date_in_file, bo
 std::string saved_date_warning(SavedDateFault fault, std::string_view date_text) {
   constexpr std::string_view kNothingTakenOff =
       "Es wurden keine Tage vom Vorrat abgezogen. Bitte die Vorräte prüfen und speichern.";
-  std::string const quoted = "Das Speicherdatum „" + std::string(date_text) + "“ in Tabletten.ini ";
+  std::string const quoted = "Das Speicherdatum „" + std::string(date_text) + "“ in " + with_supply_file_name(" ");
   switch (fault) {
     case SavedDateFault::None: return {};
-    case SavedDateFault::Missing: return "Tabletten.ini enthält kein Speicherdatum.\n" + std::string(kNothingTakenOff);
+    case SavedDateFault::Missing:
+      return with_supply_file_name(" enthält kein Speicherdatum.\n") + std::string(kNothingTakenOff);
     case SavedDateFault::NoCalendarDay: return quoted + "ist kein gültiges Datum.\n" + std::string(kNothingTakenOff);
     case SavedDateFault::AfterToday: return quoted + "liegt nach dem heutigen Datum.\n" + std::string(kNothingTakenOff);
   }

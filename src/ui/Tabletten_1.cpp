@@ -17,6 +17,7 @@
 #include "supply/NewPack.h"
 #include "supply/RowFigures.h"
 #include "supply/StockSum.h"
+#include "supply/SupplyFileName.h"
 #include "ui/Icon.h"
 #include "ui/Lamps.h"
 #include "ui/PackBox.h"
@@ -317,7 +318,7 @@ bool TForm_Tabletten::save() {
 }
 
 void TForm_Tabletten::report_save_failure(std::string const& error) {
-  std::string text = "Tabletten.ini kann nicht gespeichert werden:\n" + error;
+  std::string text = supply::with_supply_file_name(" kann nicht gespeichert werden:\n") + error;
   // Judged from the folder itself after the failure, not from the reason's wording, so the line
   // names what the user can change.
   if (std::optional<std::string> const folder = storage::unwritable_folder(supply_file_path_)) {
@@ -353,7 +354,7 @@ bool TForm_Tabletten::has_unsaved_input() { return shown_inputs() != inputs_as_r
 
 bool TForm_Tabletten::may_end() {
   if (!has_unsaved_input()) return true;
-  switch (ask(Form, kUnsavedQuestion, kUnsavedText)) {
+  switch (ask(Form, kUnsavedCaption, kUnsavedText, kUnsavedQuestion)) {
     case UnsavedAnswer::Save: return save();
     case UnsavedAnswer::Discard: return true;
     case UnsavedAnswer::KeepEditing: return false;
@@ -373,7 +374,7 @@ ChangeAnswer TForm_Tabletten::ask_about_change(storage::FileChange change) {
   }
   std::string const text = storage::display_path(supply_file_path_) + "\n" + std::string(what) + "\n\n" +
                            std::string(kChangeChoicesExplained);
-  return ask(Form, kChangeQuestion, text);
+  return ask(Form, change_caption(), text, kChangeQuestion);
 }
 
 void TForm_Tabletten::ListBox_MSelectionChange(int n) {

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
+
+#include "supply/SupplyFileName.h"
 
 // The window's own texts, and its questions with their answers.
 namespace ui::texts {
@@ -35,18 +38,17 @@ struct Choice {
   Answer answer;
 };
 
-// A question's caption and its buttons, from left to right; `cancel` is the answer of Escape and
-// of closing the box, and the default.
+// A question's buttons, from left to right; `cancel` is the answer of Escape and of closing the
+// box, and the default.
 template <typename Answer, std::size_t Count>
 struct Question {
-  std::string_view caption;
   std::array<Choice<Answer>, Count> choices;
   Answer cancel;
 };
 
 enum class UnsavedAnswer { Save, Discard, KeepEditing };
+inline constexpr std::string_view kUnsavedCaption = "Tabletten";
 inline constexpr Question<UnsavedAnswer, 3> kUnsavedQuestion{
-    "Tabletten",
     {{{"Speichern", UnsavedAnswer::Save},
       {"Verwerfen", UnsavedAnswer::Discard},
       {"Abbrechen", UnsavedAnswer::KeepEditing}}},
@@ -55,8 +57,8 @@ inline constexpr Question<UnsavedAnswer, 3> kUnsavedQuestion{
 inline constexpr std::string_view kUnsavedText = "Die Änderungen sind noch nicht gespeichert.";
 
 enum class ChangeAnswer { Overwrite, Reread, Cancel };
+inline std::string change_caption() { return supply::with_supply_file_name(" wurde inzwischen geändert"); }
 inline constexpr Question<ChangeAnswer, 3> kChangeQuestion{
-    "Tabletten.ini wurde inzwischen geändert",
     {{{"Überschreiben", ChangeAnswer::Overwrite},
       {"Neu einlesen", ChangeAnswer::Reread},
       {"Abbrechen", ChangeAnswer::Cancel}}},
