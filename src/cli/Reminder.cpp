@@ -57,15 +57,22 @@ handles::GVariantPtr call_server(GDBusConnection* bus, char const* method, GVari
   return reply;
 }
 
-// Whether the server shows buttons and tells which one was chosen.
-bool server_has_actions(GDBusConnection* bus) {
+// What the server offers beyond plain text.
+struct ServerCapabilities {
+  bool actions = false;      // it shows buttons and tells which one was chosen
+  bool body_markup = false;  // it reads the body as markup, where "<" and "&" begin tags and entities
+};
+
+// Nothing beyond plain text when there is no such server or it refused.
+ServerCapabilities server_capabilities(GDBusConnection* bus) {
   handles::GVariantPtr const reply = call_server(bus, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"));
-  if (!reply) return false;
+  if (!reply) return {};
   gchar const** raw_capabilities = nullptr;
   g_variant_get(reply.get(), "(^a&s)", &raw_capabilities);
   // The array is ours; the strings it points at belong to the reply.
   handles::GFreePtr<gchar const*> const capabilities(raw_capabilities);
-  return g_strv_contains(capabilities.get(), "actions") != FALSE;
+  return {.actions = g_strv_contains(capabilities.get(), "actions") != FALSE,
+          .body_markup = g_strv_contains(capabilities.get(), "body-markup") != FALSE};
 }
 
 // Sleeps in a main loop until the shown notification is answered: an action, a close, or the
@@ -155,11 +162,13 @@ void on_closed(GDBusConnection* /*bus*/, gchar const* /*sender*/, gchar const* /
 }
 
 // Sends the notification; its id, or empty when the server refused or there is none. The
-// buttons go only to a server that shows them.
-std::optional<guint32> notify(GDBusConnection* bus, ReminderMessage const& message, bool with_actions) {
+// buttons go only to a server that shows them; the body is escaped only for a server that reads
+// markup, since any other shows every character as sent. The summary is never markup.
+std::optional<guint32> notify(GDBusConnection* bus, ReminderMessage const& message,
+                              ServerCapabilities const& capabilities) {
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE_STRING_ARRAY);
-  if (with_actions) {
+  if (capabilities.actions) {
     for (char const* const action : {kDefaultAction, kOpenAction}) {
       g_variant_builder_add(&actions, "s", action);
       g_variant_builder_add(&actions, "s", kOpenLabel);
@@ -171,7 +180,7 @@ std::optional<guint32> notify(GDBusConnection* bus, ReminderMessage const& messa
   g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(urgency));
   // Servers tell by the process which program, and so which window, a notification belongs to.
   g_variant_builder_add(&hints, "{sv}", "sender-pid", g_variant_new_int64(getpid()));
-  std::string const body = markup_body(message);
+  std::string const body = capabilities.body_markup ? markup_body(message) : message.body;
   handles::GVariantPtr const reply =
       call_server(bus, "Notify",
                   g_variant_new("(susssasa{sv}i)", kAppName, 0U, kIconName, message.summary.c_str(), body.c_str(),
@@ -191,16 +200,17 @@ bool show_notification(ReminderMessage const& message) {
   handles::GObjectPtr<GDBusConnection> const bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
   handles::GErrorPtr const bus_error(raw_error);
   if (!bus) return false;
-  // Without actions nothing can come back: the reminder ends as soon as it is shown.
-  bool const answerable = server_has_actions(bus.get());
+  ServerCapabilities const capabilities = server_capabilities(bus.get());
   AnswerWait wait;
   // Subscribed before the notification is sent: the bus passes on only the signals it was asked
   // for by then, and a server may answer at once.
   ServerSignal const action(bus.get(), "ActionInvoked", &on_action, &wait);
   ServerSignal const closed(bus.get(), "NotificationClosed", &on_closed, &wait);
-  std::optional<guint32> const notification = notify(bus.get(), message, answerable);
+  std::optional<guint32> const notification = notify(bus.get(), message, capabilities);
   if (!notification) return false;
-  if (answerable) wait.run(*notification);
+  // Without actions nothing can come back: the reminder ends as soon as it is shown.
+  if (!capabilities.actions) return true;
+  wait.run(*notification);
   return true;
 }
 
