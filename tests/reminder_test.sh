@@ -5,7 +5,8 @@
 # under its own Xvfb. dunst runs with a configuration of ours: nothing expires, so only the test
 # ends a notification, and the context menu chooses the button "Öffnen"; first it reads markup in
 # a body, later it shows a body as sent. What the program asks the server and what the server
-# answers are read off the bus with dbus-monitor; what dunst drew, from its history. A second bus,
+# answers are read off the bus with dbus-monitor; what dunst drew, from its history. While the
+# program waits for an answer, dunst and then the bus itself are ended under it. A second bus,
 # whose configuration names no service directories, has no notification service at all.
 #   tests/reminder_test.sh BUILT_PROGRAM FIXTURES_DIR
 set -euo pipefail
@@ -23,12 +24,13 @@ wait_until() { # what command...: runs the command until it succeeds, for up to 
 
 start_xvfb 1280x1024x24
 
-start_bus() { # dbus-daemon options...: starts a bus of our own; sets bus_address
+start_bus() { # dbus-daemon options...: starts a bus of our own; sets bus_address and bus_pid
   local started
   mapfile -t started < <(dbus-daemon --fork --print-address=1 --print-pid=1 "$@")
   ((${#started[@]} == 2)) || fail "dbus-daemon $* did not start"
   bus_address=${started[0]}
-  pids+=("${started[1]}")
+  bus_pid=${started[1]}
+  pids+=("$bus_pid")
 }
 has_owner() { # name: whether the name is on the bus
   dbus-send --bus="$bus_address" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
@@ -55,7 +57,8 @@ close_windows() {
 # Runs the copied program in a directory of its own, with the fixture (or none, "-") as its
 # Tabletten.ini, on the given day; with no display unless `display` is set. With an answer (a
 # command), waits until the notification is shown and runs the answer. Then waits for the
-# program to end (the 20 seconds of `timeout` at most); sets dir, status and error_output.
+# program to end (the 20 seconds of `timeout` at most); sets dir, status, error_output and
+# finished_at, when the wait ended (in microseconds).
 run=0
 remind() { # fixture day option [answer...]
   run=$((run + 1))
@@ -75,6 +78,7 @@ remind() { # fixture day option [answer...]
   fi
   status=0
   wait "$pid" || status=$?
+  finished_at=${EPOCHREALTIME//[!0-9]/}
   error_output=$(cat "$dir/stderr")
   if [[ $1 != - ]]; then
     cmp -s "$fixtures/$1" "$dir/Tabletten.ini" || fail "run $run: Tabletten.ini was written"
@@ -279,10 +283,34 @@ Salbe &amp; <i>Creme</i>: noch 3 Tage, bis 17.12.2026" "$(shown_text)"
 shown_as_typed "a server that reads markup" "&lt;b&gt;&amp;Co: noch 1 Tag, bis 15.12.2026
 Salbe &amp;amp; &lt;i&gt;Creme&lt;/i&gt;: noch 3 Tage, bis 17.12.2026"
 
-kill "$dunst"
+# Ends one of the test's own processes under the program, and notes when (in microseconds).
+end_process() { # pid
+  kill "$1"
+  ended_at=${EPOCHREALTIME//[!0-9]/}
+}
+# what exit-code: the program ends within 2 seconds once the process it waited on has ended
+ends_soon() {
+  local took=$(((finished_at - ended_at) / 1000))
+  echo "$test_name: $1: ended $took ms after it"
+  check "$1: exit code" "$2" "$status"
+  check "$1: ends within 2 s" "at most 2000 ms" "$( ((took <= 2000)) && echo "at most 2000 ms" || echo "$took ms")"
+}
+remind reminder_markup.ini "2026-12-14 10:00:00" --erinnern end_process "$dunst"
+settle
+ends_soon "the server ended while the program waits" 0
+check "the server ended while the program waits: nothing on stderr" "" "$error_output"
+check "the server ended while the program waits: the program left" "Notify, left the bus" "$(bus_log events)"
+
 start_dunst no
 shown_as_typed "a server that shows the body as sent" "<b>&Co: noch 1 Tag, bis 15.12.2026
 Salbe &amp; <i>Creme</i>: noch 3 Tage, bis 17.12.2026"
+
+# The bus goes, and with it the server and the monitor: the text goes to stderr instead.
+remind reminder_markup.ini "2026-12-14 10:00:00" --erinnern end_process "$bus_pid"
+ends_soon "the bus ended while the program waits" 1
+check "the bus ended while the program waits: stderr" "$due_summary
+<b>&Co: noch 1 Tag, bis 15.12.2026
+Salbe &amp; <i>Creme</i>: noch 3 Tage, bis 17.12.2026" "$error_output"
 
 # --- a bus without any notification service: nothing can start one ---
 cat >"$work/bare-bus.conf" <<EOF
