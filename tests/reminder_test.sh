@@ -3,8 +3,10 @@
 # temporary directory beside a prepared Tabletten.ini, on a faked date, without a display unless
 # it is to open the window, on a private session bus where Debian's dunst serves notifications
 # under its own Xvfb. dunst runs with a configuration of ours: nothing expires, so only the test
-# ends a notification, and the context menu chooses the button "Öffnen". What the program asks
-# the server and what the server answers are read off the bus with dbus-monitor. A second bus,
+# ends a notification, and the context menu chooses the button "Öffnen"; first it reads markup in
+# a body, later it shows a body as sent. What the program asks the server and what the server
+# answers are read off the bus with dbus-monitor; what dunst drew, from its history. While the
+# program waits for an answer, dunst and then the bus itself are ended under it. A second bus,
 # whose configuration names no service directories, has no notification service at all.
 #   tests/reminder_test.sh BUILT_PROGRAM FIXTURES_DIR
 set -euo pipefail
@@ -22,17 +24,19 @@ wait_until() { # what command...: runs the command until it succeeds, for up to 
 
 start_xvfb 1280x1024x24
 
-start_bus() { # dbus-daemon options...: starts a bus of our own; sets bus_address
+start_bus() { # dbus-daemon options...: starts a bus of our own; sets bus_address and bus_pid
   local started
   mapfile -t started < <(dbus-daemon --fork --print-address=1 --print-pid=1 "$@")
   ((${#started[@]} == 2)) || fail "dbus-daemon $* did not start"
   bus_address=${started[0]}
-  pids+=("${started[1]}")
+  bus_pid=${started[1]}
+  pids+=("$bus_pid")
 }
 has_owner() { # name: whether the name is on the bus
   dbus-send --bus="$bus_address" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
 }
+lacks_owner() { ! has_owner "$1"; }
 
 window_title='Wie lange komme ich mit meinen Tabletten aus ?'
 windows_shown() { # count: whether that many shown windows carry the program's title
@@ -53,7 +57,8 @@ close_windows() {
 # Runs the copied program in a directory of its own, with the fixture (or none, "-") as its
 # Tabletten.ini, on the given day; with no display unless `display` is set. With an answer (a
 # command), waits until the notification is shown and runs the answer. Then waits for the
-# program to end (the 20 seconds of `timeout` at most); sets dir, status and error_output.
+# program to end (the 20 seconds of `timeout` at most); sets dir, status, error_output and
+# finished_at, when the wait ended (in microseconds).
 run=0
 remind() { # fixture day option [answer...]
   run=$((run + 1))
@@ -73,6 +78,7 @@ remind() { # fixture day option [answer...]
   fi
   status=0
   wait "$pid" || status=$?
+  finished_at=${EPOCHREALTIME//[!0-9]/}
   error_output=$(cat "$dir/stderr")
   if [[ $1 != - ]]; then
     cmp -s "$fixtures/$1" "$dir/Tabletten.ini" || fail "run $run: Tabletten.ini was written"
@@ -87,9 +93,13 @@ cat >"$work/choose-open.sh" <<'END'
 grep ',open\]$'
 END
 chmod +x "$work/choose-open.sh"
-cat >"$work/dunstrc" <<END
+# markup: "full", dunst reads markup in a body and announces it (the capability body-markup);
+# "no", it shows a body as sent and announces nothing of it. Sets dunst to its process.
+start_dunst() { # markup
+  cat >"$work/dunstrc-$1" <<END
 [global]
     dmenu = $work/choose-open.sh
+    markup = $1
 [urgency_low]
     timeout = 0
 [urgency_normal]
@@ -97,9 +107,13 @@ cat >"$work/dunstrc" <<END
 [urgency_critical]
     timeout = 0
 END
-DBUS_SESSION_BUS_ADDRESS=$bus_address dunst -config "$work/dunstrc" >/dev/null 2>&1 &
-pids+=($!)
-wait_until "dunst did not take the notification service's name" has_owner org.freedesktop.Notifications
+  wait_until "the notification service's name is still taken" lacks_owner org.freedesktop.Notifications
+  DBUS_SESSION_BUS_ADDRESS=$bus_address dunst -config "$work/dunstrc-$1" >/dev/null 2>&1 &
+  dunst=$!
+  pids+=("$dunst")
+  wait_until "dunst did not take the notification service's name" has_owner org.freedesktop.Notifications
+}
+start_dunst full
 dunst_control() { DBUS_SESSION_BUS_ADDRESS=$bus_address dunstctl "$@" >/dev/null; }
 notification_shown() { (($(DBUS_SESSION_BUS_ADDRESS=$bus_address dunstctl count displayed) > 0)); }
 
@@ -155,11 +169,28 @@ for message in messages:
 print({"sender": program or "", "calls": "\n".join(calls), "events": ", ".join(events)}[mode])
 END
 bus_log() { python3 "$work/bus_log.py" "$1" "$monitor_log" "$run"; }
+# dunst's history: the text of its latest notification as the user saw it, the markup it drew read
+# as Pango reads it (XML in a <markup> element, with Pango's elements only).
+cat >"$work/shown_text.py" <<'END'
+import json
+import sys
+import xml.etree.ElementTree as ElementTree
+
+latest = max(json.load(sys.stdin)["data"][0], key=lambda entry: entry["id"]["data"])
+markup = latest["message"]["data"]
+try:
+    document = ElementTree.fromstring(f"<markup>{markup}</markup>")
+    unknown = [element.tag for element in document.iter()
+               if element.tag not in ("markup", "b", "big", "i", "s", "sub", "sup", "small", "tt", "u", "span")]
+    print(f"markup dunst cannot draw (<{unknown[0]}>): {markup}" if unknown else "".join(document.itertext()))
+except ElementTree.ParseError as error:
+    print(f"markup dunst cannot draw ({error}): {markup}")
+END
+shown_text() { DBUS_SESSION_BUS_ADDRESS=$bus_address dunstctl history | python3 "$work/shown_text.py"; }
 mark() { # text: sent once everything wanted is on the bus; the monitor has logged all before it then
   dbus-send --bus="$bus_address" --type=signal /org/example/ReminderTest org.example.ReminderTest.Mark "string:$1"
   wait_until "the mark $1 did not reach the monitor" grep -q "string \"$1\"" "$monitor_log"
 }
-lacks_owner() { ! has_owner "$1"; }
 # The program has ended, and with it its calls, each answered before it went on; once the bus has
 # let go of its connection, the monitor has logged that too, before the run's last mark.
 settle() {
@@ -236,6 +267,50 @@ opens_window() {
 opens_window "clicking the notification" 0 default dunst_control action 0
 opens_window "the button Öffnen, with a window open already" 1 open dunst_control context
 close_windows
+
+# what body: a name with "<", ">" and "&" reaches the server as the body the server reads, and the
+# user sees it as typed
+shown_as_typed() {
+  remind reminder_markup.ini "2026-12-14 10:00:00" --erinnern dunst_control close
+  settle
+  check "$1: exit code" 0 "$status"
+  check "$1: nothing on stderr" "" "$error_output"
+  check "$1: shown as typed" "$due_summary
+<b>&Co: noch 1 Tag, bis 15.12.2026
+Salbe &amp; <i>Creme</i>: noch 3 Tage, bis 17.12.2026" "$(shown_text)"
+  check "$1: notification" "$due_summary / $2 / 2 / $icon_and_actions" "$(bus_log calls)"
+}
+shown_as_typed "a server that reads markup" "&lt;b&gt;&amp;Co: noch 1 Tag, bis 15.12.2026
+Salbe &amp;amp; &lt;i&gt;Creme&lt;/i&gt;: noch 3 Tage, bis 17.12.2026"
+
+# Ends one of the test's own processes under the program, and notes when (in microseconds).
+end_process() { # pid
+  kill "$1"
+  ended_at=${EPOCHREALTIME//[!0-9]/}
+}
+# what exit-code: the program ends within 2 seconds once the process it waited on has ended
+ends_soon() {
+  local took=$(((finished_at - ended_at) / 1000))
+  echo "$test_name: $1: ended $took ms after it"
+  check "$1: exit code" "$2" "$status"
+  check "$1: ends within 2 s" "at most 2000 ms" "$( ((took <= 2000)) && echo "at most 2000 ms" || echo "$took ms")"
+}
+remind reminder_markup.ini "2026-12-14 10:00:00" --erinnern end_process "$dunst"
+settle
+ends_soon "the server ended while the program waits" 0
+check "the server ended while the program waits: nothing on stderr" "" "$error_output"
+check "the server ended while the program waits: the program left" "Notify, left the bus" "$(bus_log events)"
+
+start_dunst no
+shown_as_typed "a server that shows the body as sent" "<b>&Co: noch 1 Tag, bis 15.12.2026
+Salbe &amp; <i>Creme</i>: noch 3 Tage, bis 17.12.2026"
+
+# The bus goes, and with it the server and the monitor: the text goes to stderr instead.
+remind reminder_markup.ini "2026-12-14 10:00:00" --erinnern end_process "$bus_pid"
+ends_soon "the bus ended while the program waits" 1
+check "the bus ended while the program waits: stderr" "$due_summary
+<b>&Co: noch 1 Tag, bis 15.12.2026
+Salbe &amp; <i>Creme</i>: noch 3 Tage, bis 17.12.2026" "$error_output"
 
 # --- a bus without any notification service: nothing can start one ---
 cat >"$work/bare-bus.conf" <<EOF

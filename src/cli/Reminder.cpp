@@ -37,6 +37,10 @@ constexpr guint kLongestWaitSeconds = 12U * 60U * 60U;
 constexpr char const* kServerName = "org.freedesktop.Notifications";
 constexpr char const* kServerPath = "/org/freedesktop/Notifications";
 constexpr char const* kServerInterface = "org.freedesktop.Notifications";
+// The bus itself, as every program on it reaches it.
+constexpr char const* kBusName = "org.freedesktop.DBus";
+constexpr char const* kBusPath = "/org/freedesktop/DBus";
+constexpr char const* kBusPeerInterface = "org.freedesktop.DBus.Peer";
 // The program's name as the server shows it beside the notification.
 constexpr char const* kAppName = "Tabletten";
 // Urgency levels as the server reads them; the reminder never sends the lowest.
@@ -57,19 +61,65 @@ handles::GVariantPtr call_server(GDBusConnection* bus, char const* method, GVari
   return reply;
 }
 
-// Whether the server shows buttons and tells which one was chosen.
-bool server_has_actions(GDBusConnection* bus) {
+// What the server offers beyond plain text.
+struct ServerCapabilities {
+  bool actions = false;      // it shows buttons and tells which one was chosen
+  bool body_markup = false;  // it reads the body as markup, where "<" and "&" begin tags and entities
+};
+
+// Nothing beyond plain text when there is no such server or it refused.
+ServerCapabilities server_capabilities(GDBusConnection* bus) {
   handles::GVariantPtr const reply = call_server(bus, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"));
-  if (!reply) return false;
+  if (!reply) return {};
   gchar const** raw_capabilities = nullptr;
   g_variant_get(reply.get(), "(^a&s)", &raw_capabilities);
   // The array is ours; the strings it points at belong to the reply.
   handles::GFreePtr<gchar const*> const capabilities(raw_capabilities);
-  return g_strv_contains(capabilities.get(), "actions") != FALSE;
+  return {.actions = g_strv_contains(capabilities.get(), "actions") != FALSE,
+          .body_markup = g_strv_contains(capabilities.get(), "body-markup") != FALSE};
 }
 
-// Sleeps in a main loop until the shown notification is answered: an action, a close, or the
-// longest wait. The timer is given back if it has not fired.
+// The watch on whether the server still holds its name on the bus, given back when this is
+// destroyed. `vanished` runs from the main loop while the watch lasts, once the name has no
+// owner, at once if it has none now; `data` must live as long.
+class ServerPresence {
+ public:
+  ServerPresence(GDBusConnection* bus, GBusNameVanishedCallback vanished, gpointer data)
+      : id_(g_bus_watch_name_on_connection(bus, kServerName, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr, vanished, data,
+                                           nullptr)) {}
+  ~ServerPresence() { g_bus_unwatch_name(id_); }
+  ServerPresence(ServerPresence const&) = delete;
+  ServerPresence& operator=(ServerPresence const&) = delete;
+  ServerPresence(ServerPresence&&) = delete;
+  ServerPresence& operator=(ServerPresence&&) = delete;
+
+ private:
+  guint id_;
+};
+
+// How the wait for an answer ended.
+enum class WaitEnd {
+  // An action, a close, the longest wait, or the server gone from the bus: nobody is left to answer.
+  Over,
+  // The connection to the bus closed, and with it the way to the server: the notification may
+  // have gone unseen.
+  BusClosed,
+};
+
+// Whether the connection to the bus is closed or closing. A bus that shuts down lets go of every
+// name before it closes the connections, and answers nothing more by then: a question to the bus
+// itself either has its answer or ends with the connection.
+bool bus_going(GDBusConnection* bus) {
+  GError* raw_error = nullptr;
+  handles::GVariantPtr const reply(g_dbus_connection_call_sync(bus, kBusName, kBusPath, kBusPeerInterface, "Ping",
+                                                               nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                                                               &raw_error));
+  handles::GErrorPtr const error(raw_error);
+  return !reply && g_dbus_connection_is_closed(bus) != FALSE;
+}
+
+// Sleeps in a main loop until the shown notification is answered or nothing can answer it any
+// more. The timer is given back if it has not fired.
 class AnswerWait {
  public:
   AnswerWait() : loop_(g_main_loop_new(nullptr, FALSE)) {}
@@ -81,10 +131,14 @@ class AnswerWait {
   AnswerWait(AnswerWait&&) = delete;
   AnswerWait& operator=(AnswerWait&&) = delete;
 
-  void run(guint32 notification) {
+  // Watches the server's name only from here: a server that the bus starts for the notification
+  // has the name by then.
+  WaitEnd run(GDBusConnection* bus, guint32 notification) {
     notification_ = notification;
     timer_ = g_timeout_add_seconds(kLongestWaitSeconds, &AnswerWait::on_longest_wait, this);
+    ServerPresence const presence(bus, &AnswerWait::on_server_vanished, this);
     g_main_loop_run(loop_.get());
+    return end_;
   }
   void stop() { g_main_loop_quit(loop_.get()); }
   // Some servers send their signals to every program on the bus: only the notification shown
@@ -98,10 +152,18 @@ class AnswerWait {
     wait->stop();
     return G_SOURCE_REMOVE;
   }
+  // GLib reports a closed connection as the name vanishing too, since no name can be reached on
+  // it then; and a bus that is going lets go of the name before it closes the connection.
+  static void on_server_vanished(GDBusConnection* bus, gchar const* /*name*/, gpointer self) noexcept {
+    auto* const wait = static_cast<AnswerWait*>(self);
+    if (bus_going(bus)) wait->end_ = WaitEnd::BusClosed;
+    wait->stop();
+  }
 
   handles::GMainLoopPtr loop_;
   guint timer_ = 0;
   guint32 notification_ = 0;
+  WaitEnd end_ = WaitEnd::Over;
 };
 
 // One subscription to a signal of the notification service, given back when this is destroyed.
@@ -155,11 +217,13 @@ void on_closed(GDBusConnection* /*bus*/, gchar const* /*sender*/, gchar const* /
 }
 
 // Sends the notification; its id, or empty when the server refused or there is none. The
-// buttons go only to a server that shows them.
-std::optional<guint32> notify(GDBusConnection* bus, ReminderMessage const& message, bool with_actions) {
+// buttons go only to a server that shows them; the body is escaped only for a server that reads
+// markup, since any other shows every character as sent. The summary is never markup.
+std::optional<guint32> notify(GDBusConnection* bus, ReminderMessage const& message,
+                              ServerCapabilities const& capabilities) {
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE_STRING_ARRAY);
-  if (with_actions) {
+  if (capabilities.actions) {
     for (char const* const action : {kDefaultAction, kOpenAction}) {
       g_variant_builder_add(&actions, "s", action);
       g_variant_builder_add(&actions, "s", kOpenLabel);
@@ -171,7 +235,7 @@ std::optional<guint32> notify(GDBusConnection* bus, ReminderMessage const& messa
   g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(urgency));
   // Servers tell by the process which program, and so which window, a notification belongs to.
   g_variant_builder_add(&hints, "{sv}", "sender-pid", g_variant_new_int64(getpid()));
-  std::string const body = markup_body(message);
+  std::string const body = capabilities.body_markup ? markup_body(message) : message.body;
   handles::GVariantPtr const reply =
       call_server(bus, "Notify",
                   g_variant_new("(susssasa{sv}i)", kAppName, 0U, kIconName, message.summary.c_str(), body.c_str(),
@@ -183,25 +247,28 @@ std::optional<guint32> notify(GDBusConnection* bus, ReminderMessage const& messa
   return notification;
 }
 
-// Shows the message through the session's notification service; false when there is none or it
-// refused. Only D-Bus is used: neither the toolkit nor the X server is needed. Where the server
-// offers actions, returns only once the notification is answered.
+// Shows the message through the session's notification service; false when there is none, it
+// refused, or the bus closed before the notification was answered. Only D-Bus is used: neither
+// the toolkit nor the X server is needed. Where the server offers actions, returns only once the
+// notification is answered, or once the server or the bus is gone.
 bool show_notification(ReminderMessage const& message) {
   GError* raw_error = nullptr;
   handles::GObjectPtr<GDBusConnection> const bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
   handles::GErrorPtr const bus_error(raw_error);
   if (!bus) return false;
-  // Without actions nothing can come back: the reminder ends as soon as it is shown.
-  bool const answerable = server_has_actions(bus.get());
+  // A closing bus ends the reminder with its own exit code, not with the signal GLib would raise.
+  g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
+  ServerCapabilities const capabilities = server_capabilities(bus.get());
   AnswerWait wait;
   // Subscribed before the notification is sent: the bus passes on only the signals it was asked
   // for by then, and a server may answer at once.
   ServerSignal const action(bus.get(), "ActionInvoked", &on_action, &wait);
   ServerSignal const closed(bus.get(), "NotificationClosed", &on_closed, &wait);
-  std::optional<guint32> const notification = notify(bus.get(), message, answerable);
+  std::optional<guint32> const notification = notify(bus.get(), message, capabilities);
   if (!notification) return false;
-  if (answerable) wait.run(*notification);
-  return true;
+  // Without actions nothing can come back: the reminder ends as soon as it is shown.
+  if (!capabilities.actions) return true;
+  return wait.run(bus.get(), *notification) != WaitEnd::BusClosed;
 }
 
 }  // namespace
