@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "widgets/Container.h"
 #include "widgets/GtkPtr.h"
 #include "widgets/RgbaImage.h"
+#include "widgets/WorkArea.h"
 
 namespace widgets {
 
@@ -27,6 +29,11 @@ class Control;
 // a loss of activity while the X server still gives the window the keyboard focus, as when a
 // window manager takes over the focus from the pointer. Every other loss of focus is real, and
 // so is the activation after it.
+// Placement: the window opens at its place from the layout where the whole of it, with the frame
+// a window manager puts around it, fits into the work area of that place's monitor; elsewhere it
+// moves the least distance that makes it fit. One larger than the work area keeps its top-left
+// corner inside. A window manager tells the frame before the window maps where it can; the
+// window is checked once more as the X server maps it, the frame known then.
 // Focus: the focus-entered handler of a control runs once each time the window's focused
 // control changes, whether the user or the program moves the focus, and also while the
 // window does not hold the X focus.
@@ -55,8 +62,8 @@ class Form final : public Container {
   // The controls that take the focus with Tab, in order; panels stand for the buttons on them.
   void set_tab_order(std::vector<Control const*> const& order);
 
-  // Shows the window with the focus on the first control of the tab order, and asks for the
-  // X focus. The activation handler runs before the window shows, and the activation the
+  // Places and shows the window with the focus on the first control of the tab order, and asks
+  // for the X focus. The activation handler runs before the window shows, and the activation the
   // window system reports next is that one.
   void show();
 
@@ -90,6 +97,9 @@ class Form final : public Container {
   // A box of its own file, run as the window's other boxes are.
   friend class AmountBox;
 
+  // Moves the window where it fits the work area, with the frame as far as it is known.
+  void place();
+
   // Whether a box of ours or a popup menu of one of our controls is on the screen.
   bool own_window_shown() const;
   // Whether the X server gives the keyboard focus to this window or to a window inside it.
@@ -99,8 +109,12 @@ class Form final : public Container {
   static void handle_is_active(GObject* window, GParamSpec* property, gpointer self) noexcept;
   static gboolean handle_expose(GtkWidget* widget, GdkEventExpose* event, gpointer self) noexcept;
   static gboolean handle_delete(GtkWidget* widget, GdkEvent* event, gpointer self) noexcept;
+  static gboolean handle_mapped(GtkWidget* widget, GdkEvent* event, gpointer self) noexcept;
 
   double scale_;
+  GdkPoint place_;                     // where the layout puts the frame's top-left corner, in screen pixels
+  std::optional<WorkArea> work_area_;  // read as the window is placed
+  bool placement_checked_ = false;
   WindowPtr window_;
   GtkWidget* fixed_;  // the client area; the window owns it
   std::vector<GtkWidget*> tab_order_;
