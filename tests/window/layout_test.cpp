@@ -69,8 +69,10 @@ TEST_P(LayoutTest, every_control_lies_in_its_layout_box) {
   int x = 0;
   int y = 0;
   gtk_window_get_position(GTK_WINDOW(window()), &x, &y);
-  EXPECT_EQ(x, s(350));
-  EXPECT_EQ(y, s(250));
+  // At its stored place where it fits the screen, else moved in by the least distance.
+  GdkScreen* screen = gtk_widget_get_screen(window());
+  EXPECT_EQ(x, std::min(s(350), gdk_screen_get_width(screen) - s(737)));
+  EXPECT_EQ(y, std::min(s(250), gdk_screen_get_height(screen) - s(507)));
 }
 
 // A self-sizing text may come out wider on the screen than its layout width; the text after it on
