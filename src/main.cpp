@@ -21,13 +21,13 @@ namespace {
 
 int usage_error(std::string_view error) {
   std::fputs(cli::usage_error_text(error).c_str(), stderr);
-  return program::kExitUsageOrSupplyError;
+  return exit_status(program::ExitCode::UsageOrSupplyError);
 }
 
 int print(cli::CommandOutput const& output) {
   std::fputs(output.out.c_str(), stdout);
   std::fputs(output.err.c_str(), stderr);
-  return output.exit_code;
+  return exit_status(output.exit_code);
 }
 
 // The window. The toolkit takes its own options from the arguments; whatever it leaves is
@@ -37,12 +37,12 @@ int run_window(int argc, char** argv) {
   if (argc > 1) return usage_error(cli::unknown_option_error(argv[1]));
   if (!displayed) {
     std::fputs("Tabletten: keine grafische Anzeige erreichbar (ist DISPLAY gesetzt?)\n", stderr);
-    return program::kExitNotShown;
+    return exit_status(program::ExitCode::NotShown);
   }
   ui::TForm_Tabletten Form_Tabletten({supply::local_now, program::program_directory(), widgets::screen_scale()});
   Form_Tabletten.show();
   widgets::run_application();
-  return program::kExitOk;
+  return exit_status(program::ExitCode::Ok);
 }
 
 }  // namespace
@@ -61,12 +61,13 @@ int main(int argc, char** argv) {
     case cli::Command::Action::Window: break;
     case cli::Command::Action::UsageError: return usage_error(command.error);
     case cli::Command::Action::Help:
-      return print({program::kExitOk, cli::help_text(storage::display_path(supply_file)), {}});
+      return print({program::ExitCode::Ok, cli::help_text(storage::display_path(supply_file)), {}});
     case cli::Command::Action::Version:
-      return print({program::kExitOk, cli::version_text(program::kProductVersion, program::kComment), {}});
+      return print({program::ExitCode::Ok, cli::version_text(program::kProductVersion, program::kComment), {}});
     case cli::Command::Action::List:
       return print(cli::supply_list(program::open_supply(supply_file, supply::local_now()), supply_file));
-    case cli::Command::Action::Remind: return cli::remind(supply_file, supply::local_now(), command.remind_days);
+    case cli::Command::Action::Remind:
+      return exit_status(cli::remind(supply_file, supply::local_now(), command.remind_days));
   }
-  return program::kExitUsageOrSupplyError;
+  return exit_status(program::ExitCode::UsageOrSupplyError);
 }

@@ -49,8 +49,9 @@ cases=(
   "--liste --farbe|filled|2|tabletten: --liste lässt sich|"
   "--help|filled|0||  $work/help/Tabletten\\.ini"
   "--version|filled|0||tabletten \\(Tabletten\\) [0-9.]+ vom [0-9]{2}\\.[0-9]{2}\\.[0-9]{4}"
+  "--version|filled|0||Lizenz GPLv3\\+: GNU GPL Version 3 oder neuer <https://gnu\\.org/licenses/gpl\\.html>\\."
 )
-names=(missing unreadable unknown days_366 days_abc combined help version)
+names=(missing unreadable unknown days_366 days_abc combined help version licence)
 for i in "${!cases[@]}"; do
   IFS='|' read -r arguments kind expected_status expected_error expected_line <<<"${cases[$i]}"
   name=${names[$i]}

@@ -77,7 +77,7 @@ TEST(SupplyList, shows_the_carried_forward_rows_in_columns_counted_in_characters
     cli::CommandOutput const output = cli::supply_list(program::open_supply(path, fixed_day), path);
     EXPECT_EQ(output.out, c.out) << c.what;
     EXPECT_EQ(output.err, c.err) << c.what;
-    EXPECT_EQ(output.exit_code, 0) << c.what;
+    EXPECT_EQ(output.exit_code, program::ExitCode::Ok) << c.what;
   }
 }
 
@@ -207,7 +207,7 @@ TEST(SupplyList, a_missing_or_unreadable_file_gives_one_line_on_stderr_and_exit_
   };
   for (Case const& c : cases) {
     cli::CommandOutput const output = cli::supply_list(program::open_supply(c.path, fixed_day), c.path);
-    EXPECT_EQ(output.exit_code, 2) << c.path;
+    EXPECT_EQ(output.exit_code, program::ExitCode::UsageOrSupplyError) << c.path;
     EXPECT_EQ(output.out, "") << c.path;
     EXPECT_TRUE(output.err.starts_with(c.message_start)) << output.err;
     EXPECT_EQ(std::count(output.err.begin(), output.err.end(), '\n'), 1) << output.err;

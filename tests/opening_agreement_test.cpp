@@ -149,8 +149,8 @@ TEST_P(OpeningAgreementTest, the_window_and_the_terminal_table_show_the_same_row
   cli::CommandOutput const terminal = cli::supply_list(program::open_supply(path, today), path);
 
   // A file the program does not read is refused by both.
-  if (terminal.exit_code != 0) {
-    EXPECT_EQ(terminal.exit_code, 2) << terminal.err;
+  if (terminal.exit_code != program::ExitCode::Ok) {
+    EXPECT_EQ(terminal.exit_code, program::ExitCode::UsageOrSupplyError) << terminal.err;
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_TRUE(messages[0].starts_with("Tabletten.ini kann nicht gelesen werden:")) << messages[0];
     return;

@@ -107,21 +107,25 @@ std::string help_text(std::string_view supply_file) {
          "\n"
          "Rückgabewert:\n"
          "  " +
-         std::to_string(program::kExitOk) +
+         std::to_string(program::exit_status(program::ExitCode::Ok)) +
          "  in Ordnung\n"
          "  " +
-         std::to_string(program::kExitNotShown) +
+         std::to_string(program::exit_status(program::ExitCode::NotShown)) +
          "  keine grafische Anzeige für das Fenster, oder kein Benachrichtigungsdienst\n"
          "       für --erinnern (der Text steht dann auf der Standardfehlerausgabe)\n"
          "  " +
-         std::to_string(program::kExitUsageOrSupplyError) + "  falscher Aufruf, oder " +
+         std::to_string(program::exit_status(program::ExitCode::UsageOrSupplyError)) + "  falscher Aufruf, oder " +
          std::string(supply::kSupplyFileName) +
          " fehlt oder kann nicht gelesen werden;\n"
          "       bei --erinnern auch, wenn das Speicherdatum unbrauchbar ist\n";
 }
 
 std::string version_text(std::string_view product_version, std::string_view comment) {
-  return "tabletten (Tabletten) " + std::string(product_version) + "\n" + std::string(comment) + "\n";
+  return "tabletten (Tabletten) " + std::string(product_version) + "\n" + std::string(comment) +
+         "\n"
+         "Lizenz GPLv3+: GNU GPL Version 3 oder neuer <https://gnu.org/licenses/gpl.html>.\n"
+         "Dies ist freie Software: Sie können sie ändern und weitergeben.\n"
+         "Es gibt KEINE GARANTIE, soweit gesetzlich zulässig.\n";
 }
 
 }  // namespace cli

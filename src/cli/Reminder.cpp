@@ -20,10 +20,6 @@
 namespace cli {
 namespace {
 
-constexpr int kSentOrNothingDue = program::kExitOk;
-constexpr int kNoNotificationService = program::kExitNotShown;
-constexpr int kSupplyNotChecked = program::kExitUsageOrSupplyError;
-
 // The icon's name in the icon theme, as the install puts it there.
 constexpr char const* kIconName = TABLETTEN_APP_ID;
 constexpr char const* kDefaultAction = "default";
@@ -273,13 +269,13 @@ bool show_notification(ReminderMessage const& message) {
 
 }  // namespace
 
-int remind(std::string const& path, supply::DateTime today, int days) {
+program::ExitCode remind(std::string const& path, supply::DateTime today, int days) {
   std::optional<ReminderMessage> const message = reminder_message(program::open_supply(path, today), path, days);
-  if (!message) return kSentOrNothingDue;
+  if (!message) return program::ExitCode::Ok;
   bool const shown = show_notification(*message);
   if (!shown) std::fputs(terminal_text(*message).c_str(), stderr);
-  if (!message->supply_checked) return kSupplyNotChecked;
-  return shown ? kSentOrNothingDue : kNoNotificationService;
+  if (!message->supply_checked) return program::ExitCode::UsageOrSupplyError;
+  return shown ? program::ExitCode::Ok : program::ExitCode::NotShown;
 }
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "program/ExitCode.h"
 #include "supply/DateTime.h"
 
 namespace cli {
@@ -12,6 +13,6 @@ namespace cli {
 // server leaves the bus, or the bus closes. Never writes the file. Returns the exit code: 0 sent
 // or nothing due; 1 no notification service, or the bus closed while waiting (the text went to
 // stderr instead); 2 the supply could not be checked (also notified).
-int remind(std::string const& path, supply::DateTime today, int days);
+program::ExitCode remind(std::string const& path, supply::DateTime today, int days);
 
 }  // namespace cli

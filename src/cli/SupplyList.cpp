@@ -103,13 +103,13 @@ std::string supply_list_text(program::OpenedSupply const& opened) {
 
 CommandOutput supply_list(program::OpenedSupply const& opened, std::string_view path) {
   if (opened.loaded.status != storage::LoadStatus::Loaded) {
-    return {program::kExitUsageOrSupplyError,
+    return {program::ExitCode::UsageOrSupplyError,
             {},
             program::load_failure_text(opened.loaded, path, program::FailureReader::Terminal) + "\n"};
   }
   std::string warning = terminal_safe(supply::saved_date_warning(opened.fault, opened.values.LetztesDatum()));
   if (!warning.empty()) warning += "\n";
-  return {program::kExitOk, supply_list_text(opened), std::move(warning)};
+  return {program::ExitCode::Ok, supply_list_text(opened), std::move(warning)};
 }
 
 }  // namespace cli

@@ -3,13 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include "program/ExitCode.h"
 #include "program/OpenedSupply.h"
 
 namespace cli {
 
 // What a run of the program prints and how it ends.
 struct CommandOutput {
-  int exit_code = 0;
+  program::ExitCode exit_code = program::ExitCode::Ok;
   std::string out;  // for stdout
   std::string err;  // for stderr
 };

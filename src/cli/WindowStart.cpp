@@ -8,12 +8,10 @@
 #include <string>
 
 #include "handles/GLibPtr.h"
+#include "program/ProgramLocation.h"
 
 namespace cli {
 namespace {
-
-// The file this process runs from, even when it was renamed or replaced since it started.
-constexpr char const* kRunningProgram = "/proc/self/exe";
 
 // Runs in the new process before it becomes the window; only async-signal-safe calls belong here.
 void leave_our_session(gpointer /*unused*/) { setsid(); }
@@ -23,9 +21,9 @@ void leave_our_session(gpointer /*unused*/) { setsid(); }
 std::optional<std::string> start_window() {
   // The window takes its name from argv[0] (window class, messages), so it gets the program's
   // path rather than the link's.
-  handles::GFreePtr<gchar> const link_target(g_file_read_link(kRunningProgram, nullptr));
-  std::string file(kRunningProgram);
-  std::string name = link_target ? link_target.get() : "tabletten";
+  std::string file(program::kRunningProgram);
+  std::string name = program::program_file();
+  if (name.empty()) name = "tabletten";
   std::array<gchar*, 3> argv = {file.data(), name.data(), nullptr};
   GError* raw_error = nullptr;
   // Without G_SPAWN_DO_NOT_REAP_CHILD GLib starts the window through a go-between that ends at

@@ -5,18 +5,17 @@
 namespace program {
 namespace {
 
-std::string const kNotFound = supply::with_supply_file_name(" nicht gefunden");
-std::string const kUnreadable = supply::with_supply_file_name(" kann nicht gelesen werden");
+std::string not_found() { return supply::with_supply_file_name(" nicht gefunden"); }
+std::string unreadable() { return supply::with_supply_file_name(" kann nicht gelesen werden"); }
 
 std::string missing_text(std::string_view path, FailureReader reader) {
   switch (reader) {
     // The window itself is where the data are entered, so it tells what to do there.
-    case FailureReader::Window: return std::string(kNotFound) + "\nBitte Daten eingeben und speichern";
-    case FailureReader::Terminal: return std::string(kNotFound) + ": " + std::string(path);
+    case FailureReader::Window: return not_found() + "\nBitte Daten eingeben und speichern";
+    case FailureReader::Terminal: return not_found() + ": " + std::string(path);
     // Before the first save there is no file yet: the window makes it.
     case FailureReader::Notification:
-      return std::string(kNotFound) + ":\n" + std::string(path) +
-             "\nBitte das Programm öffnen und die Vorräte speichern.";
+      return not_found() + ":\n" + std::string(path) + "\nBitte das Programm öffnen und die Vorräte speichern.";
   }
   return {};
 }
@@ -29,8 +28,8 @@ std::string load_failure_text(storage::LoadResult const& loaded, std::string_vie
     case storage::LoadStatus::Missing: return missing_text(path, reader);
     case storage::LoadStatus::Unreadable: {
       std::string const cause = std::string(path) + ": " + loaded.reason;
-      if (reader == FailureReader::Terminal) return std::string(kUnreadable) + ": " + cause;
-      return std::string(kUnreadable) + ":\n" + cause;
+      if (reader == FailureReader::Terminal) return unreadable() + ": " + cause;
+      return unreadable() + ":\n" + cause;
     }
   }
   return {};

@@ -69,7 +69,7 @@ int lock_until(int fd, int operation, Deadline deadline) {
   }
 }
 
-std::string lock_failure_reason(int error) { return error == EWOULDBLOCK ? kInUse : system_reason(error); }
+std::string lock_failure_reason(int error) { return error == EWOULDBLOCK ? in_use_reason() : system_reason(error); }
 
 bool read_whole(int fd, std::string& bytes, std::string& reason) {
   // One byte beyond the limit tells a file that grew since it was looked at.

@@ -21,7 +21,9 @@ inline bool same_file(struct stat const& a, struct stat const& b) {
 // Reasons of our own, in German like the system's.
 inline constexpr char const* kNotARegularFile = "Keine gewöhnliche Datei";
 inline constexpr char const* kTooLarge = "Die Datei ist größer als 1 MiB";
-inline std::string const kInUse = supply::with_supply_file_name(" wird gerade von einem anderen Programm benutzt");
+inline std::string in_use_reason() {
+  return supply::with_supply_file_name(" wird gerade von einem anderen Programm benutzt");
+}
 
 // How long a reading or a save waits for another process to let go of the file: the window
 // waits with it, so a program holding the lock for long must not hold the window too.

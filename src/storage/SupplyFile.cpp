@@ -51,7 +51,8 @@ ReadFile read_whole_version(std::string const& path) {
     // A save that replaced the file while we waited has put its whole new version at the name.
     struct stat now {};
     if (::stat(path.c_str(), &now) == 0 && !file_access::same_file(now, opened.status)) {
-      if (std::chrono::steady_clock::now() >= deadline) return {LoadStatus::Unreadable, {}, file_access::kInUse};
+      if (std::chrono::steady_clock::now() >= deadline)
+        return {LoadStatus::Unreadable, {}, file_access::in_use_reason()};
       continue;
     }
     ReadFile read;
