@@ -32,7 +32,7 @@ void send_delete_event(GtkWidget* window) {
   gdk_event_free(request);
 }
 
-void press_key(GtkWidget* window, guint keyval) {
+void press_key(GtkWidget* window, guint keyval, guint modifiers) {
   GdkKeymapKey* keys = nullptr;
   gint count = 0;
   ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &count));
@@ -41,6 +41,7 @@ void press_key(GtkWidget* window, guint keyval) {
   press->key.send_event = TRUE;
   press->key.time = GDK_CURRENT_TIME;
   press->key.keyval = keyval;
+  press->key.state = modifiers;
   press->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
   press->key.group = static_cast<guint8>(keys[0].group);
   g_free(keys);

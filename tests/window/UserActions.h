@@ -22,8 +22,9 @@ std::ostream& operator<<(std::ostream& out, Ending ending);
 // Sends the window system's delete event to `window`, as it comes of a close request.
 void send_delete_event(GtkWidget* window);
 
-// Presses `keyval` in `window` as the keyboard does: key bindings go by the key's code.
-void press_key(GtkWidget* window, guint keyval);
+// Presses `keyval` in `window` with `modifiers` held, as the keyboard does: key bindings go by
+// the key's code.
+void press_key(GtkWidget* window, guint keyval, guint modifiers = 0);
 
 // Asks the window to end from inside the event loop, as a click or a close request comes, and
 // tells whether that ended the loop. A close request through the window manager that never

@@ -23,24 +23,6 @@ class InputFiguresTest : public WindowTest {
   }
 };
 
-// A key pressed in the window with `modifiers` held, as the keyboard sends it to the focused field.
-void press(ui::TForm_Tabletten& w, guint keyval, guint modifiers = 0) {
-  GdkKeymapKey* keys = nullptr;
-  gint count = 0;
-  ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &count));
-  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(w.Form.window()))));
-  event->key.send_event = TRUE;
-  event->key.time = GDK_CURRENT_TIME;
-  event->key.keyval = keyval;
-  event->key.state = modifiers;
-  event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-  event->key.group = static_cast<guint8>(keys[0].group);
-  g_free(keys);
-  gtk_main_do_event(event);
-  gdk_event_free(event);
-}
-
 TEST_F(InputFiguresTest, a_stock_the_file_cannot_count_is_kept_and_a_save_refuses_it_instead_of_writing_0) {
   struct Case {
     std::string stock_line;
@@ -264,7 +246,7 @@ TEST_F(InputFiguresTest, typing_in_viewing_mode_enters_the_edit_mode_and_the_tex
     w.row(1).Edit_Vorrat.set_focus();
     w.row(1).Edit_Vorrat.clear_selection();
     gtk_editable_set_position(GTK_EDITABLE(w.row(1).Edit_Vorrat.widget()), -1);
-    press(w, c.keyval, c.modifiers);
+    press_key(GTK_WIDGET(w.Form.window()), c.keyval, c.modifiers);
     EXPECT_EQ(w.EditMode(), c.edits);
     EXPECT_EQ(w.row(c.row_after).Edit_M.text(), "A");
     EXPECT_EQ(w.row(c.row_after).Edit_Vorrat.text(), c.text);
