@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The installed manual page says what the build and the program say: the version record, the
+# lamps' limits of the build, the exit codes and the reminder's days as `--help` prints them, the
+# exit code of a wrong call as the program ends with it, the lock wait of the sources, and the
+# autostart template where the install puts it. Needs no display.
+#   tests/manual_test.sh PROGRAM BUILD_DIR SOURCE_DIR VERSION RELEASE_DATE RED_LAMP_MOST_DAYS YELLOW_LAMP_MOST_DAYS
+set -euo pipefail
+program=$(realpath "$1")
+build_dir=$(realpath "$2")
+source_dir=$(realpath "$3")
+version=$4
+release_date=$5
+red_most=$6
+yellow_most=$7
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "manual: FAILED: $*" >&2; exit 1; }
+check() {
+  if [[ "$2" != "$3" ]]; then fail "$1: expected '$2', got '$3'"; fi
+  echo "manual: ok: $1"
+}
+
+# Installed into a prefix that troff would misread unless the build writes it for troff.
+prefix="/opt/Tabletten-Test 1"
+DESTDIR="$work/stage" cmake --install "$build_dir" --prefix "$prefix" >/dev/null || fail "the install failed"
+page="$work/stage$prefix/share/man/man1/tabletten.1"
+[[ -f $page ]] || fail "no manual page installed at $page"
+check "man -l renders the page without a warning" "" \
+  "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"
+# One paragraph a line, blanks squeezed, so that a phrase is found however the page is filled.
+rendered=$(LC_ALL=C.UTF-8 MANWIDTH=1000 man -E UTF-8 -l "$page" 2>/dev/null | tr -s ' ')
+help=$(env -u DISPLAY "$program" --help) || fail "--help failed"
+found() { grep -oE -- "$1" <<<"$2" || fail "no '$1' in the ${3}"; }
+
+check "the version and the date of the version record" "tabletten $version $release_date TABLETTEN(1)" \
+  "$(tail -n 1 <<<"$rendered")"
+
+check "the lamps' limits of the build" \
+  "grün bei mehr als $yellow_most Tagen, gelb bei $((red_most + 1)) bis $yellow_most Tagen, rot bei $red_most Tagen oder weniger" \
+  "$(found 'grün bei mehr als [0-9]+ Tagen, gelb bei [0-9]+ bis [0-9]+ Tagen, rot bei [0-9]+ Tagen oder weniger' "$rendered" page)"
+
+# --help: "(0 bis 365, ohne Angabe 7)"; the page: "von 0 bis 365; ohne Angabe gilt 7".
+days() { found "$1" "$2" "$3" | grep -oE '[0-9]+' | paste -sd ' '; }
+help_days=$(days '\([0-9]+ bis [0-9]+, ohne Angabe [0-9]+\)' "$help" "help")
+check "the reminder's range and default days as --help prints them" "$help_days" \
+  "$(days 'ganze Zahl von [0-9]+ bis [0-9]+; ohne Angabe gilt [0-9]+' "$rendered" page)"
+
+# Each exit code with its meaning up to the first comma or semicolon, in the order listed.
+help_codes=$(sed -n '/^Rückgabewert:$/,$p' <<<"$help" | sed -nE 's/^  ([0-9]+)  ([^,;]*).*/\1 \2/p')
+page_codes=$(sed -n '/^RÜCKGABEWERT$/,/^[[:upper:]]/p' <<<"$rendered" | sed -nE 's/^ ([0-9]+) ([^,;]*).*/\1 \2/p')
+[[ $(wc -l <<<"$help_codes") -ge 2 ]] || fail "--help lists no exit codes: $help_codes"
+check "the exit codes and their meanings as --help prints them" "$help_codes" "$page_codes"
+wrong_call_code=$(found 'den Rückgabewert [0-9]+' "$rendered" page | grep -oE '[0-9]+')
+program_code=0
+env -u DISPLAY "$program" --keine-solche-option >/dev/null 2>&1 || program_code=$?
+check "the exit code of an unknown option as the program ends" "$program_code" "$wrong_call_code"
+
+lock_wait_ms=$(grep -rhoE 'kLockWait\{[0-9]+\}' "$source_dir/src" | grep -oE '[0-9]+') ||
+  fail "no kLockWait{milliseconds} in the sources"
+[[ $((lock_wait_ms % 1000)) == 0 ]] || fail "the lock wait of $lock_wait_ms ms is no whole number of seconds"
+check "the lock wait of the sources" "höchstens $((lock_wait_ms / 1000)) Sekunden" \
+  "$(found 'höchstens [0-9]+ Sekunden' "$rendered" page)"
+
+template="$prefix/share/tabletten/tabletten-erinnerung.desktop"
+[[ -f "$work/stage$template" ]] || fail "no autostart template at $template"
+check "the autostart template by its installed path, in the files and in the example" "2" \
+  "$(grep -cF -- "$template" <<<"$rendered")"
+check "the example copies the template into the autostart folder" \
+  "mkdir -p ~/.config/autostart && cp $template ~/.config/autostart/" \
+  "$(grep -F 'mkdir -p ~/.config/autostart' <<<"$rendered" | sed 's/^ //')"
