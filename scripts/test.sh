@@ -7,10 +7,12 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh run test
 
 jobs=$(nproc)
-# faketime's wrapper names its shared memory after its process id and leaves it behind when the
-# program it wraps is killed; a later wrapper that gets the same id then fails to start. None of
-# the tests' wrappers runs yet, so what is there is left over.
-if ! grep -qsx faketime /proc/[0-9]*/comm; then rm -f /dev/shm/sem.faketime_sem_* /dev/shm/faketime_shm_*; fi
+# The tests' faketime wrappers leave files in /dev/shm when the programs they wrap are killed; the
+# run removes those of its own wrappers when it ends, however it ends, and no other run's.
+source scripts/faketime-wrappers.sh
+run_dir=$(mktemp -d)
+trap 'remove_faketime_files "$run_dir"; rm -rf "$run_dir"' EXIT
+note_faketime_wrappers "$run_dir"
 xvfb=(xvfb-run -a -s "-screen 0 1600x1200x24 -dpi 96 -nolisten tcp")
 
 # Here every developer tool is required and every warning is an error.
