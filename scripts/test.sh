@@ -15,13 +15,16 @@ trap 'remove_faketime_files "$run_dir"; rm -rf "$run_dir"' EXIT
 note_faketime_wrappers "$run_dir"
 xvfb=(xvfb-run -a -s "-screen 0 1600x1200x24 -dpi 96 -nolisten tcp")
 
+# The tests of the Debian package, the install and the set-up script need the package first.
+after_package='^install$'
+
 # Here every developer tool is required and every warning is an error.
 strict=(-DREQUIRE_DEVELOPER_TOOLS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
 
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${strict[@]}"
 cmake --build build -j "$jobs"
-"${xvfb[@]}" ctest --test-dir build --output-on-failure -j "$jobs"
+"${xvfb[@]}" ctest --test-dir build --output-on-failure -j "$jobs" -LE "$after_package"
 
 echo "== clang-tidy over src/ and tests/"
 # Every finding fails the run; the build's compile commands give each file its flags.
@@ -34,12 +37,10 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZE
 cmake --build build-sanitize -j "$jobs"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}:abort_on_error=0
-"${xvfb[@]}" ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+"${xvfb[@]}" ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE "$after_package"
 echo "== the Debian package, the install and the set-up script"
 scripts/package.sh
-tests/package_test.sh build-release/tabletten_*.deb tests/fixtures
-tests/install_test.sh . tests/fixtures
-tests/run_script_test.sh . tests/fixtures
+ctest --test-dir build --output-on-failure -L "$after_package"
 
 echo "== fuzzing, 30 seconds a target"
 scripts/fuzz.sh 30
