@@ -7,11 +7,16 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh run test
 
 jobs=$(nproc)
-# faketime's wrapper names its shared memory after its process id and leaves it behind when the
-# program it wraps is killed; a later wrapper that gets the same id then fails to start. None of
-# the tests' wrappers runs yet, so what is there is left over.
-if ! grep -qsx faketime /proc/[0-9]*/comm; then rm -f /dev/shm/sem.faketime_sem_* /dev/shm/faketime_shm_*; fi
+# The tests' faketime wrappers leave files in /dev/shm when the programs they wrap are killed; the
+# run removes those of its own wrappers when it ends, however it ends, and no other run's.
+source scripts/faketime-wrappers.sh
+run_dir=$(mktemp -d)
+trap 'remove_faketime_files "$run_dir"; rm -rf "$run_dir"' EXIT
+note_faketime_wrappers "$run_dir"
 xvfb=(xvfb-run -a -s "-screen 0 1600x1200x24 -dpi 96 -nolisten tcp")
+
+# The tests of the Debian package, the install and the set-up script need the package first.
+after_package='^install$'
 
 # Here every developer tool is required and every warning is an error.
 strict=(-DREQUIRE_DEVELOPER_TOOLS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
@@ -19,7 +24,7 @@ strict=(-DREQUIRE_DEVELOPER_TOOLS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${strict[@]}"
 cmake --build build -j "$jobs"
-"${xvfb[@]}" ctest --test-dir build --output-on-failure -j "$jobs"
+"${xvfb[@]}" ctest --test-dir build --output-on-failure -j "$jobs" -LE "$after_package"
 
 echo "== clang-tidy over src/ and tests/"
 # Every finding fails the run; the build's compile commands give each file its flags.
@@ -32,12 +37,10 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZE
 cmake --build build-sanitize -j "$jobs"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}:abort_on_error=0
-"${xvfb[@]}" ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+"${xvfb[@]}" ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE "$after_package"
 echo "== the Debian package, the install and the set-up script"
 scripts/package.sh
-tests/package_test.sh build-release/tabletten_*.deb tests/fixtures
-tests/install_test.sh . tests/fixtures
-tests/run_script_test.sh . tests/fixtures
+ctest --test-dir build --output-on-failure -L "$after_package"
 
 echo "== fuzzing, 30 seconds a target"
 scripts/fuzz.sh 30

@@ -4,11 +4,70 @@
 # program, moves the stocks an earlier version kept beside the program into the user's data
 # folder once, and opens the window; a second start runs no package check and no configure step.
 # Every call of the package tools and of cmake goes through a logging wrapper first.
+# run.sh runs from a copy of the sources, so the stocks it moves lie beside the copy; the
+# developer's tree is left as the test found it, and the test fails when it is not.
 #   tests/run_script_test.sh SOURCE_DIR FIXTURES_DIR
 set -euo pipefail
 test_name=run.sh
 source "$(dirname "$(realpath "$0")")/shell_test.sh"
-source_dir=$program
+developer_tree=$program
+source_dir=$work/source
+mkdir "$source_dir"
+tar -C "$developer_tree" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$source_dir" -xf -
+
+# The copy builds in the developer's release build when there is one, as scripts/package.sh left
+# it, since building anew takes minutes; the two files run.sh and `cmake --install` write into it
+# are put back as they were. Without one, run.sh configures and builds one in the copy.
+release_build=$developer_tree/build-release
+release_files=(.packages-run.sha256 install_manifest.txt)
+mkdir "$work/release_files"
+release_linked=false
+if [[ -f $release_build/build.ninja ]]; then
+  release_linked=true
+  ln -s "$release_build" "$source_dir/build-release"
+  for file in "${release_files[@]}"; do
+    if [[ -e $release_build/$file ]]; then cp -p "$release_build/$file" "$work/release_files/"; fi
+  done
+fi
+put_back_release_files() {
+  $release_linked || return 0
+  local file
+  for file in "${release_files[@]}"; do
+    if [[ -e $work/release_files/$file ]]; then
+      cp -p "$work/release_files/$file" "$release_build/$file"
+    else
+      rm -f "$release_build/$file"
+    fi
+  done
+}
+tree_state() { # what of the developer's tree the test leaves as it found it
+  if git -C "$developer_tree" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    echo "git status:"
+    git -C "$developer_tree" --no-optional-locks status --porcelain
+  fi
+  local file
+  for file in build/src/Tabletten.ini "${release_files[@]/#/build-release/}"; do
+    if [[ -e $developer_tree/$file ]]; then
+      echo "$file: $(sha256sum <"$developer_tree/$file" | cut -d' ' -f1) $(stat -c %Y "$developer_tree/$file")"
+    else
+      echo "$file: none"
+    fi
+  done
+}
+tree_before=$(tree_state)
+leave_tree() {
+  put_back_release_files
+  local after
+  after=$(tree_state)
+  cleanup
+  if [[ $after != "$tree_before" ]]; then
+    echo "$test_name: FAILED: the developer's tree changed:" >&2
+    diff <(echo "$tree_before") <(echo "$after") >&2 || true
+    exit 1
+  fi
+  echo "$test_name: ok: the developer's tree is as the test found it"
+}
+trap leave_tree EXIT
 # The user's data folder is then ~/.local/share, as on most desktops.
 unset XDG_DATA_HOME
 
@@ -46,12 +105,8 @@ moved_message() { echo "Die Vorräte aus $1 stehen jetzt in $2/.local/share/tabl
 
 # --- the stocks from beside an earlier build move over once ---
 earlier=$source_dir/build/src/Tabletten.ini
-if [[ -e $earlier ]]; then
-  fail "$earlier exists: the developer's own stocks; move them before running this test"
-fi
 mkdir -p "$(dirname "$earlier")"
 cp "$fixtures/filled.ini" "$earlier"
-trap 'rm -f "$earlier"; cleanup' EXIT
 home=$work/home
 start "$home"
 supply_file=$home/.local/share/tabletten/Tabletten.ini
