@@ -98,13 +98,15 @@ ListBox::ListBox(Container& parent, std::string_view name, Rect place, Font font
     : Control(parent, name, view, place, new_scroller(view)),
       selection_(gtk_tree_view_get_selection(GTK_TREE_VIEW(view))),
       entries_(entries.begin(), entries.end()) {
+  // The font and colours come first: the style the entry's height is measured with is then the
+  // list's own, worked out once.
+  apply_font(view, font);
+  colour_chosen_entry(view);
   GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
   gtk_cell_renderer_set_padding(renderer, 2, 0);
   int const filling = text_height_filling_view(tab_stop(), view, scaled(place.height, scale()));
   gtk_cell_renderer_set_fixed_size(renderer, -1, std::max(scaled(entry_height, scale()), filling));
   gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(view), -1, "", renderer, "text", 0, nullptr);
-  apply_font(view, font);
-  colour_chosen_entry(view);
   // The scroll bar belongs to the scrolled window the list is placed in.
   scale_scrollbar(tab_stop(), scale());
   gtk_tree_selection_set_mode(selection_, GTK_SELECTION_SINGLE);
