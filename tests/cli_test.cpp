@@ -43,7 +43,7 @@ TEST(SupplyList, shows_the_carried_forward_rows_in_columns_counted_in_characters
        "LetztesDatum=31.02.2026\nMedikament1=Eisen\nEinnahme1=2 tgl.\nVorrat1=40\n",
        "Heutiges Datum: 14.12.2026   Speicherdatum: 31.02.2026   Tage vergangen: 0\n"
        "\n"
-       "Medikament  Einnahme  Vorrat  Tage  Datum       Lampe\n"
+       "Medikament  Einnahme  Vorrat  Tage  Datum       Ampel\n"
        "Eisen       2 tgl.        40    20  03.01.2027  gelb\n"
        "\n"
        "Speichern: (optimaler Zeitpunkt: heute)\n",
@@ -60,7 +60,7 @@ TEST(SupplyList, shows_the_carried_forward_rows_in_columns_counted_in_characters
        "Medikament5=Pflaster\nVorrat5=12\n",
        "Heutiges Datum: 14.12.2026   Speicherdatum: 01.12.2026   Tage vergangen: 13\n"
        "\n"
-       "Medikament  Einnahme  Vorrat  Tage  Datum       Lampe\n"
+       "Medikament  Einnahme  Vorrat  Tage  Datum       Ampel\n"
        "Herzmittel  wählen       030     0  14.12.2026  rot\n"
        "Eisen       1 tgl.        27    27  10.01.2027  gelb\n"
        "Zink        wählen       +25     0  14.12.2026  rot\n"

@@ -47,7 +47,7 @@ std::string lamp_word(widgets::Color shown) {
   static std::map<widgets::Color, std::string> const words = {
       {widgets::clGreen, "grün"}, {widgets::clYellow, "gelb"}, {widgets::clRed, "rot"}};
   auto const found = words.find(shown);
-  return found != words.end() ? found->second : "keine Lampe";
+  return found != words.end() ? found->second : "keine Ampel";
 }
 
 // UTF-8 text as its characters, so columns are counted as a terminal shows them.
@@ -78,7 +78,7 @@ struct Column {
   bool right_aligned;
 };
 constexpr std::array<Column, 6> kColumns = {
-    {{"Medikament", false}, {"Einnahme", false}, {"Vorrat", true}, {"Tage", true}, {"Datum", false}, {"Lampe", false}}};
+    {{"Medikament", false}, {"Einnahme", false}, {"Vorrat", true}, {"Tage", true}, {"Datum", false}, {"Ampel", false}}};
 
 // The table line the terminal must print for a row showing `cells`, placed by the heading line.
 std::string expected_line(std::string const& heading_line, std::array<std::string, 6> const& cells) {

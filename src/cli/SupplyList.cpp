@@ -91,7 +91,7 @@ std::string supply_list_text(program::OpenedSupply const& opened) {
   if (opened.rows.empty()) {
     text += "Keine Medikamente eingetragen.\n";
   } else {
-    std::vector<Line> lines = {{"Medikament", "Einnahme", "Vorrat", "Tage", "Datum", "Lampe"}};
+    std::vector<Line> lines = {{"Medikament", "Einnahme", "Vorrat", "Tage", "Datum", "Ampel"}};
     for (program::OpenedSupply::Row const& row : opened.rows) {
       lines.push_back({terminal_safe(row.name), row.dose, terminal_safe(row.figures.stock_text), row.figures.days_text,
                        row.figures.date_text, std::string(supply::lamp_word(row.figures.lamp))});
