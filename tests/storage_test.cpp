@@ -47,9 +47,11 @@ SavedValues two_rows() {
   values.at(1, RowField::Medikament) = "Blutdruck 5 mg";
   values.at(1, RowField::Einnahme) = "1 tgl.";
   values.at(1, RowField::Vorrat) = "42";
+  values.at(1, RowField::Vorlauf) = "7";
   values.at(3, RowField::Medikament) = "Vitamin D";
   values.at(3, RowField::Einnahme) = "½ tgl.";
   values.at(3, RowField::Vorrat) = "15";
+  values.at(3, RowField::Vorlauf) = "21";
   return values;
 }
 
@@ -58,9 +60,11 @@ constexpr std::string_view kTwoRowsFile =
     "Medikament1=Blutdruck 5 mg\n"
     "Einnahme1=1 tgl.\n"
     "Vorrat1=42\n"
+    "Vorlauf1=7\n"
     "Medikament3=Vitamin D\n"
     "Einnahme3=½ tgl.\n"
-    "Vorrat3=15\n";
+    "Vorrat3=15\n"
+    "Vorlauf3=21\n";
 
 // The keys are a table fixed at compile time, so they are checked there.
 constexpr bool no_key_begins_another() {
@@ -71,7 +75,7 @@ constexpr bool no_key_begins_another() {
   }
   return true;
 }
-static_assert(kSupplyKeys.size() == 31);
+static_assert(kSupplyKeys.size() == 41);
 static_assert(kSupplyKeys[key_index(10, RowField::Vorrat)] == "Vorrat10=");
 static_assert(kSupplyKeys[key_index(4, RowField::Einnahme)] == "Einnahme4=");
 static_assert(no_key_begins_another());

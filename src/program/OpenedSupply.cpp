@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "supply/DoseText.h"
+#include "supply/SupplyFileName.h"
 
 namespace program {
 namespace {
@@ -20,21 +21,49 @@ std::vector<std::string> shown_doses(storage::SavedValues const& values) {
   return doses;
 }
 
+// Every row's lead time in `values` becomes the number it counts as; the rows with a medication
+// whose text was none are noted.
+void settle_lead_times(OpenedSupply& supply) {
+  storage::SavedValues& values = supply.values;
+  for (int n = 1; n <= storage::kRowCount; ++n) {
+    std::string& text = values.at(n, Field::Vorlauf);
+    std::optional<std::int32_t> const days = supply::lead_days(text);
+    // A file written before lead times existed lacks them, which is no fault of the file.
+    bool const unusable = !days && !text.empty();
+    if (unusable && !values.at(n, Field::Medikament).empty()) supply.unusable_lead_times.push_back(n);
+    text = supply::lead_text(days.value_or(supply::kDefaultLeadDays));
+  }
+}
+
 // Carries every named row forward by the evaluation's days: its stock in `values` becomes the
 // carried one, and its figures join `rows`.
 void carry_forward(OpenedSupply& supply, std::vector<std::string> const& doses, supply::DateTime today) {
   storage::SavedValues& values = supply.values;
+  settle_lead_times(supply);
   for (int n = 1; n <= storage::kRowCount; ++n) {
     supply::RowFigures figures = supply::row_figures(values.at(n, Field::Medikament), values.at(n, Field::Einnahme),
                                                      values.at(n, Field::Vorrat), supply.evaluation.days_passed, today);
     if (!figures.has_medication) continue;
     values.at(n, Field::Vorrat) = figures.stock_text;
+    std::int32_t const lead = *supply::lead_days(values.at(n, Field::Vorlauf));
+    supply::RowPlan const plan = supply::row_plan(figures, lead, today);
     supply.rows.push_back(
-        {n, values.at(n, Field::Medikament), doses[static_cast<std::size_t>(n - 1)], std::move(figures)});
+        {n, values.at(n, Field::Medikament), doses[static_cast<std::size_t>(n - 1)], std::move(figures), lead, plan});
   }
 }
 
 }  // namespace
+
+std::string unusable_lead_time_warning(OpenedSupply const& opened) {
+  if (opened.unusable_lead_times.empty()) return {};
+  std::string names;
+  for (int const n : opened.unusable_lead_times) {
+    if (!names.empty()) names += ", ";
+    names += opened.values.at(n, Field::Medikament);
+  }
+  return "Keine gültige Vorlaufzeit in " + std::string(supply::kSupplyFileName) + " für " + names +
+         ": es gelten " + std::to_string(supply::kDefaultLeadDays) + " Tage.";
+}
 
 OpenedSupply open_supply(std::string const& path, supply::DateTime today, supply::DateTime previous_saved_date) {
   OpenedSupply opened;

@@ -7,6 +7,7 @@
 #include "storage/SupplyFile.h"
 #include "supply/DateTime.h"
 #include "supply/Evaluation.h"
+#include "supply/Planning.h"
 #include "supply/RowFigures.h"
 
 namespace program {
@@ -19,17 +20,27 @@ struct OpenedSupply {
     std::string name;
     std::string dose;  // the dose list's entry: "wählen" for an empty or unknown text
     supply::RowFigures figures;
+    std::int32_t lead_days = supply::kDefaultLeadDays;
+    supply::RowPlan plan;
   };
 
   storage::LoadResult loaded;   // Loaded, or why the file could not be read
-  storage::SavedValues values;  // as read, stocks carried forward; empty when not Loaded
+  // as read, stocks carried forward, every lead time the number it counts as; empty when not Loaded
+  storage::SavedValues values;
   std::string today_text;
   supply::SavedDateFault fault = supply::SavedDateFault::None;
   supply::Evaluation evaluation;
   std::vector<Row> rows;  // the rows with a medication, in order
+  // The rows 1..10 whose lead time in the file is none (supply::lead_days), counted as the default.
+  std::vector<int> unusable_lead_times;
 };
 
-// Reads the supply file at `path` and works out every figure for `today`. A saved date line
+// The warning about lead times in the file that count as the default, naming their rows' medications;
+// empty when there are none.
+std::string unusable_lead_time_warning(OpenedSupply const& opened);
+
+// Reads the supply file at `path` and works out every figure for `today`. A lead time the file
+// lacks, or holds no number of (supply::lead_days), is the default. A saved date line
 // without a text counts from `previous_saved_date`: the date the window read before, which a
 // first opening does not have.
 OpenedSupply open_supply(std::string const& path, supply::DateTime today,

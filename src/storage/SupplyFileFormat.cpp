@@ -4,18 +4,18 @@
 
 #include "storage/TextDecoding.h"
 #include "supply/DoseText.h"
+#include "supply/Planning.h"
 
 namespace storage {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool is_dose_key(std::size_t key) {
-  return key != kDateKey && (key - 1) % 3 == static_cast<std::size_t>(RowField::Einnahme);
-}
+bool is_dose_key(std::size_t key) { return key != kDateKey && field_of_key(key) == RowField::Einnahme; }
 
-bool is_stock_key(std::size_t key) {
-  return key != kDateKey && (key - 1) % 3 == static_cast<std::size_t>(RowField::Vorrat);
+// A number's blanks are never part of it.
+bool is_number_key(std::size_t key) {
+  return key != kDateKey && (field_of_key(key) == RowField::Vorrat || field_of_key(key) == RowField::Vorlauf);
 }
 
 constexpr std::string_view kBlanks = " \t";
@@ -56,8 +56,7 @@ void SupplyFileParser::take_line(std::string_view line) {
     // A name keeps the blanks it was written with, unless the key's own blanks show that those
     // after the equals sign are layout too.
     if (key_start > 0 || equals > 0) value = without_leading_blanks(value);
-    // A stock's blanks are never part of its number.
-    if (is_stock_key(key)) value = without_blanks_around(value);
+    if (is_number_key(key)) value = without_blanks_around(value);
     // Decoded here, so everything after the reader sees valid UTF-8, whichever editor wrote the file.
     values_[key] = decode_file_text(value);
     // A dose typed by hand that means a list entry is that entry from here on, so the list
@@ -130,6 +129,9 @@ std::optional<std::string> supply_file_text(std::string_view save_date, SavedVal
       std::size_t const key = key_index(row, field);
       if (!add_line(key, values[key])) return std::nullopt;
     }
+    // Every named row says how far ahead it is due, so the file tells it without the program.
+    std::int32_t const lead = supply::lead_days(values.at(row, RowField::Vorlauf)).value_or(supply::kDefaultLeadDays);
+    add_line(key_index(row, RowField::Vorlauf), supply::lead_text(lead));
   }
   return text;
 }

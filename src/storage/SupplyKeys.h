@@ -9,23 +9,24 @@ namespace storage {
 inline constexpr int kRowCount = 10;
 
 // The fields each row keeps in the supply file, in the order they are written.
-enum class RowField : std::size_t { Medikament = 0, Einnahme = 1, Vorrat = 2 };
+enum class RowField : std::size_t { Medikament = 0, Einnahme = 1, Vorrat = 2, Vorlauf = 3 };
+inline constexpr std::size_t kRowFieldCount = 4;
 
 // Every key of the supply file with its equals sign, so no key is the beginning of another:
-// the date first, then name, dose and stock of rows 1 to 10.
+// the date first, then name, dose, stock and lead time of rows 1 to 10.
 // clang-format off
-inline constexpr std::array<std::string_view, 1 + 3 * kRowCount> kSupplyKeys = {
+inline constexpr std::array<std::string_view, 1 + kRowFieldCount * kRowCount> kSupplyKeys = {
     "LetztesDatum=",
-    "Medikament1=",  "Einnahme1=",  "Vorrat1=",
-    "Medikament2=",  "Einnahme2=",  "Vorrat2=",
-    "Medikament3=",  "Einnahme3=",  "Vorrat3=",
-    "Medikament4=",  "Einnahme4=",  "Vorrat4=",
-    "Medikament5=",  "Einnahme5=",  "Vorrat5=",
-    "Medikament6=",  "Einnahme6=",  "Vorrat6=",
-    "Medikament7=",  "Einnahme7=",  "Vorrat7=",
-    "Medikament8=",  "Einnahme8=",  "Vorrat8=",
-    "Medikament9=",  "Einnahme9=",  "Vorrat9=",
-    "Medikament10=", "Einnahme10=", "Vorrat10=",
+    "Medikament1=",  "Einnahme1=",  "Vorrat1=",   "Vorlauf1=",
+    "Medikament2=",  "Einnahme2=",  "Vorrat2=",   "Vorlauf2=",
+    "Medikament3=",  "Einnahme3=",  "Vorrat3=",   "Vorlauf3=",
+    "Medikament4=",  "Einnahme4=",  "Vorrat4=",   "Vorlauf4=",
+    "Medikament5=",  "Einnahme5=",  "Vorrat5=",   "Vorlauf5=",
+    "Medikament6=",  "Einnahme6=",  "Vorrat6=",   "Vorlauf6=",
+    "Medikament7=",  "Einnahme7=",  "Vorrat7=",   "Vorlauf7=",
+    "Medikament8=",  "Einnahme8=",  "Vorrat8=",   "Vorlauf8=",
+    "Medikament9=",  "Einnahme9=",  "Vorrat9=",   "Vorlauf9=",
+    "Medikament10=", "Einnahme10=", "Vorrat10=",  "Vorlauf10=",
 };
 // clang-format on
 
@@ -33,7 +34,10 @@ inline constexpr std::size_t kDateKey = 0;
 
 // Position in kSupplyKeys of a field of row 1..10.
 constexpr std::size_t key_index(int row, RowField field) {
-  return 1 + 3 * static_cast<std::size_t>(row - 1) + static_cast<std::size_t>(field);
+  return 1 + kRowFieldCount * static_cast<std::size_t>(row - 1) + static_cast<std::size_t>(field);
 }
+
+// The field a row's key is of; `key` is no kDateKey.
+constexpr RowField field_of_key(std::size_t key) { return static_cast<RowField>((key - 1) % kRowFieldCount); }
 
 }  // namespace storage

@@ -1,6 +1,7 @@
 #include "supply/InputCheck.h"
 
 #include "supply/DoseText.h"
+#include "supply/Planning.h"
 #include "supply/StockValue.h"
 
 namespace supply {
@@ -33,6 +34,11 @@ InputCheck check_input(std::span<RowInput const> rows) {
     // kept as its lowest 32 bits, another stock than the one typed.
     if (!is_stock_number(row.stock) || !stock_in_range(row.stock)) {
       report(number, RowPart::Stock, "Kein gültiger Vorrat für " + std::string(row.name) + " gewählt");
+    }
+    if (row.lead && !lead_days(*row.lead)) {
+      report(number, RowPart::LeadTime,
+             "Keine gültige Vorlaufzeit für " + std::string(row.name) + " gewählt: erlaubt sind 0 bis " +
+                 std::to_string(kMostLeadDays) + " Tage");
     }
   }
   return result;

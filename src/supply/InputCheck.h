@@ -13,10 +13,11 @@ struct RowInput {
   std::string_view name;
   std::string_view dose;  // the selected dose entry, empty when none is selected
   std::string_view stock;
+  std::optional<std::string_view> lead = std::nullopt;  // the lead time as entered; nullopt for the default
 };
 
 // The part of a row that a line of the check's report is about.
-enum class RowPart { Name, Dose, Stock };
+enum class RowPart { Name, Dose, Stock, LeadTime };
 
 struct InputCheck {
   struct Problem {
@@ -28,8 +29,8 @@ struct InputCheck {
   std::optional<Problem> first_problem;  // what the report's first line is about
 };
 
-// Checks that every named row has a dose chosen and a stock that is a number (0 included) in the
-// signed 32-bit range, and that no row holds a dose or a stock without a name, which a save
+// Checks that every named row has a dose chosen, a stock that is a number (0 included) in the
+// signed 32-bit range and a lead time (supply::lead_days), and that no row holds a dose or a stock without a name, which a save
 // would leave out of the file. Lines follow the rows' order.
 InputCheck check_input(std::span<RowInput const> rows);
 

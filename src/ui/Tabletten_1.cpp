@@ -467,6 +467,7 @@ void TForm_Tabletten::point_at(int n, supply::RowPart part) {
       shown.Edit_Vorrat.set_focus();
       shown.Edit_Vorrat.select_all();
       break;
+    case supply::RowPart::LeadTime: shown.Edit_M.set_focus(); break;
   }
 }
 

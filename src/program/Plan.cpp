@@ -1,0 +1,53 @@
+#include "program/Plan.h"
+
+#include <algorithm>
+
+#include "supply/DoseText.h"
+#include "supply/StockValue.h"
+
+namespace program {
+
+std::vector<PlannedRow> planned_rows(OpenedSupply const& opened) {
+  std::vector<PlannedRow> rows;
+  rows.reserve(opened.rows.size());
+  for (OpenedSupply::Row const& row : opened.rows) {
+    rows.push_back({row.n, row.name, row.dose, row.figures, opened.evaluation.days_passed,
+                    supply::lead_text(row.lead_days)});
+  }
+  return rows;
+}
+
+std::vector<PlanLine> plan_lines(std::span<PlannedRow const> rows, supply::DateTime today, supply::DateTime until) {
+  std::vector<PlanLine> lines;
+  lines.reserve(rows.size());
+  for (PlannedRow const& row : rows) {
+    PlanLine line;
+    line.n = row.n;
+    line.name = row.name;
+    line.dose = row.dose;
+    line.stock = row.figures.stock_text;
+    line.lead = row.lead;
+    std::optional<std::int32_t> const lead = supply::lead_days(row.lead);
+    supply::RowPlan const plan = supply::row_plan(row.figures, lead.value_or(0), today);
+    line.planned = plan.planned;
+    line.run_out = supply::kNoFigure;
+    line.order_by = supply::kNoFigure;
+    if (plan.planned) {
+      line.run_out = supply::format_date(plan.run_out);
+      if (lead) line.order_by = supply::format_date(plan.order_by);
+      supply::Coverage const coverage =
+          supply::coverage(supply::StockValue(row.figures.stock_text), supply::dose_of(row.dose), row.days_passed,
+                           plan.run_out, until);
+      line.covered = coverage.covered;
+      line.missing_tablets = coverage.missing_tablets;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+bool everything_lasts(std::span<PlanLine const> lines) {
+  return std::all_of(lines.begin(), lines.end(), [](PlanLine const& line) { return line.planned && line.covered; });
+}
+
+}  // namespace program

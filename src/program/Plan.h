@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "program/OpenedSupply.h"
+#include "supply/DateTime.h"
+#include "supply/Planning.h"
+#include "supply/RowFigures.h"
+
+// The plan of the medications: when to order each, and whether each lasts until a chosen day.
+// The planning dialog, its printed page and the terminal's --bis all show these lines.
+namespace program {
+
+// One medication as planning starts from it: what its row shows.
+struct PlannedRow {
+  int n = 0;  // 1..10
+  std::string name;
+  std::string dose;  // the dose list's entry
+  supply::RowFigures figures;
+  std::int32_t days_passed = 0;  // the days the figures were carried forward by; 0 for input
+  std::string lead;              // the lead time's text, as entered
+};
+
+// The rows of an opened supply file, as planning starts from them.
+std::vector<PlannedRow> planned_rows(OpenedSupply const& opened);
+
+// One medication's line of the plan for a chosen day.
+struct PlanLine {
+  int n = 0;
+  std::string name;
+  std::string dose;
+  std::string stock;
+  std::string lead;  // the lead time's text, as entered
+  // false: no chosen dose or no stock that is a number; the dates are kNoFigure and `covered` false
+  bool planned = false;
+  std::string run_out;   // "dd.mm.yyyy"
+  std::string order_by;  // "dd.mm.yyyy"; kNoFigure also while the lead time is none
+  bool covered = false;
+  std::int64_t missing_tablets = 0;
+};
+
+// What a row without a usable dose says in place of its plan.
+inline constexpr std::string_view kNoPlan = "keine Einnahme gewählt";
+
+// The plan of `rows` for `today` and the chosen day `until`.
+std::vector<PlanLine> plan_lines(std::span<PlannedRow const> rows, supply::DateTime today, supply::DateTime until);
+
+// Whether every line lasts until the chosen day: only planned lines can.
+bool everything_lasts(std::span<PlanLine const> lines);
+
+// The day "Reicht es bis …?" asks about until the user chooses another.
+inline constexpr std::int32_t kDefaultPlanDays = 28;
+
+}  // namespace program

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "supply/DateTime.h"
+#include "supply/DoseText.h"
+#include "supply/LampLimits.h"
+#include "supply/RowFigures.h"
+
+// Planning ahead: how long it takes to get a new pack, when to order it, and whether a stock
+// lasts until a chosen day.
+namespace supply {
+
+// The days a user needs to get a new pack of a medication ("Vorlaufzeit"). Without one of its
+// own a medication is due as many days ahead as the reminder warns of by default, so a file
+// written before lead times existed reminds of the same medications as before.
+inline constexpr std::int32_t kDefaultLeadDays = kRedLampMostDays;
+inline constexpr std::int32_t kMostLeadDays = 365;
+
+// The lead time a text stands for: a whole number from 0 to kMostLeadDays, in digits only.
+// Nothing for any other text, the empty one included.
+std::optional<std::int32_t> lead_days(std::string_view text);
+
+// How a lead time is written in the supply file and shown.
+inline std::string lead_text(std::int32_t days) { return std::to_string(days); }
+
+// What planning knows of one row: its run-out and order-by dates. Only a medication with a
+// chosen dose and a stock that is a number has them.
+struct RowPlan {
+  bool planned = false;
+  DateTime run_out = kZeroDate;   // the last day the stock lasts, as the row's date shows it
+  DateTime order_by = kZeroDate;  // run_out less the lead time
+};
+
+// The plan of a row whose figures (row_figures or input_figures) were worked out for `today`.
+RowPlan row_plan(RowFigures const& figures, std::int32_t lead_days, DateTime today);
+
+// Whether a row's stock lasts until a day, and how many tablets it lacks for that.
+struct Coverage {
+  bool covered = false;
+  // The fewest whole tablets that, added to the stock, make the run-out date `until` or later;
+  // 0 when covered.
+  std::int64_t missing_tablets = 0;
+};
+
+// For a stock (as StockAfterDays left it after `days_passed` days at `dose`, so the quarters of
+// a tablet begun count as its figures do) that runs out on `run_out`: whether it lasts until
+// `until`, and the tablets missing, by the same arithmetic as the days of supply.
+Coverage coverage(std::int32_t stock, Dose const& dose, std::int32_t days_passed, DateTime run_out,
+                  DateTime until);
+
+}  // namespace supply
