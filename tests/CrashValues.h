@@ -23,6 +23,7 @@ inline storage::SavedValues crash_values(bool long_version, int writer = 0, std:
                                                     (long_version ? std::string(long_name, 'x') : std::string());
     values.at(row, storage::RowField::Einnahme) = "1 tgl.";
     values.at(row, storage::RowField::Vorrat) = std::to_string(row * (long_version ? 100 : 1));
+    values.at(row, storage::RowField::Vorlauf) = std::to_string(row);
   }
   return values;
 }

@@ -35,7 +35,7 @@ constexpr std::string_view kOldFile =
     "Medikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=49\n"
     "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=20\n";
 constexpr std::string_view kNewFile =
-    "LetztesDatum=05.03.2026\nMedikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=45\n";
+    "LetztesDatum=05.03.2026\nMedikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=45\nVorlauf1=7\n";
 
 SavedValues new_values() {
   SavedValues values;

@@ -363,9 +363,13 @@ TEST(SaveSupplyFile, writes_values_as_they_are_and_nothing_the_file_held) {
   SavedValues as_typed;
   as_typed.at(1, RowField::Medikament) = " ";
   as_typed.at(1, RowField::Vorrat) = "007";
+  as_typed.at(1, RowField::Vorlauf) = "0";
   as_typed.at(2, RowField::Medikament) = "M\xFCller=";
   as_typed.at(2, RowField::Einnahme) = "2 tgl.";
   as_typed.at(2, RowField::Vorrat) = "+7 ";
+  // A lead time that is none is written as the default, which a reading takes it for.
+  as_typed.at(2, RowField::Vorlauf) = "366";
+  as_typed.at(3, RowField::Vorlauf) = "14";  // no name: left out
   struct Case {
     char const* what;
     std::optional<std::string> before;  // the file before the save; nothing: none
@@ -374,8 +378,8 @@ TEST(SaveSupplyFile, writes_values_as_they_are_and_nothing_the_file_held) {
   };
   std::vector<Case> const cases = {
       {"blank names, empty doses and bytes as they are", std::nullopt, as_typed,
-       "LetztesDatum=01.01.2026\nMedikament1= \nEinnahme1=\nVorrat1=007\n"
-       "Medikament2=M\xFCller=\nEinnahme2=2 tgl.\nVorrat2=+7 \n"},
+       "LetztesDatum=01.01.2026\nMedikament1= \nEinnahme1=\nVorrat1=007\nVorlauf1=0\n"
+       "Medikament2=M\xFCller=\nEinnahme2=2 tgl.\nVorrat2=+7 \nVorlauf2=7\n"},
       {"only the date when no row has a name", "Unbekannt=1\nMedikament1=alt\n", SavedValues{},
        "LetztesDatum=01.01.2026\n"},
   };

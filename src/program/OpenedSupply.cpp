@@ -61,8 +61,8 @@ std::string unusable_lead_time_warning(OpenedSupply const& opened) {
     if (!names.empty()) names += ", ";
     names += opened.values.at(n, Field::Medikament);
   }
-  return "Keine gültige Vorlaufzeit in " + std::string(supply::kSupplyFileName) + " für " + names +
-         ": es gelten " + std::to_string(supply::kDefaultLeadDays) + " Tage.";
+  return "Keine gültige Vorlaufzeit in " + std::string(supply::kSupplyFileName) + " für " + names + ": es gelten " +
+         std::to_string(supply::kDefaultLeadDays) + " Tage.";
 }
 
 OpenedSupply open_supply(std::string const& path, supply::DateTime today, supply::DateTime previous_saved_date) {

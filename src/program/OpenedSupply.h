@@ -21,10 +21,10 @@ struct OpenedSupply {
     std::string dose;  // the dose list's entry: "wählen" for an empty or unknown text
     supply::RowFigures figures;
     std::int32_t lead_days = supply::kDefaultLeadDays;
-    supply::RowPlan plan;
+    supply::RowPlan plan{};
   };
 
-  storage::LoadResult loaded;   // Loaded, or why the file could not be read
+  storage::LoadResult loaded;  // Loaded, or why the file could not be read
   // as read, stocks carried forward, every lead time the number it counts as; empty when not Loaded
   storage::SavedValues values;
   std::string today_text;

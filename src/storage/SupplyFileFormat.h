@@ -16,9 +16,9 @@ namespace storage {
 // a key wins; lines end at LF, CR or CR LF; a leading UTF-8 byte-order mark is skipped; other
 // lines are ignored. Blanks and tabs before a key and between it and its "=" are no part of it;
 // where a key has them, so are those after the "=". A stock's and a lead time's value lose the
-// blanks and tabs around them; other values keep those inside and at their end. Values are valid UTF-8: each byte that is not part of a
-// valid UTF-8 sequence is read as Windows-1252. A dose written by hand that means a dose-list entry is read as that
-// entry (supply::dose_entry_for_file_text).
+// blanks and tabs around them; other values keep those inside and at their end. Values are valid UTF-8: each byte that
+// is not part of a valid UTF-8 sequence is read as Windows-1252. A dose written by hand that means a dose-list entry is
+// read as that entry (supply::dose_entry_for_file_text).
 class SupplyFileParser {
  public:
   explicit SupplyFileParser(SavedValues& values) : values_(values) {}

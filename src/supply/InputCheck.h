@@ -30,8 +30,8 @@ struct InputCheck {
 };
 
 // Checks that every named row has a dose chosen, a stock that is a number (0 included) in the
-// signed 32-bit range and a lead time (supply::lead_days), and that no row holds a dose or a stock without a name, which a save
-// would leave out of the file. Lines follow the rows' order.
+// signed 32-bit range and a lead time (supply::lead_days), and that no row holds a dose or a stock without a name,
+// which a save would leave out of the file. Lines follow the rows' order.
 InputCheck check_input(std::span<RowInput const> rows);
 
 }  // namespace supply

@@ -25,8 +25,7 @@ RowPlan row_plan(RowFigures const& figures, std::int32_t lead_days, DateTime tod
   return {true, run_out, add_days(run_out, -lead_days)};
 }
 
-Coverage coverage(std::int32_t stock, Dose const& dose, std::int32_t days_passed, DateTime run_out,
-                  DateTime until) {
+Coverage coverage(std::int32_t stock, Dose const& dose, std::int32_t days_passed, DateTime run_out, DateTime until) {
   if (calendar_day(run_out) >= calendar_day(until)) return {true, 0};
   if (dose.quarters_per_day == 0) return {false, 0};
   // The days the stock must last beyond what it lasts now; days of supply grow by one for every

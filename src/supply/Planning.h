@@ -49,7 +49,6 @@ struct Coverage {
 // For a stock (as StockAfterDays left it after `days_passed` days at `dose`, so the quarters of
 // a tablet begun count as its figures do) that runs out on `run_out`: whether it lasts until
 // `until`, and the tablets missing, by the same arithmetic as the days of supply.
-Coverage coverage(std::int32_t stock, Dose const& dose, std::int32_t days_passed, DateTime run_out,
-                  DateTime until);
+Coverage coverage(std::int32_t stock, Dose const& dose, std::int32_t days_passed, DateTime run_out, DateTime until);
 
 }  // namespace supply

@@ -47,7 +47,7 @@ TEST_F(ActivationTest, activation_while_editing_keeps_the_input) {
   EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "55");
   EXPECT_EQ(w.Label_Datum.caption(), "14.12.2026");
   w.Button_Bearbeiten.click();
-  EXPECT_NE(supply_file().find("Vorrat1=55\n"), std::string::npos);
+  EXPECT_NE(supply_file().find("Vorrat1=55\nVorlauf1=7\n"), std::string::npos);
 }
 
 // Answers every real message box with OK once it has the focus, and remembers what each one said.
@@ -132,7 +132,7 @@ TEST_F(ActivationTest, a_context_menu_is_no_other_window) {
   write_supply_file(fixture("filled.ini"));
   auto& w = open();
   w.row(2).Edit_M.set_focus();
-  write_supply_file("LetztesDatum=14.12.2026\nMedikament2=Anders\nEinnahme2=1 tgl.\nVorrat2=3\n");
+  write_supply_file("LetztesDatum=14.12.2026\nMedikament2=Anders\nEinnahme2=1 tgl.\nVorrat2=3\nVorlauf2=7\n");
   gboolean menu_shown = FALSE;
   g_signal_emit_by_name(w.row(2).Edit_M.widget(), "popup-menu", &menu_shown);
   GtkWidget* menu = nullptr;
@@ -239,9 +239,10 @@ TEST_F(ActivationTest, a_new_pack_is_added_through_the_stock_fields_context_menu
   w.Button_Bearbeiten.click();
   expect_viewing(w);
   std::string const saved = supply_file();
-  EXPECT_NE(saved.find("Vorrat1=39\nMedikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=59\n"), std::string::npos)
+  EXPECT_NE(saved.find("Vorrat1=39\nVorlauf1=7\nMedikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=59\nVorlauf2=7\n"),
+            std::string::npos)
       << saved;
-  EXPECT_NE(saved.find("Vorrat3=14\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Vorrat3=14\nVorlauf3=7\n"), std::string::npos) << saved;
   EXPECT_TRUE(messages.empty());
 }
 

@@ -22,7 +22,7 @@ std::string dose(int entry) { return entry >= 0 ? doses.at(static_cast<std::size
 
 // Metformin in row 2, taken once a day, saved today.
 std::string supply_with_dose(std::string const& einnahme) {
-  return "LetztesDatum=14.12.2026\nMedikament2=Metformin\nEinnahme2=" + einnahme + "\nVorrat2=60\n";
+  return "LetztesDatum=14.12.2026\nMedikament2=Metformin\nEinnahme2=" + einnahme + "\nVorrat2=60\nVorlauf2=7\n";
 }
 
 using widgets::GObjectPtr;

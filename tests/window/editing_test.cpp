@@ -33,11 +33,11 @@ TEST_F(EditingTest, editing_and_saving_writes_the_file_and_shows_today) {
   expect_viewing(w);
   EXPECT_EQ(supply_file(),
             "LetztesDatum=14.12.2026\n"
-            "Medikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=29\n"
-            "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\n"
-            "Medikament3=Schmerzmittel\nEinnahme3=2 tgl.\nVorrat3=14\n"
-            "Medikament4=Eisen\nEinnahme4=1 tgl.\nVorrat4=007\n"
-            "Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\n");
+            "Medikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=29\nVorlauf1=7\n"
+            "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\nVorlauf2=7\n"
+            "Medikament3=Schmerzmittel\nEinnahme3=2 tgl.\nVorrat3=14\nVorlauf3=7\n"
+            "Medikament4=Eisen\nEinnahme4=1 tgl.\nVorrat4=007\nVorlauf4=7\n"
+            "Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\nVorlauf5=7\n");
   EXPECT_EQ(w.Label_Altdatum.caption(), "14.12.2026");
   EXPECT_EQ(w.Label_Tage.caption(), "0");
   EXPECT_EQ(w.SavedValues().LetztesDatum(), "01.12.2026");  // still the date read last
@@ -62,7 +62,7 @@ TEST_F(EditingTest, first_save_creates_the_file_and_advice_stays_hidden) {
   w.Button_Bearbeiten.click();
   expect_viewing(w);
   EXPECT_TRUE(messages.empty());
-  EXPECT_EQ(supply_file(), "LetztesDatum=14.12.2026\nMedikament2=Aspirin\nEinnahme2=½ tgl.\nVorrat2=10\n");
+  EXPECT_EQ(supply_file(), "LetztesDatum=14.12.2026\nMedikament2=Aspirin\nEinnahme2=½ tgl.\nVorrat2=10\nVorlauf2=7\n");
   EXPECT_FALSE(w.Label_Speichermitteilung.visible());
   EXPECT_EQ(shown(w, 2), (ShownRow{"Aspirin", "½ tgl.", "10", "20", "03.01.2027", clYellow}));
   struct stat status {};
@@ -99,7 +99,7 @@ TEST_F(EditingTest, the_input_check_lists_every_problem_and_keeps_the_input) {
   w.Button_Bearbeiten.click();
   EXPECT_EQ(messages.size(), 1U);
   expect_viewing(w);
-  EXPECT_NE(supply_file().find("Medikament7=Neu\nEinnahme7=2 tgl.\nVorrat7=12\n"), std::string::npos);
+  EXPECT_NE(supply_file().find("Medikament7=Neu\nEinnahme7=2 tgl.\nVorrat7=12\nVorlauf7=7\n"), std::string::npos);
 }
 
 TEST_F(EditingTest, choosing_a_new_dose_while_viewing_starts_editing) {
@@ -134,9 +134,9 @@ TEST_F(EditingTest, a_pasted_name_keeps_its_first_line) {
   w.Button_Bearbeiten.click();
   expect_viewing(w);
   std::string const saved = supply_file();
-  EXPECT_NE(saved.find("Medikament4=Aspirin\nEinnahme4=1 tgl.\nVorrat4=20\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Medikament4=Aspirin\nEinnahme4=1 tgl.\nVorrat4=20\nVorlauf4=7\n"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("01.01.2000"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("Vorrat1=29\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Vorrat1=29\nVorlauf1=7\n"), std::string::npos) << saved;
 }
 
 // A typed sum is taken in when the stock field is left; a text that is no sum, or a sum beyond

@@ -55,7 +55,7 @@ TEST_F(InputFiguresTest, a_stock_the_file_cannot_count_is_kept_and_a_save_refuse
   for (Case const& c : cases) {
     SCOPED_TRACE(c.stock_line);
     std::string const file = "LetztesDatum=14.12.2026\nMedikament1=Aspirin\nEinnahme1=1 tgl.\n" + c.stock_line +
-                             "\nMedikament2 = B\nEinnahme2=1 tgl.\nVorrat2=20\n";
+                             "\nMedikament2 = B\nEinnahme2=1 tgl.\nVorrat2=20\nVorlauf2=7\n";
     write_supply_file(file);
     auto& w = open();
     EXPECT_EQ(shown(w, 1), c.row1);
@@ -68,8 +68,9 @@ TEST_F(InputFiguresTest, a_stock_the_file_cannot_count_is_kept_and_a_save_refuse
     w.Button_Bearbeiten.click();
     if (c.message.empty()) {
       EXPECT_TRUE(messages.empty());
-      EXPECT_EQ(supply_file(), "LetztesDatum=14.12.2026\nMedikament1=Aspirin\nEinnahme1=1 tgl.\nVorrat1=" +
-                                   c.row1.stock + "\nMedikament2=B\nEinnahme2=1 tgl.\nVorrat2=30\n");
+      EXPECT_EQ(supply_file(),
+                "LetztesDatum=14.12.2026\nMedikament1=Aspirin\nEinnahme1=1 tgl.\nVorrat1=" + c.row1.stock +
+                    "\nVorlauf1=7\nMedikament2=B\nEinnahme2=1 tgl.\nVorrat2=30\nVorlauf2=7\n");
     } else {
       EXPECT_EQ(messages, (std::vector<Message>{{"Fehler", c.message}}));
       EXPECT_EQ(supply_file(), file);
@@ -103,8 +104,8 @@ TEST_F(InputFiguresTest, a_row_without_a_name_is_refused_while_it_holds_a_dose_o
   w.Button_Bearbeiten.click();
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(supply_file(),
-            "LetztesDatum=14.12.2026\nMedikament1=A\nEinnahme1=1 tgl.\nVorrat1=40\n"
-            "Medikament2=B\nEinnahme2=1 tgl.\nVorrat2=50\n");
+            "LetztesDatum=14.12.2026\nMedikament1=A\nEinnahme1=1 tgl.\nVorrat1=40\nVorlauf1=7\n"
+            "Medikament2=B\nEinnahme2=1 tgl.\nVorrat2=50\nVorlauf2=7\n");
 }
 
 // Two bad rows: the focus goes to the part the report's first line names.

@@ -293,9 +293,9 @@ TEST_F(OpeningTest, windows_1252_text_is_shown_converted_and_saved_as_utf8) {
   w.Button_Bearbeiten.click();
   EXPECT_TRUE(messages.empty()) << messages.front();
   EXPECT_EQ(supply_file(),
-            "LetztesDatum=14.12.2026\nMedikament1=Müller Tropfen\nEinnahme1=1 tgl.\nVorrat1=17\n"
-            "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=14\n"
-            "Medikament3=Grüne Tropfen für März\nEinnahme3=¼ tgl.\nVorrat3=5\n");
+            "LetztesDatum=14.12.2026\nMedikament1=Müller Tropfen\nEinnahme1=1 tgl.\nVorrat1=17\nVorlauf1=7\n"
+            "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=14\nVorlauf2=7\n"
+            "Medikament3=Grüne Tropfen für März\nEinnahme3=¼ tgl.\nVorrat3=5\nVorlauf3=7\n");
 }
 
 // A saved date that cannot be counted from would take decades or a wrong number of days off
@@ -341,7 +341,7 @@ TEST_F(OpeningTest, an_unusable_saved_date_takes_no_days_off_and_says_so_once) {
     w.Button_Bearbeiten.click();
     EXPECT_TRUE(
         supply_file().starts_with("LetztesDatum=14.12.2026\nMedikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\n"
-                                  "Vorrat1=42\n"))
+                                  "Vorrat1=42\nVorlauf1=7\n"))
         << supply_file();
   }
 }
@@ -383,11 +383,11 @@ TEST_F(OpeningTest, a_hand_written_dose_opens_as_the_list_entry_it_means) {
   EXPECT_TRUE(questions.empty());
   EXPECT_EQ(supply_file(),
             "LetztesDatum=14.12.2026\n"
-            "Medikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=29\n"
-            "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\n"
-            "Medikament3=Schmerzmittel\nEinnahme3=2 tgl.\nVorrat3=14\n"
-            "Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\n"
-            "Medikament6=Schilddrüse 50 µg\nEinnahme6=1 tgl.\nVorrat6=87\n");
+            "Medikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=29\nVorlauf1=7\n"
+            "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\nVorlauf2=7\n"
+            "Medikament3=Schmerzmittel\nEinnahme3=2 tgl.\nVorrat3=14\nVorlauf3=7\n"
+            "Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\nVorlauf5=7\n"
+            "Medikament6=Schilddrüse 50 µg\nEinnahme6=1 tgl.\nVorrat6=87\nVorlauf6=7\n");
 }
 
 // A dose the window cannot read says nothing about what was taken: the stock stays as the file
@@ -395,8 +395,8 @@ TEST_F(OpeningTest, a_hand_written_dose_opens_as_the_list_entry_it_means) {
 TEST_F(OpeningTest, a_row_without_a_readable_dose_keeps_its_stock_through_openings_and_a_refused_save) {
   std::string const content =
       "LetztesDatum=01.12.2026\n"
-      "Medikament1=Herzmittel\nEinnahme1=4 tgl.\nVorrat1=030\n"
-      "Medikament2=Eisen\nEinnahme2=1 tgl.\nVorrat2=40\n";
+      "Medikament1=Herzmittel\nEinnahme1=4 tgl.\nVorrat1=030\nVorlauf1=7\n"
+      "Medikament2=Eisen\nEinnahme2=1 tgl.\nVorrat2=40\nVorlauf2=7\n";
   write_supply_file(content);
   auto& w = open();
   EXPECT_TRUE(messages.empty());
@@ -424,7 +424,8 @@ TEST_F(OpeningTest, a_row_without_a_readable_dose_keeps_its_stock_through_openin
   w.Button_Bearbeiten.click();
   EXPECT_EQ(messages.size(), 1U);
   expect_viewing(w);
-  EXPECT_NE(supply_file().find("Medikament1=Herzmittel\nEinnahme1=1 tgl.\nVorrat1=030\n"), std::string::npos)
+  EXPECT_NE(supply_file().find("Medikament1=Herzmittel\nEinnahme1=1 tgl.\nVorrat1=030\nVorlauf1=7\n"),
+            std::string::npos)
       << supply_file();
   EXPECT_EQ(shown(w, 1), (ShownRow{"Herzmittel", "1 tgl.", "30", "30", "14.01.2027", clYellow}));
 }

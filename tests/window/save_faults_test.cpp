@@ -79,7 +79,7 @@ TEST_F(SaveFaultTest, a_read_only_directory_saves_its_file_in_place_and_refuses_
   w.Button_Bearbeiten.click();
   expect_viewing(w);
   EXPECT_TRUE(messages.empty());
-  EXPECT_NE(supply_file().find("Vorrat1=77\n"), std::string::npos);
+  EXPECT_NE(supply_file().find("Vorrat1=77\nVorlauf1=7\n"), std::string::npos);
 
   ::chmod(box.dir().c_str(), 0777);
   std::filesystem::remove(box.path("Tabletten.ini"));
@@ -117,7 +117,8 @@ TEST_F(SaveFaultTest, a_first_save_into_the_data_folder_makes_it_for_the_user_al
   w.Button_Bearbeiten.click();
   EXPECT_TRUE(messages.empty()) << messages.front();
   expect_viewing(w);
-  EXPECT_EQ(read_file(data_file), "LetztesDatum=14.12.2026\nMedikament1=Eisen\nEinnahme1=1 tgl.\nVorrat1=20\n");
+  EXPECT_EQ(read_file(data_file),
+            "LetztesDatum=14.12.2026\nMedikament1=Eisen\nEinnahme1=1 tgl.\nVorrat1=20\nVorlauf1=7\n");
   for (std::string const& folder : {home_box.path("daten"), data_home, data_home + "/tabletten"}) {
     struct stat status {};
     ASSERT_EQ(::stat(folder.c_str(), &status), 0) << folder;
@@ -239,7 +240,7 @@ TEST_F(SaveFaultTest, a_failed_save_keeps_the_input_until_a_save_succeeds) {
     window_->Button_Bearbeiten.click();
     EXPECT_TRUE(messages.empty()) << messages.front();
     expect_viewing(*window_);
-    EXPECT_NE(read_file(directory + "Tabletten.ini").find("Vorrat1=77\n"), std::string::npos);
+    EXPECT_NE(read_file(directory + "Tabletten.ini").find("Vorrat1=77\nVorlauf1=7\n"), std::string::npos);
   }
 }
 
