@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Sandbox.h"
+#include "storage/FileAccess.h"
 #include "storage/FileDescriptor.h"
 #include "storage/FileOperations.h"
 #include "storage/SupplyFile.h"
@@ -189,7 +190,7 @@ TEST(LoadSupplyFile, loads_a_file_and_tells_missing_from_unreadable) {
 TEST(LoadSupplyFile, finds_the_keys_a_file_holds_whatever_their_values) {
   SavedValues values;
   LoadResult const loaded = LoadSupplyFile(std::string(FIXTURES_DIR) + "/hand_edited.ini", values);
-  ASSERT_EQ(loaded.status, LoadStatus::Loaded) << loaded.reason;
+  ASSERT_EQ(loaded.file.kind, FileState::Kind::Read) << loaded.file.reason;
   std::bitset<kSupplyKeys.size()> expected;
   expected.set(kDateKey);
   for (RowField const field : {RowField::Medikament, RowField::Einnahme, RowField::Vorrat}) {
@@ -208,7 +209,7 @@ TEST(LoadSupplyFile, reads_bytes_outside_utf8_as_windows_1252) {
   std::string const path = std::string(FIXTURES_DIR) + "/windows_1252_doses.ini";
   SavedValues values;
   LoadResult const loaded = LoadSupplyFile(path, values);
-  ASSERT_EQ(loaded.status, LoadStatus::Loaded) << loaded.reason;
+  ASSERT_EQ(loaded.file.kind, FileState::Kind::Read) << loaded.file.reason;
   EXPECT_EQ(values.at(1, RowField::Medikament), "Hustensaft „Nacht“");
   EXPECT_EQ(values.at(1, RowField::Einnahme), "½ tgl.");
   EXPECT_EQ(values.at(2, RowField::Medikament), "Grüne Kapseln – 50 µg – neu");
@@ -226,34 +227,34 @@ TEST(LoadSupplyFile, a_reading_holds_exactly_the_file_and_a_failed_one_keeps_the
   struct Case {
     char const* what;
     std::optional<std::string> content;  // nothing: a directory is in the way
-    LoadStatus status;
+    FileState::Kind kind;
   };
   std::vector<Case> const cases = {
-      {"an empty file", "", LoadStatus::Loaded},
+      {"an empty file", "", FileState::Kind::Read},
       {"row 3 removed", "LetztesDatum=05.03.2026\nMedikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=42\n",
-       LoadStatus::Loaded},
-      {"the date removed", std::string(kTwoRowsFile.substr(kTwoRowsFile.find('\n') + 1)), LoadStatus::Loaded},
+       FileState::Kind::Read},
+      {"the date removed", std::string(kTwoRowsFile.substr(kTwoRowsFile.find('\n') + 1)), FileState::Kind::Read},
       {"another row only", "LetztesDatum=06.03.2026\nMedikament2=Eisen\nEinnahme2=2 tgl.\nVorrat2=8\n",
-       LoadStatus::Loaded},
+       FileState::Kind::Read},
       {"the stock of row 1 removed", "LetztesDatum=05.03.2026\nMedikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\n",
-       LoadStatus::Loaded},
-      {"no file", std::nullopt, LoadStatus::Missing},
-      {"a directory", std::nullopt, LoadStatus::Unreadable},
-      {"a NUL byte", std::string(kTwoRowsFile) + "Vorrat3=1" + '\0' + "5\n", LoadStatus::Unreadable},
+       FileState::Kind::Read},
+      {"no file", std::nullopt, FileState::Kind::Missing},
+      {"a directory", std::nullopt, FileState::Kind::Unreadable},
+      {"a NUL byte", std::string(kTwoRowsFile) + "Vorrat3=1" + '\0' + "5\n", FileState::Kind::Unreadable},
   };
   SavedValues before = two_rows();
   before.LetztesDatum() = "04.03.2026";
   before.at(10, RowField::Medikament) = "Zehn";
-  for (auto const& [what, content, status] : cases) {
+  for (auto const& [what, content, kind] : cases) {
     SCOPED_TRACE(what);
     Sandbox box;
     if (content) box.write("Tabletten.ini", *content);
-    if (status == LoadStatus::Unreadable && !content) {
+    if (kind == FileState::Kind::Unreadable && !content) {
       ASSERT_EQ(::mkdir(box.path("Tabletten.ini").c_str(), 0755), 0);
     }
     SavedValues values = before;
-    EXPECT_EQ(LoadSupplyFile(box.path("Tabletten.ini"), values).status, status);
-    EXPECT_EQ(values, status == LoadStatus::Loaded ? parse(*content) : before);
+    EXPECT_EQ(LoadSupplyFile(box.path("Tabletten.ini"), values).file.kind, kind);
+    EXPECT_EQ(values, kind == FileState::Kind::Read ? parse(*content) : before);
   }
 }
 
@@ -266,7 +267,7 @@ TEST(LoadSupplyFile, reads_a_hand_written_dose_as_the_entry_it_means) {
             "Einnahme5=1 tgl.x\nEinnahme6=\nMedikament7= 1 Tgl \nEinnahme7=W\xC4HLEN\nVorrat7=1 tgl\r\n"
             "Einnahme8=1/4 tgl.\n");
   SavedValues values;
-  ASSERT_EQ(LoadSupplyFile(box.path("Tabletten.ini"), values).status, LoadStatus::Loaded);
+  ASSERT_EQ(LoadSupplyFile(box.path("Tabletten.ini"), values).file.kind, FileState::Kind::Read);
   std::vector<std::string> doses;
   for (int row = 1; row <= 8; ++row) doses.push_back(values.at(row, RowField::Einnahme));
   EXPECT_EQ(doses,
@@ -284,7 +285,7 @@ TEST(LoadSupplyFile, reads_utf16_as_its_utf8_twin_and_refuses_nul_bytes) {
   std::string const utf8 = std::string(FIXTURES_DIR) + "/filled.ini";
   SavedValues twin;
   LoadResult const twin_loaded = LoadSupplyFile(utf8, twin);
-  ASSERT_EQ(twin_loaded.status, LoadStatus::Loaded) << twin_loaded.reason;
+  ASSERT_EQ(twin_loaded.file.kind, FileState::Kind::Read) << twin_loaded.file.reason;
   std::string const as_utf16le = fixture("utf16le.ini");
   struct Case {
     char const* what;
@@ -346,7 +347,7 @@ TEST(SaveSupplyFile, writes_date_and_named_rows_in_file_order) {
   EXPECT_EQ(box.listing(), "Tabletten.ini ");
 
   SavedValues reread;
-  ASSERT_EQ(LoadSupplyFile(box.path("Tabletten.ini"), reread).status, LoadStatus::Loaded);
+  ASSERT_EQ(LoadSupplyFile(box.path("Tabletten.ini"), reread).file.kind, FileState::Kind::Read);
   values.LetztesDatum() = "05.03.2026";
   values.at(2, RowField::Einnahme).clear();
   values.at(2, RowField::Vorrat).clear();

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "storage/FileState.h"
 #include "storage/SavedValues.h"
 #include "supply/SupplyFileName.h"
 
@@ -13,33 +14,25 @@ namespace storage {
 
 using supply::kSupplyFileName;
 
-// A supply file holds 31 short lines; anything larger is no supply file, and reading it whole
-// would only tie up the window.
-inline constexpr std::size_t kMaxSupplyFileSize = std::size_t{1} << 20;
-
 // The supply file's path in `directory`, which is empty or ends with its separator.
 std::string supply_file_path(std::string_view directory);
 
 // What was found at the supply file's path when it was last read or written, so a save can
 // tell whether anyone else has changed it since.
 struct FileSnapshot {
-  enum class Kind { Missing, Contents, Unreadable };
-  Kind kind = Kind::Missing;
-  std::string digest;  // SHA-256 of the bytes, for Contents
+  FileState::Kind kind = FileState::Kind::Missing;
+  std::string digest;  // SHA-256 of the bytes, when Read
 
   static FileSnapshot of_contents(std::string_view bytes);
+  // The snapshot of a file in `state`, whose bytes, when Read, are `bytes`.
+  static FileSnapshot of(FileState const& state, std::string_view bytes);
   bool operator==(FileSnapshot const&) const = default;
 };
 
-enum class LoadStatus {
-  Loaded,      // opened and read to its end
-  Missing,     // does not exist
-  Unreadable,  // exists but cannot be read: no permission, not a regular file, too large, read error
-};
-
 struct LoadResult {
-  LoadStatus status = LoadStatus::Loaded;
-  std::string reason;  // German, when not Loaded: the system's reason or our own
+  // Read: opened and read to its end; Missing: does not exist; Unreadable: exists but cannot be
+  // read (no permission, not a regular file, too large, a read error, a NUL byte, broken UTF-16).
+  FileState file = FileState::read();
   FileSnapshot snapshot;
   std::bitset<kSupplyKeys.size()> keys_found;  // the keys the file held, whatever their values
 };
