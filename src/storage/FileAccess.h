@@ -8,6 +8,7 @@
 
 #include "storage/FileDescriptor.h"
 #include "storage/FileState.h"
+#include "storage/LockWait.h"
 #include "supply/SupplyFileName.h"
 
 // What reading and saving the supply file share: opening it without blocking, locking it for a
@@ -38,9 +39,6 @@ inline std::string in_use_reason() {
   return supply::with_supply_file_name(" wird gerade von einem anderen Programm benutzt");
 }
 
-// How long a reading or a save waits for another process to let go of the file: the window
-// waits with it, so a program holding the lock for long must not hold the window too.
-inline constexpr std::chrono::milliseconds kLockWait{2000};
 using Deadline = std::chrono::steady_clock::time_point;
 
 struct OpenedFile {
