@@ -133,7 +133,7 @@ void BM_LoadSupplyFile(benchmark::State& state) {
     for (auto _ : state) {
       storage::SavedValues values;
       auto const result = storage::LoadSupplyFile(path, values);
-      if (result.status != storage::LoadStatus::Loaded) {
+      if (!result.file.is_read()) {
         state.SkipWithError("cannot read the supply file");
         break;
       }

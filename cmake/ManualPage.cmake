@@ -4,7 +4,8 @@
 # Included by data/CMakeLists.txt and by the install script.
 
 # Makes `template` into the page `made`. @TABLETTEN_MANUAL_DATADIR@ is `datadir` written so that
-# troff prints it as it is; the other @VARIABLES@ are the caller's.
+# troff prints it as it is; the other @VARIABLES@ are the caller's, which sets each from the top
+# CMakeLists.txt: the version record, the lamps' limits and the lock wait.
 function(configure_manual_page template made datadir)
   string(REPLACE "\\" "\\e" path "${datadir}")
   string(REPLACE "-" "\\-" path "${path}")

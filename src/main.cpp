@@ -8,11 +8,11 @@
 #include "cli/SupplyList.h"
 #include "program/ExitCode.h"
 #include "program/OpenedSupply.h"
+#include "program/ProgramLocale.h"
 #include "program/ProgramLocation.h"
 #include "program/SupplyFileLocation.h"
 #include "program/Version.h"
 #include "storage/DisplayPath.h"
-#include "storage/ProgramLocale.h"
 #include "supply/DateTime.h"
 #include "ui/Tabletten_1.h"
 #include "widgets/Application.h"
@@ -51,7 +51,7 @@ int run_window(int argc, char** argv) {
 // the reminder need neither a display nor the toolkit's start-up.
 int main(int argc, char** argv) {
   // The program speaks German, and so must the system's and the toolkit's texts it shows.
-  storage::use_german_texts();
+  program::use_german_texts();
   std::size_t const argument_count = argc > 1 ? static_cast<std::size_t>(argc - 1) : 0;
   cli::Command const command = cli::parse_command_line(std::span<char const* const>(argv + 1, argument_count));
   if (command.action == cli::Command::Action::Window) return run_window(argc, argv);

@@ -150,21 +150,21 @@ std::string hex(std::string_view bytes) {
 
 std::string describe(storage::FileSnapshot const& snapshot) {
   switch (snapshot.kind) {
-    case storage::FileSnapshot::Kind::Missing: return "Missing";
-    case storage::FileSnapshot::Kind::Unreadable: return "Unreadable";
-    case storage::FileSnapshot::Kind::Contents: break;
+    case storage::FileState::Kind::Missing: return "Missing";
+    case storage::FileState::Kind::Unreadable: return "Unreadable";
+    case storage::FileState::Kind::Read: break;
   }
   return "Contents " + hex(snapshot.digest);
 }
 
 std::string describe(storage::LoadResult const& loaded) {
   std::string text;
-  switch (loaded.status) {
-    case storage::LoadStatus::Loaded: text = "Loaded"; break;
-    case storage::LoadStatus::Missing: text = "Missing"; break;
-    case storage::LoadStatus::Unreadable: text = "Unreadable"; break;
+  switch (loaded.file.kind) {
+    case storage::FileState::Kind::Read: text = "Loaded"; break;
+    case storage::FileState::Kind::Missing: text = "Missing"; break;
+    case storage::FileState::Kind::Unreadable: text = "Unreadable"; break;
   }
-  if (!loaded.reason.empty()) text += ": " + loaded.reason;
+  if (!loaded.file.reason.empty()) text += ": " + loaded.file.reason;
   return text + ", " + describe(loaded.snapshot);
 }
 

@@ -266,7 +266,7 @@ TEST(ReadingDuringSaves, finds_only_whole_versions) {
   while (!saver.process.ended()) {
     storage::SavedValues values;
     storage::LoadResult const loaded = storage::LoadSupplyFile(box.path("Tabletten.ini"), values);
-    ASSERT_EQ(loaded.status, storage::LoadStatus::Loaded) << "read " << reads << ": " << loaded.reason;
+    ASSERT_EQ(loaded.file.kind, storage::FileState::Kind::Read) << "read " << reads << ": " << loaded.file.reason;
     ASSERT_TRUE(loaded.snapshot == short_version || loaded.snapshot == long_version)
         << "read " << reads << " found neither version; now "
         << compared_with(box.read("Tabletten.ini"), short_file, long_file);

@@ -5,12 +5,12 @@
 
 #include "GuiSupport.h"
 #include "Sandbox.h"
-#include "storage/ProgramLocale.h"
+#include "program/ProgramLocale.h"
 
 // GUI tests need GTK initialised before GoogleTest runs; without a display they fail loudly.
 // Once connected to the display they run as an ordinary user.
 int main(int argc, char** argv) {
-  storage::use_german_texts();  // as the program starts
+  program::use_german_texts();  // as the program starts
   testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // listing needs no display
   if (!gtk_init_check(&argc, &argv)) {

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The installed manual page says what the build and the program say: the version record, the
 # lamps' limits of the build, the exit codes and the reminder's days as `--help` prints them, the
-# exit code of a wrong call as the program ends with it, the lock wait of the sources, and the
+# exit code of a wrong call as the program ends with it, the lock wait of the build, and the
 # autostart template where the install puts it. Needs no display.
-#   tests/manual_test.sh PROGRAM BUILD_DIR SOURCE_DIR VERSION RELEASE_DATE RED_LAMP_MOST_DAYS YELLOW_LAMP_MOST_DAYS
+#   tests/manual_test.sh PROGRAM BUILD_DIR LOCK_WAIT_SECONDS VERSION RELEASE_DATE RED_LAMP_MOST_DAYS YELLOW_LAMP_MOST_DAYS
 set -euo pipefail
 program=$(realpath "$1")
 build_dir=$(realpath "$2")
-source_dir=$(realpath "$3")
+lock_wait_seconds=$3
 version=$4
 release_date=$5
 red_most=$6
@@ -55,10 +55,9 @@ program_code=0
 env -u DISPLAY "$program" --keine-solche-option >/dev/null 2>&1 || program_code=$?
 check "the exit code of an unknown option as the program ends" "$program_code" "$wrong_call_code"
 
-lock_wait_ms=$(grep -rhoE 'kLockWait\{[0-9]+\}' "$source_dir/src" | grep -oE '[0-9]+') ||
-  fail "no kLockWait{milliseconds} in the sources"
-[[ $((lock_wait_ms % 1000)) == 0 ]] || fail "the lock wait of $lock_wait_ms ms is no whole number of seconds"
-check "the lock wait of the sources" "höchstens $((lock_wait_ms / 1000)) Sekunden" \
+check "the lock wait the program is built with" "kLockWait = std::chrono::seconds{$lock_wait_seconds}" \
+  "$(grep -oE 'kLockWait = std::chrono::seconds\{[0-9]+\}' "$build_dir/src/storage/LockWait.h")"
+check "the lock wait of the build" "höchstens $lock_wait_seconds Sekunden" \
   "$(found 'höchstens [0-9]+ Sekunden' "$rendered" page)"
 
 template="$prefix/share/tabletten/tabletten-erinnerung.desktop"

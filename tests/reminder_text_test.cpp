@@ -188,10 +188,9 @@ TEST(ReminderMessage, lists_the_fewest_days_first_in_row_order_for_equal_days_an
 
 TEST(ReminderMessage, says_why_the_supply_cannot_be_checked_at_normal_urgency) {
   program::OpenedSupply missing;
-  missing.loaded.status = storage::LoadStatus::Missing;
+  missing.loaded.file.kind = storage::FileState::Kind::Missing;
   program::OpenedSupply unreadable;
-  unreadable.loaded.status = storage::LoadStatus::Unreadable;
-  unreadable.loaded.reason = "Keine Berechtigung";
+  unreadable.loaded.file = storage::FileState::unreadable("Keine Berechtigung");
   // A due row beside the fault: its days are not trusted, so it is not listed.
   program::OpenedSupply faulted = opened_with({{"Eisen", "1 tgl.", 0, "14.12.2026"}});
   faulted.fault = supply::SavedDateFault::NoCalendarDay;

@@ -26,7 +26,7 @@ std::string due_line(program::OpenedSupply::Row const& row) {
 }
 
 std::optional<std::string> unchecked_reason(program::OpenedSupply const& opened, std::string_view path) {
-  if (opened.loaded.status != storage::LoadStatus::Loaded) {
+  if (!opened.loaded.file.is_read()) {
     return program::load_failure_text(opened.loaded, path, program::FailureReader::Notification);
   }
   if (opened.fault != supply::SavedDateFault::None) {

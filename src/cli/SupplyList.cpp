@@ -102,7 +102,7 @@ std::string supply_list_text(program::OpenedSupply const& opened) {
 }
 
 CommandOutput supply_list(program::OpenedSupply const& opened, std::string_view path) {
-  if (opened.loaded.status != storage::LoadStatus::Loaded) {
+  if (!opened.loaded.file.is_read()) {
     return {program::ExitCode::UsageOrSupplyError,
             {},
             program::load_failure_text(opened.loaded, path, program::FailureReader::Terminal) + "\n"};

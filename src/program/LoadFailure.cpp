@@ -23,11 +23,11 @@ std::string missing_text(std::string_view path, FailureReader reader) {
 }  // namespace
 
 std::string load_failure_text(storage::LoadResult const& loaded, std::string_view path, FailureReader reader) {
-  switch (loaded.status) {
-    case storage::LoadStatus::Loaded: return {};
-    case storage::LoadStatus::Missing: return missing_text(path, reader);
-    case storage::LoadStatus::Unreadable: {
-      std::string const cause = std::string(path) + ": " + loaded.reason;
+  switch (loaded.file.kind) {
+    case storage::FileState::Kind::Read: return {};
+    case storage::FileState::Kind::Missing: return missing_text(path, reader);
+    case storage::FileState::Kind::Unreadable: {
+      std::string const cause = std::string(path) + ": " + loaded.file.reason;
       if (reader == FailureReader::Terminal) return unreadable() + ": " + cause;
       return unreadable() + ":\n" + cause;
     }

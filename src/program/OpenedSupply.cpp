@@ -69,7 +69,7 @@ OpenedSupply open_supply(std::string const& path, supply::DateTime today, supply
   OpenedSupply opened;
   opened.today_text = supply::format_date(today);
   opened.loaded = storage::LoadSupplyFile(path, opened.values);
-  if (opened.loaded.status != storage::LoadStatus::Loaded) return opened;
+  if (!opened.loaded.file.is_read()) return opened;
 
   storage::SavedValues const& values = opened.values;
   std::vector<std::string> const doses = shown_doses(values);

@@ -3,14 +3,26 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "storage/FileDescriptor.h"
+#include "storage/FileState.h"
+#include "storage/LockWait.h"
 #include "supply/SupplyFileName.h"
 
 // What reading and saving the supply file share: opening it without blocking, locking it for a
 // short while at most, and reading it whole within the size a supply file can have; and for a
 // save, the file its path leads to, held as it is when the save begins.
+namespace storage {
+
+// A supply file holds 41 short lines; anything larger is no supply file, and reading it whole
+// would only tie up the window.
+inline constexpr std::size_t kMaxSupplyFileMiB = 1;
+inline constexpr std::size_t kMaxSupplyFileSize = kMaxSupplyFileMiB << 20;
+
+}  // namespace storage
+
 namespace storage::file_access {
 
 // Whether two states are of one file: links to it, or its name before and after a change.
@@ -20,22 +32,19 @@ inline bool same_file(struct stat const& a, struct stat const& b) {
 
 // Reasons of our own, in German like the system's.
 inline constexpr char const* kNotARegularFile = "Keine gewöhnliche Datei";
-inline constexpr char const* kTooLarge = "Die Datei ist größer als 1 MiB";
+inline std::string too_large_reason() {
+  return "Die Datei ist größer als " + std::to_string(kMaxSupplyFileMiB) + " MiB";
+}
 inline std::string in_use_reason() {
   return supply::with_supply_file_name(" wird gerade von einem anderen Programm benutzt");
 }
 
-// How long a reading or a save waits for another process to let go of the file: the window
-// waits with it, so a program holding the lock for long must not hold the window too.
-inline constexpr std::chrono::milliseconds kLockWait{2000};
 using Deadline = std::chrono::steady_clock::time_point;
 
 struct OpenedFile {
-  enum class Outcome { Opened, Missing, Unreadable };
-  Outcome outcome = Outcome::Missing;
-  FileDescriptor file;    // open for reading when Opened
-  struct stat status {};  // of the open file when Opened
-  std::string reason;     // German, when not Opened
+  FileState state;        // Read: open, for its bytes to be read
+  FileDescriptor file;    // open for reading, when Read
+  struct stat status {};  // of the open file, when Read
 };
 
 // Opens a regular file of at most kMaxSupplyFileSize bytes for reading. Anything else (a FIFO,
@@ -50,23 +59,30 @@ int lock_until(int fd, int operation, Deadline deadline);
 // The German reason for an error of lock_until.
 std::string lock_failure_reason(int error);
 
-// Reads the whole file from its start; false with a German reason on a read error or when it
-// has grown beyond kMaxSupplyFileSize.
-bool read_whole(int fd, std::string& bytes, std::string& reason);
+struct WholeFile {
+  FileState state;
+  std::string bytes;  // when Read
+};
+
+// Reads the whole file from its start; Unreadable on a read error or when it has grown beyond
+// kMaxSupplyFileSize.
+WholeFile read_whole(int fd);
+
+struct LinkTarget {
+  std::string path;  // the name a save replaces, when no error
+  int error = 0;     // the error number when a link cannot be read
+};
 
 // Follows symbolic links from `path` to the name a save replaces, which need not exist; a link
-// that leads to itself or on for too long is an error (ELOOP). False with the error number when
-// a link cannot be read.
-bool resolve_links(std::string path, std::string& target, int& error);
+// that leads to itself or on for too long is an error (ELOOP).
+LinkTarget resolve_links(std::string path);
 
 // The file at a save's target, open and locked against other saves, as it is now.
 struct CurrentFile {
-  enum class State { Missing, Contents, Unreadable };
-  State state = State::Missing;
-  FileDescriptor file;  // holds the exclusive lock, for Contents
+  FileState state;
+  FileDescriptor file;  // holds the exclusive lock, when Read
   struct stat status {};
-  std::string bytes;   // for Contents
-  std::string reason;  // German, for Unreadable
+  std::string bytes;  // when Read
 };
 
 // Opens the file at `target` and takes its exclusive lock, waiting for other holders until

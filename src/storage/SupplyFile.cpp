@@ -29,55 +29,31 @@ constexpr char const* kWriteProtected = "Die Datei ist schreibgeschützt";
 
 // The bytes of the file at `path` as one whole version: read under a shared lock, so that a
 // save, which holds the exclusive one while it writes, is never seen half done.
-struct ReadFile {
-  LoadStatus status = LoadStatus::Loaded;
-  std::string bytes;   // when Loaded
-  std::string reason;  // when not
-};
-
-ReadFile read_whole_version(std::string const& path) {
-  using file_access::OpenedFile;
+file_access::WholeFile read_whole_version(std::string const& path) {
   file_access::Deadline const deadline = std::chrono::steady_clock::now() + file_access::kLockWait;
   for (;;) {
-    OpenedFile opened = file_access::open_regular_file(path);
-    switch (opened.outcome) {
-      case OpenedFile::Outcome::Missing: return {LoadStatus::Missing, {}, std::move(opened.reason)};
-      case OpenedFile::Outcome::Unreadable: return {LoadStatus::Unreadable, {}, std::move(opened.reason)};
-      case OpenedFile::Outcome::Opened: break;
-    }
+    file_access::OpenedFile opened = file_access::open_regular_file(path);
+    if (!opened.state.is_read()) return {std::move(opened.state), {}};
     if (int const error = file_access::lock_until(opened.file.get(), LOCK_SH, deadline); error != 0) {
-      return {LoadStatus::Unreadable, {}, file_access::lock_failure_reason(error)};
+      return {FileState::unreadable(file_access::lock_failure_reason(error)), {}};
     }
     // A save that replaced the file while we waited has put its whole new version at the name.
     struct stat now {};
     if (::stat(path.c_str(), &now) == 0 && !file_access::same_file(now, opened.status)) {
       if (std::chrono::steady_clock::now() >= deadline)
-        return {LoadStatus::Unreadable, {}, file_access::in_use_reason()};
+        return {FileState::unreadable(file_access::in_use_reason()), {}};
       continue;
     }
-    ReadFile read;
-    if (!file_access::read_whole(opened.file.get(), read.bytes, read.reason)) {
-      return {LoadStatus::Unreadable, {}, std::move(read.reason)};
-    }
-    return read;
+    return file_access::read_whole(opened.file.get());
   }
-}
-
-FileSnapshot snapshot_of(CurrentFile const& current) {
-  switch (current.state) {
-    case CurrentFile::State::Missing: return {FileSnapshot::Kind::Missing, {}};
-    case CurrentFile::State::Unreadable: return {FileSnapshot::Kind::Unreadable, {}};
-    case CurrentFile::State::Contents: break;
-  }
-  return FileSnapshot::of_contents(current.bytes);
 }
 
 std::optional<FileChange> change_since(FileSnapshot const& expected, CurrentFile const& current) {
-  FileSnapshot const now = snapshot_of(current);
+  FileSnapshot const now = FileSnapshot::of(current.state, current.bytes);
   if (now == expected) return std::nullopt;
-  if (now.kind == FileSnapshot::Kind::Missing) return FileChange::Removed;
-  if (expected.kind == FileSnapshot::Kind::Missing) return FileChange::Created;
-  if (expected.kind == FileSnapshot::Kind::Unreadable) return FileChange::NowReadable;
+  if (now.kind == FileState::Kind::Missing) return FileChange::Removed;
+  if (expected.kind == FileState::Kind::Missing) return FileChange::Created;
+  if (expected.kind == FileState::Kind::Unreadable) return FileChange::NowReadable;
   return FileChange::Modified;
 }
 
@@ -86,26 +62,31 @@ std::optional<FileChange> change_since(FileSnapshot const& expected, CurrentFile
 FileSnapshot FileSnapshot::of_contents(std::string_view bytes) {
   handles::GFreePtr<gchar> const digest(
       g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<guchar const*>(bytes.data()), bytes.size()));
-  return {Kind::Contents, digest.get()};
+  return {FileState::Kind::Read, digest.get()};
+}
+
+FileSnapshot FileSnapshot::of(FileState const& state, std::string_view bytes) {
+  if (state.is_read()) return of_contents(bytes);
+  return {state.kind, {}};
 }
 
 std::string supply_file_path(std::string_view directory) { return std::string(directory).append(kSupplyFileName); }
 
 LoadResult LoadSupplyFile(std::string const& path, SavedValues& values) {
-  ReadFile const read = read_whole_version(path);
-  if (read.status != LoadStatus::Loaded) {
-    auto const kind = read.status == LoadStatus::Missing ? FileSnapshot::Kind::Missing : FileSnapshot::Kind::Unreadable;
-    return {read.status, read.reason, {kind, {}}, {}};
-  }
+  file_access::WholeFile const read = read_whole_version(path);
+  if (!read.state.is_read()) return {read.state, FileSnapshot::of(read.state, {}), {}};
   FileText const text = file_text(read.bytes);
-  if (!text.readable) return {LoadStatus::Unreadable, text.reason, {FileSnapshot::Kind::Unreadable, {}}, {}};
+  if (!text.readable) {
+    FileState const unreadable = FileState::unreadable(text.reason);
+    return {unreadable, FileSnapshot::of(unreadable, {}), {}};
+  }
   // A reading holds exactly the file: a key it lacks is empty.
   SavedValues file_values;
   SupplyFileParser parser(file_values);
   parser.feed(text.text);
   parser.finish();
   values = std::move(file_values);
-  return {LoadStatus::Loaded, {}, FileSnapshot::of_contents(read.bytes), parser.keys_found()};
+  return {FileState::read(), FileSnapshot::of_contents(read.bytes), parser.keys_found()};
 }
 
 SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, SavedValues const& values,
@@ -118,20 +99,20 @@ SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, S
   std::optional<std::string> const content = supply_file_text(save_date, values);
   if (!content) return failure(kLineBreakInValue);
 
-  std::string target;
-  int error = 0;
-  if (!file_access::resolve_links(path, target, error)) return system_failure(error);
+  file_access::LinkTarget const link = file_access::resolve_links(path);
+  if (link.error != 0) return system_failure(link.error);
+  std::string const& target = link.path;
 
   file_access::Deadline const deadline = std::chrono::steady_clock::now() + file_access::kLockWait;
   for (;;) {
     CurrentFile const current = file_access::lock_current_file(target, deadline);
-    if (current.state == CurrentFile::State::Unreadable) return failure(current.reason);
+    if (current.state.kind == FileState::Kind::Unreadable) return failure(current.state.reason);
     if (expected) {
       if (auto const change = change_since(*expected, current)) return {SaveStatus::Changed, {}, *change, {}};
     }
 
     std::optional<WriteOutcome> outcome;
-    if (current.state == CurrentFile::State::Missing) {
+    if (current.state.kind == FileState::Kind::Missing) {
       outcome = create_new(target, *content, deadline);
       if (!outcome) {
         if (expected) return {SaveStatus::Changed, {}, FileChange::Created, {}};

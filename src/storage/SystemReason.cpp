@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include "storage/ProgramLocale.h"
-
 namespace storage {
 namespace {
 

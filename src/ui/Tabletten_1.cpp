@@ -180,8 +180,8 @@ void TForm_Tabletten::FormActivate() {
   program::OpenedSupply opened = program::open_supply(supply_file_path_, today_, saved_date_);
   storage::LoadResult const& loaded = opened.loaded;
   file_seen_ = loaded.snapshot;
-  switch (loaded.status) {
-    case storage::LoadStatus::Loaded:
+  switch (loaded.file.kind) {
+    case storage::FileState::Kind::Read:
       saved_values_ = std::move(opened.values);
       saved_date_fault_ = opened.fault;
       fill_rows_from_saved_values();
@@ -192,12 +192,12 @@ void TForm_Tabletten::FormActivate() {
       Button_Bearbeiten.set_focus();
       warn_about_saved_date(loaded);
       break;
-    case storage::LoadStatus::Missing:
+    case storage::FileState::Kind::Missing:
       Form.message_box(kErrorCaption, program::load_failure_text(loaded, {}, program::FailureReader::Window));
       show_no_supply_file();
       remember_shown_inputs();
       break;
-    case storage::LoadStatus::Unreadable:
+    case storage::FileState::Kind::Unreadable:
       Form.message_box(kErrorCaption, program::load_failure_text(loaded, storage::display_path(supply_file_path_),
                                                                  program::FailureReader::Window));
       break;

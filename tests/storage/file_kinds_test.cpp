@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Sandbox.h"
+#include "storage/FileAccess.h"
 #include "storage/SupplyFile.h"
 
 namespace {

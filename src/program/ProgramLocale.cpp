@@ -1,12 +1,15 @@
-#include "storage/ProgramLocale.h"
+#include "program/ProgramLocale.h"
 
 #include <stdlib.h>
 
+#include <array>
 #include <clocale>
 #include <cstring>
 #include <string>
 
-namespace storage {
+#include "storage/SystemReason.h"
+
+namespace program {
 namespace {
 
 // The categories besides the messages, by the names of their environment variables.
@@ -22,7 +25,7 @@ void use_german_texts() {
   char const* const user_messages = std::setlocale(LC_MESSAGES, "");
   if (user_messages != nullptr && std::strcmp(user_messages, "C") != 0) return;
   std::string messages;
-  for (char const* name : kGermanTextLocales) {
+  for (char const* name : storage::kGermanTextLocales) {
     if (std::setlocale(LC_MESSAGES, name) != nullptr) {
       messages = name;
       break;
@@ -39,4 +42,4 @@ void use_german_texts() {
   ::setenv("LC_MESSAGES", messages.c_str(), 1);
 }
 
-}  // namespace storage
+}  // namespace program

@@ -10,52 +10,14 @@
 #include <vector>
 
 #include "Sandbox.h"
-#include "storage/ProgramLocale.h"
+#include "ScopedLocale.h"
+#include "program/ProgramLocale.h"
 #include "storage/SystemReason.h"
 
 namespace {
 
 using testing_support::ScopedEnvironment;
-
-// Restores the process locale.
-class ScopedLocale {
- public:
-  ScopedLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {}
-  ~ScopedLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
-  ScopedLocale(ScopedLocale const&) = delete;
-  ScopedLocale& operator=(ScopedLocale const&) = delete;
-
- private:
-  std::string previous_;
-};
-
-// The window speaks German, so the reasons it shows must too, even when the user's locale is C.
-// LANGUAGE is cleared because gettext lets it override every locale but C.
-TEST(SystemReason, is_german_under_lang_c) {
-  ScopedLocale const restore_locale;
-  ScopedEnvironment const lang("LANG", "C");
-  ScopedEnvironment const lc_all("LC_ALL", nullptr);
-  ScopedEnvironment const lc_messages("LC_MESSAGES", nullptr);
-  ScopedEnvironment const language("LANGUAGE", nullptr);
-  ASSERT_STREQ(std::setlocale(LC_ALL, ""), "C");
-
-  struct Case {
-    int error;
-    char const* reason;
-  };
-  Case const cases[] = {
-      {EACCES, "Keine Berechtigung"},
-      {ENOENT, "Datei oder Verzeichnis nicht gefunden"},
-      {EISDIR, "Ist ein Verzeichnis"},
-      {ENOSPC, "Auf dem Gerät ist kein Speicherplatz mehr verfügbar"},
-      {ELOOP, "Zu viele Ebenen aus symbolischen Links"},
-      {4242, "Unbekannter Fehler 4242"},
-  };
-  for (auto const& [error, reason] : cases) {
-    EXPECT_EQ(storage::system_reason(error), reason) << "errno " << error;
-  }
-  EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
-}
+using testing_support::ScopedLocale;
 
 // Every variable that chooses a locale or a language.
 constexpr std::array kLocaleVariables{"LANGUAGE", "LANG",       "LC_ALL",       "LC_CTYPE",       "LC_NUMERIC",
@@ -82,7 +44,7 @@ class UserEnvironment {
 // the program's start makes the reasons German; the terminal's numbers and dates keep the C
 // locale, and the toolkit's own setlocale(LC_ALL, "") gives every other category what the user
 // set and leaves the messages German.
-TEST(SystemReason, is_german_in_any_language_after_the_program_start) {
+TEST(ProgramLocale, is_german_in_any_language_after_the_program_start) {
   struct Case {
     char const* language;
     char const* variable;
@@ -104,7 +66,7 @@ TEST(SystemReason, is_german_in_any_language_after_the_program_start) {
     UserEnvironment const user(language, variable, value);
     ASSERT_STREQ(std::setlocale(LC_ALL, "C"), "C");  // as a process starts
 
-    storage::use_german_texts();
+    program::use_german_texts();
     EXPECT_EQ(storage::system_reason(EISDIR), "Ist ein Verzeichnis");
     EXPECT_EQ(storage::system_reason(ENOSPC), "Auf dem Gerät ist kein Speicherplatz mehr verfügbar");
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace program {
+
+// Makes the system's and the toolkit's own texts German whatever the user's language: sets
+// LANGUAGE to German and gives the messages category a locale other than C, also for the
+// toolkit's later setlocale(LC_ALL, ""), from storage::kGermanTextLocales. Numbers, dates and the
+// character set stay as they were. Changes the environment, so it runs first in main, before any
+// thread.
+void use_german_texts();
+
+}  // namespace program

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Sandbox.h"
+#include "SupplyFileSamples.h"
+#include "storage/SupplyFile.h"
+
+namespace {
+
+using namespace storage;
+using storage_samples::kTwoRowsFile;
+using storage_samples::parse;
+using storage_samples::two_rows;
+using testing_support::describe;
+using testing_support::LockHolder;
+using testing_support::Sandbox;
+
+// A reading or a save waits for another process holding the file's lock, but 2 s at most: a
+// program that holds it for long (10 s here) does not hold the window with it. A shared hold,
+// another reading's, keeps out saves only.
+TEST(SupplyFileLock, another_holder_keeps_a_reading_or_a_save_waiting_two_seconds_at_most) {
+  using namespace std::chrono_literals;
+  std::string const in_use = "Tabletten.ini wird gerade von einem anderen Programm benutzt";
+  struct Case {
+    char const* what;
+    LockHolder::Kind kind;
+    std::chrono::milliseconds hold;
+    bool saves;
+    bool reads;
+  };
+  std::vector<Case> const cases = {
+      {"exclusive for 10 s", LockHolder::Kind::Exclusive, 10s, false, false},
+      {"shared for 10 s", LockHolder::Kind::Shared, 10s, false, true},
+      {"exclusive for 0.3 s", LockHolder::Kind::Exclusive, 300ms, true, true},
+  };
+  for (auto const& [what, kind, hold, saves, reads] : cases) {
+    SCOPED_TRACE(what);
+    Sandbox box;
+    std::string const path = box.path("Tabletten.ini");
+    box.write("Tabletten.ini", kTwoRowsFile);
+    LockHolder held(path, kind, hold);
+    ASSERT_TRUE(held.holding());
+
+    auto start = std::chrono::steady_clock::now();
+    SaveResult const saved = SaveSupplyFile(path, "06.03.2026", SavedValues{}, std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(describe(saved), saves ? "Saved, " + describe(FileSnapshot::of_contents("LetztesDatum=06.03.2026\n"))
+                                     : "Failed: " + path + ": " + in_use);
+    std::string const now = box.read("Tabletten.ini");
+    EXPECT_EQ(now, saves ? "LetztesDatum=06.03.2026\n" : std::string(kTwoRowsFile));
+    EXPECT_EQ(box.listing(), "Tabletten.ini ");
+
+    start = std::chrono::steady_clock::now();
+    SavedValues values = two_rows();
+    LoadResult const loaded = LoadSupplyFile(path, values);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(describe(loaded),
+              reads ? "Loaded, " + describe(FileSnapshot::of_contents(now)) : "Unreadable: " + in_use + ", Unreadable");
+    EXPECT_EQ(values, reads ? parse(now) : two_rows());
+
+    // Once the other process lets go, a save goes ahead.
+    held.let_go();
+    EXPECT_TRUE(SaveSupplyFile(path, "07.03.2026", two_rows(), std::nullopt).ok());
+  }
+}
+
+}  // namespace
