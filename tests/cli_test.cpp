@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "Sandbox.h"
 #include "cli/CommandLine.h"
 #include "cli/SupplyList.h"
 #include "program/OpenedSupply.h"
 #include "storage/SupplyFileFormat.h"
 #include "supply/DateTime.h"
 #include "supply/InputCheck.h"
+#include "support/Fixtures.h"
+#include "support/Sandbox.h"
 
 namespace {
 

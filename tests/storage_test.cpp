@@ -16,12 +16,19 @@
 #include <string_view>
 #include <vector>
 
-#include "Sandbox.h"
 #include "storage/FileDescriptor.h"
 #include "storage/FileOperations.h"
 #include "storage/SupplyFile.h"
 #include "storage/SupplyFileFormat.h"
 #include "storage/TextDecoding.h"
+#include "support/FileBytes.h"
+#include "support/Fixtures.h"
+#include "support/LockHolder.h"
+#include "support/OutcomeDescriptions.h"
+#include "support/Pipe.h"
+#include "support/RunInChild.h"
+#include "support/Sandbox.h"
+#include "support/SmallFileSystem.h"
 
 namespace {
 

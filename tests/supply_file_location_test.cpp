@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "Sandbox.h"
 #include "program/SupplyFileLocation.h"
 #include "storage/SupplyFolder.h"
+#include "support/RunInChild.h"
+#include "support/Sandbox.h"
 
 namespace {
 

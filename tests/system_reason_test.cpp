@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Sandbox.h"
 #include "storage/ProgramLocale.h"
 #include "storage/SystemReason.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
