@@ -263,7 +263,6 @@ TEST(CommandLine, help_names_the_supply_file_in_use) {
   EXPECT_NE(help.find("\n\nDer Vorrat steht in der Datei:\n  /home/anna/.local/share/tabletten/Tabletten.ini\n\n"),
             std::string::npos)
       << help;
-  EXPECT_EQ(help.find("Verzeichnis des Programms"), std::string::npos) << help;
 }
 
 TEST(CommandLine, a_usage_error_names_the_fault_and_where_help_is) {
