@@ -5,6 +5,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Reminder.h"
+#include "cli/StandardError.h"
 #include "cli/SupplyList.h"
 #include "program/ExitCode.h"
 #include "program/OpenedSupply.h"
@@ -20,13 +21,13 @@
 namespace {
 
 int usage_error(std::string_view error) {
-  std::fputs(cli::usage_error_text(error).c_str(), stderr);
+  cli::print_error(cli::usage_error_text(error));
   return exit_status(program::ExitCode::UsageOrSupplyError);
 }
 
 int print(cli::CommandOutput const& output) {
   std::fputs(output.out.c_str(), stdout);
-  std::fputs(output.err.c_str(), stderr);
+  cli::print_error(output.err);
   return exit_status(output.exit_code);
 }
 
@@ -36,7 +37,7 @@ int run_window(int argc, char** argv) {
   bool const displayed = widgets::init_application(argc, argv);
   if (argc > 1) return usage_error(cli::unknown_option_error(argv[1]));
   if (!displayed) {
-    std::fputs("Tabletten: keine grafische Anzeige erreichbar (ist DISPLAY gesetzt?)\n", stderr);
+    cli::print_error("keine grafische Anzeige erreichbar (ist DISPLAY gesetzt?)\n");
     return exit_status(program::ExitCode::NotShown);
   }
   ui::TForm_Tabletten Form_Tabletten({supply::local_now, program::program_directory(), widgets::screen_scale()});

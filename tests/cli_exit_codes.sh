@@ -9,13 +9,14 @@ source "$(dirname "$(realpath "$0")")/shell_test.sh"
 unset DISPLAY WAYLAND_DISPLAY
 
 # A directory with the program and, unless told otherwise, the filled supply file.
-prepare() { # name [filled|none|directory]
+prepare() { # name [filled|none|directory|FIXTURE.ini]
   mkdir "$work/$1"
   cp "$program" "$work/$1/tabletten"
   case ${2:-filled} in
     filled) cp "$fixtures/filled.ini" "$work/$1/Tabletten.ini" ;;
     directory) mkdir "$work/$1/Tabletten.ini" ;;
     none) ;;
+    *.ini) cp "$fixtures/$2" "$work/$1/Tabletten.ini" ;;
   esac
 }
 file_state() { # bytes, modification time and the directory's names
@@ -41,8 +42,8 @@ check "--liste leaves the file and its directory as they were" "$before" "$(file
 #   arguments | supply file | exit code | start of stderr's first line | a whole line of stdout (regex)
 # shellcheck disable=SC1111 # the German quotation marks the program prints
 cases=(
-  "--liste|none|2|Tabletten.ini nicht gefunden: $work/missing/Tabletten.ini|"
-  "--liste|directory|2|Tabletten.ini kann nicht gelesen werden: $work/unreadable/Tabletten.ini: |"
+  "--liste|none|2|tabletten: Tabletten.ini nicht gefunden: $work/missing/Tabletten.ini|"
+  "--liste|directory|2|tabletten: Tabletten.ini kann nicht gelesen werden: $work/unreadable/Tabletten.ini: |"
   "--farbe|filled|2|tabletten: unbekannte Option „--farbe“|"
   "--erinnern=366|filled|2|tabletten: ungültige Anzahl Tage „366“|"
   "--erinnern=abc|filled|2|tabletten: ungültige Anzahl Tage „abc“|"
@@ -89,7 +90,8 @@ for environment in "${german_environments[@]}"; do
   # shellcheck disable=SC2086 # the settings are split on blanks on purpose
   check "--liste (directory) under $environment: exit code" 2 "$(list_in "$work/german_reason" $environment)"
   check "--liste (directory) under $environment: the reason in German" \
-    "Tabletten.ini kann nicht gelesen werden: $work/german_reason/Tabletten.ini: Ist ein Verzeichnis" "$(cat "$work/err")"
+    "tabletten: Tabletten.ini kann nicht gelesen werden: $work/german_reason/Tabletten.ini: Ist ein Verzeichnis" \
+    "$(cat "$work/err")"
   # shellcheck disable=SC2086 # as above
   check "--liste under $environment: exit code" 0 "$(list_in "$work/german_table" $environment)"
   cmp "$fixtures/filled.liste.txt" "$work/out" || fail "--liste under $environment: the table differs"
@@ -108,7 +110,8 @@ if [[ -d /usr/lib/locale/C.utf8 ]] && unshare --map-root-user --mount true 2>/de
   check "with only C.UTF-8 installed: the locales" "C C.utf8 POSIX" "$(paste -sd ' ' "$work/locale_list")"
   check "--liste (directory) with only C.UTF-8 installed: exit code" 2 "$status"
   check "--liste (directory) with only C.UTF-8 installed: the reason in German" \
-    "Tabletten.ini kann nicht gelesen werden: $work/german_reason/Tabletten.ini: Ist ein Verzeichnis" "$(cat "$work/err")"
+    "tabletten: Tabletten.ini kann nicht gelesen werden: $work/german_reason/Tabletten.ini: Ist ein Verzeichnis" \
+    "$(cat "$work/err")"
 else
   echo "cli: skipped: a system with only C.UTF-8 (no /usr/lib/locale/C.utf8 or no mount namespace of the user's own)"
 fi
@@ -120,12 +123,45 @@ for kind in utf16le utf16be nul-byte; do
   (cd "$work/$kind" && faketime '2026-12-14 10:00:00' ./tabletten --liste >"$work/out" 2>"$work/err") || status=$?
   if [[ $kind == nul-byte ]]; then
     check "--liste ($kind): exit code" 2 "$status"
-    check "--liste ($kind): stderr" "Tabletten.ini kann nicht gelesen werden: $work/$kind/Tabletten.ini: enthält Nullbytes" "$(cat "$work/err")"
+    check "--liste ($kind): stderr" \
+      "tabletten: Tabletten.ini kann nicht gelesen werden: $work/$kind/Tabletten.ini: enthält Nullbytes" "$(cat "$work/err")"
     check "--liste ($kind): nothing on stdout" "" "$(cat "$work/out")"
   else
     check "--liste ($kind): exit code" 0 "$status"
     cmp "$fixtures/filled.liste.txt" "$work/out" || fail "--liste ($kind): the table differs from filled.liste.txt"
     echo "cli: ok: --liste ($kind) prints filled.liste.txt"
   fi
+done
+
+# --- every line on stderr starts with the program's name, whichever way leads there ---
+# A session bus that is not there: the reminder finds no notification service.
+#   arguments | supply file | faked day | exit code | start of stderr's first line, after the name
+# shellcheck disable=SC1111 # the German quotation marks the program prints
+error_cases=(
+  "--farbe|filled|2026-12-14|2|unbekannte Option „--farbe“"
+  "--liste --farbe|filled|2026-12-14|2|--liste lässt sich"
+  "--liste|directory|2026-12-14|2|Tabletten.ini kann nicht gelesen werden: "
+  "--liste|nul-byte.ini|2026-12-14|2|Tabletten.ini kann nicht gelesen werden: "
+  "--liste|none|2026-12-14|2|Tabletten.ini nicht gefunden: "
+  "--liste|reminder_later.ini|2026-12-01|0|Das Speicherdatum „14.12.2026“ in Tabletten.ini liegt nach"
+  "--erinnern=30|reminder_due.ini|2026-12-14|1|Tabletten: Vorrat geht zu Ende"
+  "--erinnern|none|2026-12-14|2|Tabletten: Vorrat kann nicht geprüft werden"
+  "--erinnern|reminder_later.ini|2026-12-01|2|Tabletten: Vorrat kann nicht geprüft werden"
+  "|filled|2026-12-14|1|keine grafische Anzeige erreichbar"
+)
+for i in "${!error_cases[@]}"; do
+  IFS='|' read -r arguments kind day expected_status expected_start <<<"${error_cases[$i]}"
+  what="${arguments:-(no option)} ($kind, $day)"
+  prepare "named_$i" "$kind"
+  status=0
+  # shellcheck disable=SC2086 # the arguments are split on blanks on purpose
+  (cd "$work/named_$i" && DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" faketime "$day 10:00:00" \
+    ./tabletten $arguments >"$work/out" 2>"$work/err") || status=$?
+  check "$what: exit code" "$expected_status" "$status"
+  [[ -s "$work/err" ]] || fail "$what: nothing on stderr"
+  [[ "$(head -n 1 "$work/err")" == "tabletten: $expected_start"* ]] ||
+    fail "$what: stderr does not start with 'tabletten: $expected_start': $(cat "$work/err")"
+  unnamed=$(grep -vn '^tabletten: ' "$work/err" || true)
+  check "$what: every line of stderr ($(wc -l <"$work/err")) starts with 'tabletten: '" "" "$unnamed"
 done
 echo "cli: all passed"

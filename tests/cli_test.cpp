@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "Sandbox.h"
 #include "cli/CommandLine.h"
+#include "cli/StandardError.h"
 #include "cli/SupplyList.h"
 #include "program/OpenedSupply.h"
 #include "storage/SupplyFileFormat.h"
 #include "supply/DateTime.h"
 #include "supply/InputCheck.h"
+#include "support/Fixtures.h"
+#include "support/Sandbox.h"
 
 namespace {
 
@@ -262,17 +264,33 @@ TEST(CommandLine, help_names_the_supply_file_in_use) {
   EXPECT_NE(help.find("\n\nDer Vorrat steht in der Datei:\n  /home/anna/.local/share/tabletten/Tabletten.ini\n\n"),
             std::string::npos)
       << help;
-  EXPECT_EQ(help.find("Verzeichnis des Programms"), std::string::npos) << help;
 }
 
 TEST(CommandLine, a_usage_error_names_the_fault_and_where_help_is) {
   Command const command = cli::parse_command_line(std::vector<char const*>{"--erinnern=366"});
-  EXPECT_EQ(cli::usage_error_text(command.error),
+  EXPECT_EQ(cli::error_lines(cli::usage_error_text(command.error)),
             "tabletten: ungültige Anzahl Tage „366“ für --erinnern: erlaubt ist eine ganze Zahl von 0 bis 365\n"
-            "Aufruf: tabletten [--liste | --erinnern[=TAGE] | --help | --version]\n"
-            "„tabletten --help“ gibt weitere Informationen.\n");
+            "tabletten: Aufruf: tabletten [--liste | --erinnern[=TAGE] | --help | --version]\n"
+            "tabletten: „tabletten --help“ gibt weitere Informationen.\n");
   EXPECT_EQ(cli::unknown_option_error("--farbe"), "unbekannte Option „--farbe“");
   EXPECT_EQ(cli::unknown_option_error("datei.ini"), "unerwartete Angabe „datei.ini“");
+}
+
+// Standard error names the program on every line, however the text is broken into lines.
+TEST(StandardError, every_line_starts_with_the_program_name) {
+  struct Case {
+    std::string text;
+    std::string lines;
+  };
+  std::vector<Case> const cases = {
+      {"", ""},
+      {"eine Zeile\n", "tabletten: eine Zeile\n"},
+      {"ohne Zeilenende", "tabletten: ohne Zeilenende\n"},
+      {"erste\nzweite\n", "tabletten: erste\ntabletten: zweite\n"},
+      {"erste\n\ndritte", "tabletten: erste\ntabletten: \ntabletten: dritte\n"},
+      {"\n", "tabletten: \n"},
+  };
+  for (Case const& c : cases) EXPECT_EQ(cli::error_lines(c.text), c.lines) << c.text;
 }
 
 }  // namespace

@@ -21,9 +21,11 @@
 #include <vector>
 
 #include "CrashValues.h"
-#include "Sandbox.h"
 #include "storage/FileDescriptor.h"
 #include "storage/SupplyFile.h"
+#include "support/ChildProcess.h"
+#include "support/Pipe.h"
+#include "support/Sandbox.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #   tests/faketime_wrappers_test.sh SOURCE_DIR
 set -euo pipefail
 test_name=faketime
+source "$(dirname "$(realpath "$0")")/checks.sh"
 source "$1/scripts/faketime-wrappers.sh"
 real_faketime=$(command -v faketime)
 work=$(mktemp -d)
@@ -18,11 +19,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "$test_name: FAILED: $*" >&2; exit 1; }
-check() {
-  if [[ "$2" != "$3" ]]; then fail "$1: expected '$2', got '$3'"; fi
-  echo "$test_name: ok: $1"
-}
 files_of() { # pid: which of the wrapper's two files exist
   local found=()
   [[ -e /dev/shm/sem.faketime_sem_$1 ]] && found+=(semaphore)

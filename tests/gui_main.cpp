@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "GuiSupport.h"
-#include "Sandbox.h"
 #include "program/ProgramLocale.h"
+#include "support/Fixtures.h"
 
 // GUI tests need GTK initialised before GoogleTest runs; without a display they fail loudly.
 // Once connected to the display they run as an ordinary user.

@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "GuiSupport.h"
-#include "Sandbox.h"
 #include "cli/SupplyList.h"
 #include "program/OpenedSupply.h"
 #include "supply/DateTime.h"
+#include "support/Fixtures.h"
+#include "support/Sandbox.h"
+#include "support/ScopedEnvironment.h"
 #include "ui/Tabletten_1.h"
 #include "widgets/Color.h"
 #include "widgets/Form.h"

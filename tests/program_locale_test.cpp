@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Sandbox.h"
 #include "ScopedLocale.h"
 #include "program/ProgramLocale.h"
 #include "storage/SystemReason.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 

@@ -54,6 +54,9 @@ close_windows() {
   wait_until "the windows did not close" windows_shown 0
 }
 
+# The text as the program writes it to standard error: every line after its name.
+error_lines() { [[ -z $1 ]] || echo "tabletten: ${1//$'\n'/$'\n'tabletten: }"; }
+
 # Runs the copied program in a directory of its own, with the fixture (or none, "-") as its
 # Tabletten.ini, on the given day; with no display unless `display` is set. With an answer (a
 # command), waits until the notification is shown and runs the answer. Then waits for the
@@ -308,9 +311,9 @@ Salbe &amp; <i>Creme</i>: noch 3 Tage, bis 17.12.2026"
 # The bus goes, and with it the server and the monitor: the text goes to stderr instead.
 remind reminder_markup.ini "2026-12-14 10:00:00" --erinnern end_process "$bus_pid"
 ends_soon "the bus ended while the program waits" 1
-check "the bus ended while the program waits: stderr" "$due_summary
+check "the bus ended while the program waits: stderr" "$(error_lines "$due_summary
 <b>&Co: noch 1 Tag, bis 15.12.2026
-Salbe &amp; <i>Creme</i>: noch 3 Tage, bis 17.12.2026" "$error_output"
+Salbe &amp; <i>Creme</i>: noch 3 Tage, bis 17.12.2026")" "$error_output"
 
 # --- a bus without any notification service: nothing can start one ---
 cat >"$work/bare-bus.conf" <<EOF
@@ -332,7 +335,7 @@ start_bus --config-file="$work/bare-bus.conf"
 on_stderr() {
   remind "$2" "2026-12-14 10:00:00" "$3"
   check "$1: exit code" "$4" "$status"
-  check "$1: stderr" "${5//@dir@/$dir}" "$error_output"
+  check "$1: stderr" "$(error_lines "${5//@dir@/$dir}")" "$error_output"
 }
 on_stderr "no server, medications due" reminder_due.ini --erinnern 1 "$due_summary
 Eisen: aufgebraucht seit 12.12.2026

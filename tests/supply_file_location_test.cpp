@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "Sandbox.h"
 #include "program/SupplyFileLocation.h"
+#include "support/RunInChild.h"
+#include "support/Sandbox.h"
 
 namespace {
 

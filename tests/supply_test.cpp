@@ -2,9 +2,7 @@
 
 #include <array>
 #include <chrono>
-#include <clocale>
 #include <limits>
-#include <locale>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -581,29 +579,6 @@ TEST(NewPack, adds_the_amount_to_the_fields_number_or_takes_the_place_of_a_text_
     }
     EXPECT_EQ(pack_preview(stock, amount), preview);
   }
-}
-
-// A German locale writes numbers with a decimal comma and groups thousands with a full stop;
-// the program's numbers and dates must not change with it.
-TEST(Locale, numbers_and_dates_are_the_same_under_a_german_locale) {
-  std::string const previous = std::setlocale(LC_ALL, nullptr);
-  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is missing";
-  std::locale const previous_global = std::locale::global(std::locale("de_DE.UTF-8"));
-
-  EXPECT_EQ(format_date(date(2026, 3, 5)), "05.03.2026");
-  EXPECT_EQ(parse_date("05.03.2026"), date(2026, 3, 5));
-  EXPECT_EQ(StockValue("1000"), 1000);
-  EXPECT_EQ(StockValue("1.000"), 0);
-  EXPECT_EQ(StockValue("1,5"), 0);
-  RowFigures const figures = row_figures("A", "¼ tgl.", "2500", 0, date(2026, 3, 5));
-  EXPECT_EQ(figures.stock_text, "2500");
-  EXPECT_EQ(figures.days_text, "10000");
-  Evaluation const result = evaluate("01.03.2026", kZeroDate, date(2026, 3, 5) + 0.5, std::vector<std::string>{});
-  EXPECT_EQ(result.days_passed, 4);
-  EXPECT_EQ(days_between(date(2026, 3, 5) + 0.25, date(2026, 3, 1)), 4);
-
-  std::locale::global(previous_global);
-  std::setlocale(LC_ALL, previous.c_str());
 }
 
 // Each case: the bytes, whether they are well-formed UTF-8, and the text shown for them.

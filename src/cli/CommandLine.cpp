@@ -71,7 +71,7 @@ Command parse_command_line(std::span<char const* const> arguments) {
 }
 
 std::string usage_error_text(std::string_view error) {
-  return "tabletten: " + std::string(error) +
+  return std::string(error) +
          "\n"
          "Aufruf: tabletten [--liste | --erinnern[=TAGE] | --help | --version]\n"
          "„tabletten --help“ gibt weitere Informationen.\n";

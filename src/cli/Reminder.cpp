@@ -5,13 +5,13 @@
 #include <glib.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "cli/ReminderText.h"
+#include "cli/StandardError.h"
 #include "cli/WindowStart.h"
 #include "handles/GLibPtr.h"
 #include "program/ExitCode.h"
@@ -198,7 +198,7 @@ void on_action(GDBusConnection* bus, gchar const* /*sender*/, gchar const* /*pat
   std::optional<guint32> const notification = signalled_notification(parameters, "(us)");
   if (!notification || !wait->ours(*notification)) return;
   if (std::optional<std::string> const fault = start_window()) {
-    std::fputs(("Tabletten: das Fenster lässt sich nicht öffnen: " + *fault + "\n").c_str(), stderr);
+    print_error("das Fenster lässt sich nicht öffnen: " + *fault + "\n");
   }
   handles::GVariantPtr const closed =
       call_server(bus, "CloseNotification", g_variant_new("(u)", *notification), nullptr);
@@ -273,7 +273,7 @@ program::ExitCode remind(std::string const& path, supply::DateTime today, int da
   std::optional<ReminderMessage> const message = reminder_message(program::open_supply(path, today), path, days);
   if (!message) return program::ExitCode::Ok;
   bool const shown = show_notification(*message);
-  if (!shown) std::fputs(terminal_text(*message).c_str(), stderr);
+  if (!shown) print_error(terminal_text(*message));
   if (!message->supply_checked) return program::ExitCode::UsageOrSupplyError;
   return shown ? program::ExitCode::Ok : program::ExitCode::NotShown;
 }

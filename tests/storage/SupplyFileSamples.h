@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "Sandbox.h"
 #include "storage/SavedValues.h"
 #include "storage/SupplyFileFormat.h"
+#include "support/Fixtures.h"
 
 // What the storage tests read and write: fixtures, a text parsed whole, and two rows with the
 // file that holds them.

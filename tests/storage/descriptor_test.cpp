@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
-#include "Sandbox.h"
 #include "storage/FileDescriptor.h"
+#include "support/Pipe.h"
 
 namespace {
 

@@ -15,9 +15,13 @@
 #include <string_view>
 #include <vector>
 
-#include "Sandbox.h"
 #include "storage/FileAccess.h"
 #include "storage/SupplyFile.h"
+#include "support/FileBytes.h"
+#include "support/Fixtures.h"
+#include "support/OutcomeDescriptions.h"
+#include "support/RunInChild.h"
+#include "support/Sandbox.h"
 
 namespace {
 

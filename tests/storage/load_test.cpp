@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "Sandbox.h"
 #include "SupplyFileSamples.h"
 #include "storage/SupplyFile.h"
 #include "storage/SupplyKeys.h"
+#include "support/OutcomeDescriptions.h"
+#include "support/RunInChild.h"
+#include "support/Sandbox.h"
 
 namespace {
 

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Sandbox.h"
 #include "SupplyFileSamples.h"
 #include "storage/SupplyFile.h"
+#include "support/LockHolder.h"
+#include "support/OutcomeDescriptions.h"
+#include "support/Sandbox.h"
 
 namespace {
 

@@ -11,13 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "Sandbox.h"
 #include "SupplyFileSamples.h"
 #include "storage/FileOperations.h"
 #include "storage/SupplyFile.h"
 #include "storage/SupplyFileFormat.h"
 #include "storage/SupplyKeys.h"
 #include "storage/TextDecoding.h"
+#include "support/FileBytes.h"
+#include "support/OutcomeDescriptions.h"
+#include "support/Sandbox.h"
+#include "support/SmallFileSystem.h"
 
 namespace {
 

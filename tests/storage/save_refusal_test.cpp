@@ -12,13 +12,16 @@
 #include <string_view>
 #include <vector>
 
-#include "Sandbox.h"
 #include "SupplyFileSamples.h"
 #include "storage/FileAccess.h"
 #include "storage/SupplyFile.h"
 #include "storage/SupplyFileFormat.h"
 #include "storage/SupplyKeys.h"
 #include "storage/TextDecoding.h"
+#include "support/FileBytes.h"
+#include "support/OutcomeDescriptions.h"
+#include "support/RunInChild.h"
+#include "support/Sandbox.h"
 
 namespace {
 

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "Sandbox.h"
 #include "SupplyFileSamples.h"
 #include "storage/SupplyFile.h"
 #include "storage/SupplyFileFormat.h"
 #include "storage/SupplyKeys.h"
 #include "storage/TextDecoding.h"
+#include "support/LockHolder.h"
+#include "support/Sandbox.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "Sandbox.h"
 #include "storage/SupplyFolder.h"
+#include "support/RunInChild.h"
+#include "support/Sandbox.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <clocale>
 
-#include "Sandbox.h"
 #include "ScopedLocale.h"
 #include "storage/SystemReason.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 

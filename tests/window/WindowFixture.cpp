@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "support/Fixtures.h"
 #include "widgets/Form.h"
 
 namespace window_testing {

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "GuiSupport.h"
-#include "Sandbox.h"
 #include "supply/DateTime.h"
+#include "support/FileBytes.h"
+#include "support/Sandbox.h"
+#include "support/ScopedEnvironment.h"
+#include "support/SmallFileSystem.h"
 #include "ui/Tabletten_1.h"
 #include "ui/WindowTexts.h"
 #include "widgets/Color.h"

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/LockHolder.h"
 #include "window/WindowFixture.h"
 
 namespace window_testing {
