@@ -21,16 +21,16 @@ std::vector<std::string> shown_doses(storage::SavedValues const& values) {
   return doses;
 }
 
-// Every row's lead time in `values` becomes the number it counts as; the rows with a medication
-// whose text was none are noted.
-void settle_lead_times(OpenedSupply& supply) {
+// Every row's lead time in `values` becomes the number it counts as. A file written before lead
+// times existed lacks them, which is no fault of the file; the medications whose line in the file
+// holds none are noted.
+void settle_lead_times(OpenedSupply& supply, storage::KeysFound const& keys_found) {
   storage::SavedValues& values = supply.values;
   for (int n = 1; n <= storage::kRowCount; ++n) {
     std::string& text = values.at(n, Field::Vorlauf);
     std::optional<std::int32_t> const days = supply::lead_days(text);
-    // A file written before lead times existed lacks them, which is no fault of the file.
-    bool const unusable = !days && !text.empty();
-    if (unusable && !values.at(n, Field::Medikament).empty()) supply.unusable_lead_times.push_back(n);
+    bool const in_file = keys_found[storage::key_index(n, Field::Vorlauf)];
+    if (!days && in_file && !values.at(n, Field::Medikament).empty()) supply.unusable_lead_times.push_back(n);
     text = supply::lead_text(days.value_or(supply::kDefaultLeadDays));
   }
 }
@@ -39,7 +39,6 @@ void settle_lead_times(OpenedSupply& supply) {
 // carried one, and its figures join `rows`.
 void carry_forward(OpenedSupply& supply, std::vector<std::string> const& doses, supply::DateTime today) {
   storage::SavedValues& values = supply.values;
-  settle_lead_times(supply);
   for (int n = 1; n <= storage::kRowCount; ++n) {
     supply::RowFigures figures = supply::row_figures(values.at(n, Field::Medikament), values.at(n, Field::Einnahme),
                                                      values.at(n, Field::Vorrat), supply.evaluation.days_passed, today);
@@ -78,6 +77,7 @@ OpenedSupply open_supply(std::string const& path, supply::DateTime today, supply
                                                            : std::nullopt;
   opened.fault = supply::saved_date_fault(date_in_file, values.names_medication(), today);
   opened.evaluation = supply::evaluate(values.LetztesDatum(), previous_saved_date, today, doses, opened.fault);
+  settle_lead_times(opened, opened.loaded.keys_found);
   carry_forward(opened, doses, today);
   return opened;
 }
@@ -93,6 +93,7 @@ OpenedSupply saved_supply(storage::SavedValues saved, supply::DateTime today, su
       supply::evaluate(after_save.values.LetztesDatum(), previous_saved_date, today, doses, after_save.fault);
   // The stocks saved are today's: the saved date's advice stands, but no days are taken off.
   after_save.evaluation.days_passed = 0;
+  settle_lead_times(after_save, {});
   carry_forward(after_save, doses, today);
   return after_save;
 }

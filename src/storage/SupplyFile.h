@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bitset>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +32,7 @@ struct LoadResult {
   // read (no permission, not a regular file, too large, a read error, a NUL byte, broken UTF-16).
   FileState file = FileState::read();
   FileSnapshot snapshot;
-  std::bitset<kSupplyKeys.size()> keys_found;  // the keys the file held, whatever their values
+  KeysFound keys_found;
 };
 
 // Reads the file into `values`, which then hold exactly what it says: a key it lacks is empty.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bitset>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +24,7 @@ class SupplyFileParser {
   void feed(std::string_view bytes);
   void finish();
 
-  std::bitset<kSupplyKeys.size()> const& keys_found() const { return keys_found_; }
+  KeysFound const& keys_found() const { return keys_found_; }
 
  private:
   void take_line(std::string_view line);
@@ -34,7 +33,7 @@ class SupplyFileParser {
   std::string partial_line_;
   bool at_file_start_ = true;
   bool skip_line_feed_ = false;  // the last piece ended with CR; a following LF ends nothing
-  std::bitset<kSupplyKeys.size()> keys_found_;
+  KeysFound keys_found_;
 };
 
 // The file's text for `save_date` and `values`: the date, then name, dose, stock and lead time

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <string_view>
 
@@ -31,6 +32,9 @@ inline constexpr std::array<std::string_view, 1 + kRowFieldCount * kRowCount> kS
 // clang-format on
 
 inline constexpr std::size_t kDateKey = 0;
+
+// Which keys a file held, whatever their values.
+using KeysFound = std::bitset<kSupplyKeys.size()>;
 
 // Position in kSupplyKeys of a field of row 1..10.
 constexpr std::size_t key_index(int row, RowField field) {
