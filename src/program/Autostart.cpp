@@ -95,7 +95,8 @@ std::string write_atomically(std::string const& path, std::string_view content) 
   if (std::string reason = storage::make_private_folder(folder); !reason.empty()) return reason;
   std::string temporary = folder + "." + std::string(kAutostartEntryName) + ".XXXXXX";
   int const fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0) return failure(folder, errno);
+  // The folder as a user names it, without the "/" at its end.
+  if (fd < 0) return failure(folder.substr(0, folder.size() - 1), errno);
   int error = 0;
   for (std::size_t written = 0; error == 0 && written < content.size();) {
     ssize_t const count = ::write(fd, content.data() + written, content.size() - written);
