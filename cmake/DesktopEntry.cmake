@@ -15,10 +15,13 @@ function(desktop_entry_exec out program)
 endfunction()
 
 # Makes `template` into an entry named `name` and installs it into `destination` under the
-# prefix (DESTDIR included). @TABLETTEN_EXEC@ in the template is the program; the other
+# prefix (DESTDIR included). @TABLETTEN_EXEC@ in the template is the program with its words,
+# @TABLETTEN_TRY_EXEC@ its bare path, which takes only the entry's string escaping; the other
 # @VARIABLES@ are the caller's.
 function(install_desktop_entry template name destination)
-  desktop_entry_exec(TABLETTEN_EXEC "${CMAKE_INSTALL_PREFIX}/${TABLETTEN_BINDIR}/tabletten" ${ARGN})
+  set(program "${CMAKE_INSTALL_PREFIX}/${TABLETTEN_BINDIR}/tabletten")
+  desktop_entry_exec(TABLETTEN_EXEC "${program}" ${ARGN})
+  string(REPLACE "\\" "\\\\" TABLETTEN_TRY_EXEC "${program}")
   set(made "${TABLETTEN_ENTRY_DIR}/${name}")
   configure_file("${template}" "${made}" @ONLY)
   file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${destination}" TYPE FILE FILES "${made}")

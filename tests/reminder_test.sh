@@ -96,6 +96,9 @@ cat >"$work/choose-open.sh" <<'END'
 grep ',open\]$'
 END
 chmod +x "$work/choose-open.sh"
+# A notification that names the program's menu entry in its desktop-entry hint gets this category,
+# which dunst's history shows.
+menu_entry_category=vom-menueeintrag
 # markup: "full", dunst reads markup in a body and announces it (the capability body-markup);
 # "no", it shows a body as sent and announces nothing of it. Sets dunst to its process.
 start_dunst() { # markup
@@ -109,6 +112,9 @@ start_dunst() { # markup
     timeout = 0
 [urgency_critical]
     timeout = 0
+[from_the_menu_entry]
+    desktop_entry = org.example.Tabletten
+    set_category = $menu_entry_category
 END
   wait_until "the notification service's name is still taken" lacks_owner org.freedesktop.Notifications
   DBUS_SESSION_BUS_ADDRESS=$bus_address dunst -config "$work/dunstrc-$1" >/dev/null 2>&1 &
@@ -190,6 +196,10 @@ except ElementTree.ParseError as error:
     print(f"markup dunst cannot draw ({error}): {markup}")
 END
 shown_text() { DBUS_SESSION_BUS_ADDRESS=$bus_address dunstctl history | python3 "$work/shown_text.py"; }
+latest_category() {
+  DBUS_SESSION_BUS_ADDRESS=$bus_address dunstctl history |
+    python3 -c 'import json, sys; print(max(json.load(sys.stdin)["data"][0], key=lambda e: e["id"]["data"])["category"]["data"])'
+}
 mark() { # text: sent once everything wanted is on the bus; the monitor has logged all before it then
   dbus-send --bus="$bus_address" --type=signal /org/example/ReminderTest org.example.ReminderTest.Mark "string:$1"
   wait_until "the mark $1 did not reach the monitor" grep -q "string \"$1\"" "$monitor_log"
@@ -227,6 +237,7 @@ notified "four due, one run out, one without a dose, a name with markup, the few
 Pflaster: keine Einnahme gewählt
 Salbe &amp; &lt;Creme&gt;: noch 1 Tag, bis 15.12.2026
 Schmerzmittel: noch 5 Tage, bis 19.12.2026 / 2 / $icon_and_actions"
+check "the notification names the menu entry, as dunst read it" "$menu_entry_category" "$(latest_category)"
 notified "only what has run out" reminder_due.ini "2026-12-14 10:00:00" --erinnern=0 0 \
   "$due_summary / Eisen: aufgebraucht seit 12.12.2026
 Pflaster: keine Einnahme gewählt / 2 / $icon_and_actions"

@@ -22,6 +22,8 @@ namespace {
 
 // The icon's name in the icon theme, as the install puts it there.
 constexpr char const* kIconName = TABLETTEN_APP_ID;
+// The menu entry's file name without ".desktop", as the hint names it.
+constexpr char const* kDesktopEntry = TABLETTEN_APP_ID;
 constexpr char const* kDefaultAction = "default";
 constexpr char const* kOpenAction = "open";
 constexpr char const* kOpenLabel = "Öffnen";
@@ -231,6 +233,8 @@ std::optional<guint32> notify(GDBusConnection* bus, ReminderMessage const& messa
   g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(urgency));
   // Servers tell by the process which program, and so which window, a notification belongs to.
   g_variant_builder_add(&hints, "{sv}", "sender-pid", g_variant_new_int64(getpid()));
+  // And by the menu entry's id, which ties the notification to the launcher and the window's class.
+  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kDesktopEntry));
   std::string const body = capabilities.body_markup ? markup_body(message) : message.body;
   handles::GVariantPtr const reply =
       call_server(bus, "Notify",

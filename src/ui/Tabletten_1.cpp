@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "program/Autostart.h"
 #include "program/LoadFailure.h"
 #include "program/OpenedSupply.h"
 #include "program/SupplyFileLocation.h"
@@ -51,6 +52,15 @@ std::vector<std::string_view> dose_entries() {
   entries.reserve(supply::kDoses.size());
   for (supply::Dose const& dose : supply::kDoses) entries.push_back(dose.text);
   return entries;
+}
+
+// Asks whether the reminder should run at login, unless the user's own entry says so already.
+void offer_reminder_at_login(widgets::Form& form) {
+  if (program::reminder_at_login_chosen()) return;
+  std::string const error = ask(form, kReminderCaption, kReminderText, kReminderQuestion) == ReminderAnswer::Yes
+                                ? program::set_reminder_at_login(true)
+                                : program::decline_reminder_at_login();
+  if (!error.empty()) form.message_box(kErrorCaption, std::string(kReminderFailure) + error);
 }
 
 }  // namespace
@@ -289,6 +299,11 @@ bool TForm_Tabletten::save() {
     }
   }
   storage::SaveResult result = storage::SaveSupplyFile(supply_file_path_, today_text_, input, file_seen_);
+  // Only the save that makes the file in the data folder; a file that another window made there
+  // meanwhile was not made here.
+  bool const makes_first_file = !supply_folder_to_make_.empty() &&
+                                file_seen_.kind == storage::FileState::Kind::Missing &&
+                                result.status != storage::SaveStatus::Changed;
   if (result.status == storage::SaveStatus::Changed) {
     switch (ask_about_change(result.change)) {
       case ChangeAnswer::Overwrite:
@@ -314,6 +329,7 @@ bool TForm_Tabletten::save() {
   VorratAnpassen(saved.rows);
   Label_Altdatum.set_caption(saved.today_text);
   remember_shown_inputs();
+  if (makes_first_file) offer_reminder_at_login(Form);
   return true;
 }
 

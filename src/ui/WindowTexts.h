@@ -69,6 +69,18 @@ inline constexpr std::string_view kChangeChoicesExplained =
     "Neu einlesen: die Eingaben verwerfen und die Datei zeigen.\n"
     "Abbrechen: weiter bearbeiten.";
 
+// Asked once, after the first save into the user's data folder; either answer is kept, so the
+// question never comes again. Escape and closing the box decline.
+enum class ReminderAnswer { Yes, No };
+inline constexpr std::string_view kReminderCaption = "Erinnerung beim Anmelden";
+inline constexpr Question<ReminderAnswer, 2> kReminderQuestion{
+    {{{"Ja", ReminderAnswer::Yes}, {"Nein", ReminderAnswer::No}}},
+    ReminderAnswer::No,
+};
+inline constexpr std::string_view kReminderText =
+    "Soll Tabletten bei jedem Anmelden melden, welche Vorräte bald zu Ende gehen?";
+inline constexpr std::string_view kReminderFailure = "Die Erinnerung beim Anmelden lässt sich nicht einstellen:\n";
+
 // The text of the button that gives `answer`.
 template <typename Answer, std::size_t Count>
 constexpr std::string_view button_text(Question<Answer, Count> const& question, Answer answer) {

@@ -43,7 +43,8 @@ void WindowTest::SetUp() {
       [this](std::string_view caption, std::string_view text, std::vector<std::string_view> const& buttons) {
         questions.push_back({std::string(caption), std::string(text)});
         question_buttons.assign(buttons.begin(), buttons.end());
-        return chosen_button(buttons, answer);
+        return caption == ui::texts::kReminderCaption ? chosen_button(buttons, reminder_answer)
+                                                      : chosen_button(buttons, answer);
       });
   problems_before_ = testing_support::gtk_problem_count();
 }

@@ -49,9 +49,11 @@ std::string without_end(std::string folder);
 // window's own table gives for the answer.
 using enum ui::texts::UnsavedAnswer;
 using enum ui::texts::ChangeAnswer;
+using enum ui::texts::ReminderAnswer;
 struct Reply {
-  Reply(ui::texts::UnsavedAnswer answer) : button(button_text(ui::texts::kUnsavedQuestion, answer)) {}  // NOLINT
-  Reply(ui::texts::ChangeAnswer answer) : button(button_text(ui::texts::kChangeQuestion, answer)) {}    // NOLINT
+  Reply(ui::texts::UnsavedAnswer answer) : button(button_text(ui::texts::kUnsavedQuestion, answer)) {}    // NOLINT
+  Reply(ui::texts::ChangeAnswer answer) : button(button_text(ui::texts::kChangeQuestion, answer)) {}      // NOLINT
+  Reply(ui::texts::ReminderAnswer answer) : button(button_text(ui::texts::kReminderQuestion, answer)) {}  // NOLINT
   std::string_view button;
 };
 // The position of the button that gives `reply` among those a question offers; a question that
@@ -99,6 +101,9 @@ class WindowTest : public ::testing::Test {
   std::string data_home = home_box.path("daten/geteilt");
   testing_support::ScopedEnvironment data_home_variable{"XDG_DATA_HOME", data_home.c_str()};
   testing_support::ScopedEnvironment home_variable{"HOME", home_box.path("heim").c_str()};
+  // So are the user's autostart entry and the system's.
+  testing_support::ScopedEnvironment config_home_variable{"XDG_CONFIG_HOME", home_box.path("einstellungen").c_str()};
+  testing_support::ScopedEnvironment config_dirs_variable{"XDG_CONFIG_DIRS", home_box.path("system").c_str()};
   supply::DateTime today = date(2026, 12, 14) + 10.0 / 24.0;
   std::vector<Message> messages;
   // The question whether to overwrite a file changed since it was read, and the answer given.
@@ -106,6 +111,8 @@ class WindowTest : public ::testing::Test {
   std::vector<Message> questions;
   std::vector<std::string> question_buttons;
   Answer answer = Cancel;
+  // The answer to the question whether to remind at login, which is told by its caption.
+  ui::texts::ReminderAnswer reminder_answer = No;
 
  private:
   struct WindowDestroyer {
