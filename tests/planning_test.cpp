@@ -21,7 +21,8 @@ DateTime date(int y, unsigned m, unsigned d) {
   return to_date_time(std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d});
 }
 
-DateTime const today = date(2026, 12, 14);
+// The window opens at some time of the day; a day chosen for planning is midnight.
+DateTime const today = date(2026, 12, 14) + 10.0 / 24.0;
 
 TEST(LeadDays, a_whole_number_from_0_to_365_in_digits_is_a_lead_time) {
   struct Case {

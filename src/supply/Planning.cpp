@@ -26,12 +26,16 @@ RowPlan row_plan(RowFigures const& figures, std::int32_t lead_days, DateTime tod
 }
 
 Coverage coverage(std::int32_t stock, Dose const& dose, std::int32_t days_passed, DateTime run_out, DateTime until) {
-  if (calendar_day(run_out) >= calendar_day(until)) return {true, 0};
+  // Days are counted in calendar days: the run-out date carries the time of the opening, a chosen
+  // day is midnight.
+  DateTime const last_day = to_date_time(calendar_day(run_out));
+  DateTime const chosen_day = to_date_time(calendar_day(until));
+  if (last_day >= chosen_day) return {true, 0};
   if (dose.quarters_per_day == 0) return {false, 0};
   // The days the stock must last beyond what it lasts now; days of supply grow by one for every
   // 4 / quarters_per_day tablets, so this many tablets come close, and the arithmetic of the
   // days of supply, with its rounding, decides the last few.
-  std::int64_t const days_short = days_between(run_out, until);
+  std::int64_t const days_short = days_between(last_day, chosen_day);
   std::int64_t missing = std::max<std::int64_t>(0, days_short * dose.quarters_per_day / 4 - 1);
   auto const lasts = [&](std::int64_t added) {
     std::int64_t const total = std::int64_t{stock} + added;
