@@ -16,12 +16,14 @@
 #include "supply/InputCheck.h"
 #include "supply/Lamp.h"
 #include "supply/NewPack.h"
+#include "supply/Planning.h"
 #include "supply/RowFigures.h"
 #include "supply/StockSum.h"
 #include "supply/SupplyFileName.h"
 #include "ui/Icon.h"
 #include "ui/Lamps.h"
 #include "ui/PackBox.h"
+#include "ui/PlanBox.h"
 #include "ui/Question.h"
 #include "ui/WindowLayout.h"
 #include "ui/WindowTexts.h"
@@ -112,7 +114,9 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
       Shape11(Form, "Shape11", place::kShape11, clGreen),
       Label_Speichermitteilung(Form, "Label_Speichermitteilung", place::kLabel_Speichermitteilung, place::kText,
                                supply::save_advice(0)),
+      Button_Planen(Form, "Button_Planen", place::kButton_Planen, place::kText, kPlan),
       environment_(std::move(environment)) {
+  lead_texts_.fill(supply::lead_text(supply::kDefaultLeadDays));
   // A self-sizing text may come out wider than its table width with the fonts at hand; the text
   // after it moves right by as much, so the gap the tables leave stays. The advice keeps one
   // place after the longer mode hint, so it stays put when the mode changes.
@@ -156,7 +160,7 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
   for (int n = 1; n <= place::kRowsBeforeOk; ++n) add_row_stops(n);
   tab_order.push_back(&Button_Ende);
   for (int n = place::kRowsBeforeOk + 1; n <= kRows; ++n) add_row_stops(n);
-  tab_order.insert(tab_order.end(), {&Panel_HochRunter, &Button_runter, &Panel_Speichern});
+  tab_order.insert(tab_order.end(), {&Panel_HochRunter, &Button_runter, &Panel_Speichern, &Button_Planen});
   Form.set_tab_order(tab_order);
 
   Form.set_description(std::string(program::kComment) + ", Version " + std::string(program::kProductVersion));
@@ -170,6 +174,9 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
   Button_Bearbeiten.on_click([this] { Button_BearbeitenClick(); });
   Button_hoch.on_click([this] { Button_hochClick(); });
   Button_runter.on_click([this] { Button_runterClick(); });
+  Button_Planen.set_accessible_name(kPlanName);
+  Button_Planen.set_tooltip(kPlanTip);
+  Button_Planen.on_click([this] { Button_PlanenClick(); });
   // Until a reading succeeds, anything typed into the empty rows is unsaved.
   remember_shown_inputs();
 }
@@ -201,6 +208,7 @@ void TForm_Tabletten::FormActivate() {
       remember_shown_inputs();
       Button_Bearbeiten.set_focus();
       warn_about_saved_date(loaded);
+      warn_about_lead_times(opened);
       break;
     case storage::FileState::Kind::Missing:
       Form.message_box(kErrorCaption, program::load_failure_text(loaded, {}, program::FailureReader::Window));
@@ -220,6 +228,13 @@ void TForm_Tabletten::warn_about_saved_date(storage::LoadResult const& loaded) {
   Form.message_box(kErrorCaption, supply::saved_date_warning(saved_date_fault_, saved_values_.LetztesDatum()));
 }
 
+void TForm_Tabletten::warn_about_lead_times(program::OpenedSupply const& opened) {
+  std::string const warning = program::unusable_lead_time_warning(opened);
+  if (warning.empty() || lead_warning_given_for_ == opened.loaded.snapshot) return;
+  lead_warning_given_for_ = opened.loaded.snapshot;
+  Form.message_box(kErrorCaption, warning);
+}
+
 void TForm_Tabletten::fill_rows_from_saved_values() {
   // The figures follow once the rows are filled; VorratAnpassen gives them.
   writing_rows_ = true;
@@ -229,6 +244,7 @@ void TForm_Tabletten::fill_rows_from_saved_values() {
     std::string const& dose = saved_values_.at(n, Field::Einnahme);
     shown.ListBox_M.select(dose.empty() ? 0 : supply::DoseIndex(dose));
     shown.Edit_Vorrat.set_text(saved_values_.at(n, Field::Vorrat));
+    lead_texts_.at(static_cast<std::size_t>(n - 1)) = saved_values_.at(n, Field::Vorlauf);
     // Figures belong only to the rows the file names; VorratAnpassen gives those.
     shown.Label_Tage.set_caption(kNoFigure);
     shown.Label_Datum.set_caption(kNoFigure);
@@ -290,6 +306,7 @@ bool TForm_Tabletten::save() {
     input.at(n, Field::Medikament) = std::move(entered.name);
     input.at(n, Field::Einnahme) = std::move(entered.dose);
     input.at(n, Field::Vorrat) = std::move(entered.stock);
+    input.at(n, Field::Vorlauf) = std::move(entered.lead);
   }
   // The user's data folder is made by the first save into it, so reading leaves no trace.
   if (!supply_folder_to_make_.empty()) {
@@ -322,6 +339,13 @@ bool TForm_Tabletten::save() {
   }
 
   file_seen_ = result.written;
+  // A row without a name is not in the file, and neither is its lead time.
+  for (int n = 1; n <= kRows; ++n) {
+    if (input.at(n, Field::Medikament).empty()) {
+      input.at(n, Field::Vorlauf).clear();
+      lead_texts_.at(static_cast<std::size_t>(n - 1)) = supply::lead_text(supply::kDefaultLeadDays);
+    }
+  }
   leave_edit_mode();
   program::OpenedSupply saved = program::saved_supply(std::move(input), today_, saved_date_, saved_date_fault_);
   saved_values_ = std::move(saved.values);
@@ -462,7 +486,7 @@ bool TForm_Tabletten::Fehlerkontrolle() {
   for (int n = 1; n <= kRows; ++n) entered.push_back(read_inputs(n));
   std::vector<supply::RowInput> inputs;
   inputs.reserve(entered.size());
-  for (RowInputs const& texts : entered) inputs.push_back({texts.name, texts.dose, texts.stock});
+  for (RowInputs const& texts : entered) inputs.push_back({texts.name, texts.dose, texts.stock, texts.lead});
   supply::InputCheck const result = supply::check_input(inputs);
   if (!result.passed) {
     Form.message_box(kErrorCaption, result.report);
@@ -483,7 +507,8 @@ void TForm_Tabletten::point_at(int n, supply::RowPart part) {
       shown.Edit_Vorrat.set_focus();
       shown.Edit_Vorrat.select_all();
       break;
-    case supply::RowPart::LeadTime: shown.Edit_M.set_focus(); break;
+    // A lead time is entered in the planning dialog, which its button opens.
+    case supply::RowPart::LeadTime: Button_Planen.set_focus(); break;
   }
 }
 
@@ -530,6 +555,35 @@ void TForm_Tabletten::MarkRow(int n) {
   }
 }
 
+// The dialog plans with what the rows show, unsaved input included; a lead time changed there
+// is input like any other, saved by Speichern.
+void TForm_Tabletten::Button_PlanenClick() {
+  PlanRequest request;
+  request.today = today_;
+  request.saved_date = Label_Altdatum.caption();
+  for (int n = 1; n <= kRows; ++n) {
+    RowInputs const input = read_inputs(n);
+    if (input.name.empty()) continue;
+    RowFiguresShown const& figures = figures_shown_.at(static_cast<std::size_t>(n - 1));
+    bool const as_opened = input == figures.basis;
+    supply::RowFigures const shown =
+        as_opened ? figures.basis_figures : supply::input_figures(input.name, input.dose, input.stock, today_);
+    std::string const dose(supply::kDoses[static_cast<std::size_t>(supply::DoseIndex(input.dose))].text);
+    request.rows.push_back({n, input.name, dose, shown, as_opened ? days_passed_ : 0, input.lead});
+  }
+  request.reminder_at_login = program::reminder_at_login();
+  request.set_reminder_at_login = [](bool on) { return program::set_reminder_at_login(on); };
+  std::vector<std::string> const leads = show_plan(Form, request);
+  bool changed = false;
+  for (std::size_t i = 0; i < leads.size() && i < request.rows.size(); ++i) {
+    std::string& lead = lead_texts_.at(static_cast<std::size_t>(request.rows[i].n - 1));
+    if (lead == leads[i]) continue;
+    lead = leads[i];
+    changed = true;
+  }
+  if (changed && !edit_mode_) Button_Bearbeiten.click();
+}
+
 void TForm_Tabletten::Button_hochClick() { move_marked_row(-1); }
 
 void TForm_Tabletten::Button_runterClick() { move_marked_row(+1); }
@@ -547,7 +601,8 @@ void TForm_Tabletten::move_marked_row(int step) {
 
 TForm_Tabletten::RowInputs TForm_Tabletten::read_inputs(int n) {
   MedicationRow& shown = row(n);
-  return {shown.Edit_M.text(), shown.ListBox_M.selected_text(), shown.Edit_Vorrat.text()};
+  return {shown.Edit_M.text(), shown.ListBox_M.selected_text(), shown.Edit_Vorrat.text(),
+          lead_texts_.at(static_cast<std::size_t>(n - 1))};
 }
 
 TForm_Tabletten::RowValues TForm_Tabletten::read_row(int n) {
@@ -562,6 +617,7 @@ void TForm_Tabletten::write_row(int n, RowValues const& values) {
   shown.Edit_M.set_text(values.inputs.name);
   shown.ListBox_M.select(supply::DoseIndex(values.inputs.dose));
   shown.Edit_Vorrat.set_text(values.inputs.stock);
+  lead_texts_.at(static_cast<std::size_t>(n - 1)) = values.inputs.lead;
   writing_rows_ = false;
   shown.Label_Tage.set_caption(values.days);
   shown.Label_Datum.set_caption(values.date);

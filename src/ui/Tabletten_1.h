@@ -74,6 +74,7 @@ class TForm_Tabletten {
   void Edit_VorratPackungClick(int n);   // "Packung hinzufügen …" in Edit_Vorrat<n>'s context menu
   void Button_hochClick();
   void Button_runterClick();
+  void Button_PlanenClick();
 
   // Shows the evaluation of the saved date: days passed, the save lamp and its advice.
   void Auswertung(supply::Evaluation const& evaluation);
@@ -104,6 +105,7 @@ class TForm_Tabletten {
   widgets::Button Button_Bearbeiten;
   widgets::Shape Shape11;
   widgets::Label Label_Speichermitteilung;
+  widgets::Button Button_Planen;
 
   // The date and time taken at the last opening, and its date as "dd.mm.yyyy": a save writes it.
   supply::DateTime Today() const { return today_; }
@@ -121,10 +123,10 @@ class TForm_Tabletten {
   int CurrentRow() const { return current_row_; }
 
  private:
-  // What a user enters in a row: the name, the selected dose text (empty when none is
-  // selected) and the stock.
+  // What a user enters for a row: the name, the selected dose text (empty when none is
+  // selected) and the stock in the row, the lead time in the planning dialog.
   struct RowInputs {
-    std::string name, dose, stock;
+    std::string name, dose, stock, lead;
     bool operator==(RowInputs const&) const = default;
   };
   // The figures a row shows, and the input the last opening or save gave figures for: while the
@@ -158,6 +160,7 @@ class TForm_Tabletten {
   void show_row_figures(int n, supply::RowFigures const& figures);
   void show_no_supply_file();
   void warn_about_saved_date(storage::LoadResult const& loaded);
+  void warn_about_lead_times(program::OpenedSupply const& opened);
   // Whether the input was written.
   bool save();
   void report_save_failure(std::string const& error);
@@ -195,6 +198,10 @@ class TForm_Tabletten {
   supply::SavedDateFault saved_date_fault_ = supply::SavedDateFault::None;
   // The file content whose saved date was last warned about, so one file warns once.
   std::optional<storage::FileSnapshot> date_warning_given_for_;
+  // The same for its lead times.
+  std::optional<storage::FileSnapshot> lead_warning_given_for_;
+  // Each row's lead time as last read, saved or entered in the planning dialog.
+  std::array<std::string, kRows> lead_texts_;
 };
 
 }  // namespace ui

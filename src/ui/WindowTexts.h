@@ -31,6 +31,11 @@ inline constexpr std::string_view kDownDescription =
 inline constexpr std::string_view kStockTip = "Neue Packung: „+50“ anhängen oder Rechtsklick → Packung hinzufügen";
 inline constexpr std::string_view kPackItem = "_Packung hinzufügen …";
 
+// Planning ahead: lead times, order-by dates, "Reicht es bis …?", the reminder and printing.
+inline constexpr std::string_view kPlan = "_Planen …";
+inline constexpr std::string_view kPlanName = "Planen";
+inline constexpr std::string_view kPlanTip = "Vorlaufzeiten, Bestelldaten, „Reicht es bis …?“, Erinnerung und Drucken";
+
 // A button of a question and the answer it gives.
 template <typename Answer>
 struct Choice {

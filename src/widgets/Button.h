@@ -9,7 +9,8 @@
 
 namespace widgets {
 
-// A push button. `Stacking::Above` gives it a window of its own, so it is drawn above panels
+// A push button. An underscore in its caption marks the letter that, with Alt, presses it; the
+// caption shown and read is without it. `Stacking::Above` gives it a window of its own, so it is drawn above panels
 // created before it that it overlaps.
 class Button final : public Control {
  public:
@@ -19,7 +20,7 @@ class Button final : public Control {
          Stacking stacking = Stacking::Normal);
 
   void set_caption(std::string_view caption);
-  std::string caption() const;
+  std::string caption() const;  // without the mnemonic's underscore
   void on_click(std::function<void()> handler) { click_handler_ = std::move(handler); }
   // Presses the button in code: the click handler runs before this returns.
   void click();

@@ -96,6 +96,7 @@ class Form final : public Container {
   gint run_modal(WindowPtr dialog);
   // A box of its own file, run as the window's other boxes are.
   friend class AmountBox;
+  friend class Dialog;
 
   // Moves the window where it fits the work area, with the frame as far as it is known.
   void place();

@@ -1,0 +1,516 @@
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "handles/GLibPtr.h"
+#include "program/Autostart.h"
+#include "program/OpenedSupply.h"
+#include "program/Plan.h"
+#include "supply/RowFigures.h"
+#include "ui/PlanBox.h"
+#include "ui/WindowLayout.h"
+#include "widgets/PrintJob.h"
+#include "window/UserActions.h"
+#include "window/WindowFixture.h"
+
+namespace window_testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace place = ui::layout;
+
+// The planning dialog that "Planen …" opens, and what it changes in the window.
+class PlanningTest : public WindowTest {
+ protected:
+  // The reminder's entries lie in the sandbox: the user's, and a system-wide folder without any.
+  std::string config_home = home_box.path("konfig");
+  testing_support::ScopedEnvironment config_home_variable{"XDG_CONFIG_HOME", config_home.c_str()};
+  std::string system_config = home_box.path("system");
+  testing_support::ScopedEnvironment config_dirs_variable{"XDG_CONFIG_DIRS", system_config.c_str()};
+  std::string user_entry = config_home + "/autostart/" + std::string(program::kAutostartEntryName);
+
+  void TearDown() override {
+    widgets::set_print_export({});
+    WindowTest::TearDown();
+  }
+
+  // The plan the terminal and the window's figures come from, for the supply file as written.
+  std::vector<program::PlanLine> expected_lines(supply::DateTime until) {
+    program::OpenedSupply const opened = program::open_supply(box.path("Tabletten.ini"), today);
+    std::vector<program::PlannedRow> const rows = program::planned_rows(opened);
+    return program::plan_lines(rows, today, until);
+  }
+};
+
+GtkWidget* shown_plan_box() {
+  GtkWidget* dialog = nullptr;
+  handles::GListPtr const windows(gtk_window_list_toplevels());
+  for (GList* item = windows.get(); item != nullptr; item = item->next) {
+    auto* window = GTK_WIDGET(item->data);
+    if (std::string_view(gtk_widget_get_name(window)) == "PlanBox" && gtk_widget_get_mapped(window)) dialog = window;
+  }
+  return dialog;
+}
+
+// What a test does in the dialog once it is on the screen with the focus in it.
+using InPlanBox = std::function<void(GtkWidget* dialog)>;
+
+// Opens the dialog as `open_it` does (a click, a key), runs `in_box` inside the dialog's modal
+// loop, then ends the dialog with Escape; tells whether all of that happened.
+bool use_plan_box(std::function<void()> const& open_it, InPlanBox in_box) {
+  struct Run {
+    InPlanBox in_box;
+    bool done = false;
+    bool escaped = false;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + 15s;
+  } run{std::move(in_box)};
+  guint const source = g_timeout_add(
+      20,
+      [](gpointer data) -> gboolean {
+        auto& r = *static_cast<Run*>(data);
+        GtkWidget* dialog = shown_plan_box();
+        if (dialog == nullptr) return G_SOURCE_CONTINUE;
+        if (std::chrono::steady_clock::now() > r.deadline) {
+          gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+          return G_SOURCE_CONTINUE;
+        }
+        if (!gtk_window_is_active(GTK_WINDOW(dialog)) || gtk_window_get_focus(GTK_WINDOW(dialog)) == nullptr) {
+          return G_SOURCE_CONTINUE;
+        }
+        if (r.in_box) r.in_box(dialog);
+        r.done = true;
+        press_key(dialog, GDK_Escape);
+        r.escaped = true;
+        return G_SOURCE_REMOVE;
+      },
+      &run);
+  open_it();
+  // A click opens the dialog at once; a mnemonic presses the button visibly first, and clicks later.
+  if (!pump_until([&run] { return run.escaped; }, 15s)) g_source_remove(source);
+  bool const closed = shown_plan_box() == nullptr;
+  return run.done && closed;
+}
+
+bool use_plan_box(ui::TForm_Tabletten& w, InPlanBox in_box) {
+  return use_plan_box([&w] { w.Button_Planen.click(); }, std::move(in_box));
+}
+
+std::string cell(GtkWidget* dialog, int row, int column) {
+  GtkWidget* label = find_widget(dialog, "PlanBox_table_" + std::to_string(row) + "_" + std::to_string(column));
+  return label != nullptr ? gtk_label_get_text(GTK_LABEL(label)) : "<none>";
+}
+
+std::string field_text(GtkWidget* dialog, std::string const& name) {
+  GtkWidget* field = find_widget(dialog, name);
+  return field != nullptr ? gtk_entry_get_text(GTK_ENTRY(field)) : "<none>";
+}
+
+// Types `text` in place of a field's text, as a user selecting it all and typing does.
+void type_into(GtkWidget* dialog, std::string const& name, std::string const& text) {
+  GtkWidget* field = find_widget(dialog, name);
+  ASSERT_NE(field, nullptr) << name;
+  gtk_widget_grab_focus(field);
+  gtk_editable_delete_text(GTK_EDITABLE(field), 0, -1);
+  gint position = 0;
+  gtk_editable_insert_text(GTK_EDITABLE(field), text.c_str(), -1, &position);
+}
+
+// One row of the dialog's table as the plan gives it: the row without a dose says so, a stock
+// that is no number shows no date as the window does, and only planned rows answer the chosen day.
+struct TableRow {
+  std::string name, dose, stock, run_out, lead, order_by, lasts, missing;
+  bool operator==(TableRow const&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, TableRow const& row) {
+  return out << row.name << " | " << row.dose << " | " << row.stock << " | " << row.run_out << " | " << row.lead
+             << " | " << row.order_by << " | " << row.lasts << " | " << row.missing;
+}
+
+TableRow table_row(GtkWidget* dialog, int r) {
+  return {cell(dialog, r, 0),
+          cell(dialog, r, 1),
+          cell(dialog, r, 2),
+          cell(dialog, r, 3),
+          field_text(dialog, "PlanBox_Vorlauf" + std::to_string(r)),
+          cell(dialog, r, 5),
+          cell(dialog, r, 6),
+          cell(dialog, r, 7)};
+}
+
+TableRow expected_row(program::PlanLine const& line, bool dose_chosen) {
+  if (!line.planned) {
+    return {line.name, line.dose, line.stock, std::string(dose_chosen ? supply::kNoFigure : program::kNoPlan),
+            line.lead, "",        "",         ""};
+  }
+  return {line.name,
+          line.dose,
+          line.stock,
+          line.run_out,
+          line.lead,
+          line.order_by,
+          std::string(line.covered ? ui::plan_texts::kLasts : ui::plan_texts::kShort),
+          std::to_string(line.missing_tablets)};
+}
+
+// The rows of planning.ini on 14.12.2026 in file order; row 6 has a dose but no stock that is a
+// number, row 7 a stock but no dose.
+constexpr std::array<bool, 7> kDoseChosen = {true, true, true, true, true, true, false};
+
+TEST_F(PlanningTest, the_dialog_shows_the_plan_of_every_named_row_for_the_day_chosen) {
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open();
+  struct Case {
+    char const* how;
+    std::function<void(GtkWidget*)> choose;  // empty: the day the dialog starts with
+    std::string shown;                       // the date field's text
+  };
+  std::string const four_weeks = supply::format_date(supply::add_days(today, program::kDefaultPlanDays));
+  EXPECT_EQ(four_weeks, "11.01.2027");
+  std::vector<Case> const cases = {
+      {"default", {}, four_weeks},
+      {"typed", [](GtkWidget* dialog) { type_into(dialog, "PlanBox_until_text", "8.1.2027"); }, "8.1.2027"},
+      {"calendar",
+       [](GtkWidget* dialog) {
+         GtkCalendar* calendar = GTK_CALENDAR(find_widget(dialog, "PlanBox_until_calendar"));
+         gtk_calendar_select_month(calendar, 1, 2027);  // February
+         gtk_calendar_select_day(calendar, 20);
+       },
+       "20.02.2027"},
+      {"the boundary of row 1", [](GtkWidget* dialog) { type_into(dialog, "PlanBox_until_text", "12.01.2027"); },
+       "12.01.2027"},
+      {"a day before today", [](GtkWidget* dialog) { type_into(dialog, "PlanBox_until_text", "01.12.2026"); },
+       "01.12.2026"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::vector<program::PlanLine> const lines = expected_lines(*supply::parse_date(c.shown));
+    ASSERT_EQ(lines.size(), kDoseChosen.size());
+    EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+      if (c.choose) c.choose(dialog);
+      EXPECT_EQ(field_text(dialog, "PlanBox_until_text"), c.shown);
+      EXPECT_EQ(cell(dialog, static_cast<int>(lines.size()) + 1, 0), "<none>") << "only named rows";
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(table_row(dialog, static_cast<int>(i) + 1), expected_row(lines[i], kDoseChosen[i]))
+            << "row " << i + 1;
+      }
+    }));
+  }
+  // The fixture tells the rows apart: in four weeks some last, and every one that does not lacks tablets.
+  std::vector<program::PlanLine> const plan = expected_lines(*supply::parse_date(four_weeks));
+  EXPECT_TRUE(std::any_of(plan.begin(), plan.end(), [](auto const& l) { return l.covered; }));
+  for (program::PlanLine const& line : plan) {
+    if (line.planned && !line.covered) {
+      EXPECT_GT(line.missing_tablets, 0) << line.name;
+    }
+  }
+  EXPECT_TRUE(messages.empty());
+  expect_viewing(w);
+}
+
+TEST_F(PlanningTest, a_typed_text_that_is_no_day_is_told_in_the_dialog_and_answers_nothing) {
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open();
+  for (std::string const typed : {"31.02.2027", "morgen", ""}) {
+    SCOPED_TRACE(typed);
+    EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+      GtkWidget* note = find_widget(dialog, "PlanBox_until_note");
+      ASSERT_NE(note, nullptr);
+      EXPECT_FALSE(gtk_widget_get_visible(note));
+      type_into(dialog, "PlanBox_until_text", typed);
+      EXPECT_TRUE(gtk_widget_get_visible(note));
+      EXPECT_NE(std::string(gtk_label_get_text(GTK_LABEL(note))).find("„" + typed + "“"), std::string::npos);
+      EXPECT_EQ(cell(dialog, 1, 6), "");
+      EXPECT_EQ(cell(dialog, 1, 7), "");
+      EXPECT_EQ(cell(dialog, 1, 3), expected_lines(today)[0].run_out) << "the rest of the plan stays";
+      type_into(dialog, "PlanBox_until_text", "08.01.2027");
+      EXPECT_FALSE(gtk_widget_get_visible(note));
+      EXPECT_EQ(cell(dialog, 1, 7), std::to_string(expected_lines(date(2027, 1, 8))[0].missing_tablets));
+    }));
+  }
+  EXPECT_TRUE(messages.empty()) << "told in the dialog, without a box";
+}
+
+// A lead time changed in the dialog is input: the window edits, the order-by date follows at
+// once, Speichern writes it, it moves with its row, and OK asks before it is lost.
+TEST_F(PlanningTest, a_changed_lead_time_is_input_that_is_saved_moves_with_its_row_and_is_asked_about) {
+  write_supply_file(fixture("filled.ini"));  // a file without lead times, whose input passes the check
+  auto& w = open();
+  EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+    type_into(dialog, "PlanBox_Vorlauf1", "10");
+    std::vector<program::PlannedRow> rows =
+        program::planned_rows(program::open_supply(box.path("Tabletten.ini"), today));
+    rows[0].lead = "10";
+    EXPECT_EQ(cell(dialog, 1, 5), program::plan_lines(rows, today, today)[0].order_by);
+    EXPECT_NE(cell(dialog, 1, 5), expected_lines(today)[0].order_by);
+  }));
+  expect_editing(w);
+  EXPECT_EQ(supply_file(), fixture("filled.ini")) << "nothing saved yet";
+
+  // OK asks; "Abbrechen" keeps the window and the input.
+  std::vector<std::string> asked;
+  widgets::set_question_box_recorder(
+      [&](std::string_view /*caption*/, std::string_view text, std::vector<std::string_view> const& buttons) {
+        asked.emplace_back(text);
+        return chosen_button(buttons, KeepEditing);
+      });
+  EXPECT_FALSE(ends_the_loop(w, Ending::Ok));
+  EXPECT_EQ(asked, std::vector<std::string>{"Die Änderungen sind noch nicht gespeichert."});
+
+  // Row 1 moves down: its lead time goes with it, and Vitamin D's comes up.
+  w.row(1).Edit_M.set_focus();
+  w.Button_runterClick();
+  ASSERT_EQ(w.row(2).Edit_M.text(), "Blutdruck 5 mg");
+  w.Button_Bearbeiten.click();  // Speichern
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  expect_viewing(w);
+  std::string const saved = supply_file();
+  EXPECT_NE(saved.find("Medikament2=Blutdruck 5 mg\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Vorlauf2=10\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Vorlauf1=7\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Vorlauf3=7\n"), std::string::npos) << "every named row is written with its lead time";
+
+  // Saved, the window ends without asking, and the dialog reads the lead time where it went.
+  EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+    EXPECT_EQ(field_text(dialog, "PlanBox_Vorlauf2"), "10");
+    EXPECT_EQ(field_text(dialog, "PlanBox_Vorlauf1"), "7");
+  }));
+  asked.clear();
+  EXPECT_TRUE(ends_the_loop(w, Ending::Ok));
+  EXPECT_TRUE(asked.empty());
+}
+
+// Closing the dialog without a change leaves the window viewing; a text that is no lead time
+// stays as typed, and the input check refuses it at Speichern.
+TEST_F(PlanningTest, an_unchanged_dialog_leaves_the_window_viewing_and_a_bad_lead_time_is_refused_by_the_check) {
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open();
+  EXPECT_TRUE(use_plan_box(w, [](GtkWidget* dialog) { EXPECT_EQ(field_text(dialog, "PlanBox_Vorlauf1"), "3"); }));
+  expect_viewing(w);
+  EXPECT_TRUE(use_plan_box(w, [](GtkWidget* dialog) {
+    type_into(dialog, "PlanBox_Vorlauf2", "400");
+    // Leaving the field lets GTK read it: the text stays as typed.
+    gtk_widget_grab_focus(find_widget(dialog, "PlanBox_until_text"));
+    EXPECT_EQ(field_text(dialog, "PlanBox_Vorlauf2"), "400");
+    EXPECT_EQ(cell(dialog, 2, 5), supply::kNoFigure);
+  }));
+  expect_editing(w);
+  w.Button_Bearbeiten.click();
+  expect_editing(w);
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].caption, "Fehler");
+  EXPECT_NE(messages[0].text.find("Vitamin D"), std::string::npos) << messages[0];
+  EXPECT_EQ(supply_file(), fixture("planning.ini"));
+  EXPECT_TRUE(w.Button_Planen.has_focus()) << "the check points at where the lead time is entered";
+}
+
+TEST_F(PlanningTest, the_check_box_writes_and_removes_the_autostart_entry_and_tells_a_failure) {
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open();
+  auto const check_box = [](GtkWidget* dialog) { return GTK_TOGGLE_BUTTON(find_widget(dialog, "PlanBox_reminder")); };
+  EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+    ASSERT_NE(check_box(dialog), nullptr);
+    EXPECT_FALSE(gtk_toggle_button_get_active(check_box(dialog)));
+    gtk_button_clicked(GTK_BUTTON(check_box(dialog)));
+    EXPECT_TRUE(gtk_toggle_button_get_active(check_box(dialog)));
+  }));
+  std::string const entry = read_file(user_entry);
+  EXPECT_NE(entry.find("--erinnern"), std::string::npos) << entry;
+  EXPECT_TRUE(program::reminder_at_login());
+
+  EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+    EXPECT_TRUE(gtk_toggle_button_get_active(check_box(dialog))) << "the box shows the entry's state";
+    gtk_button_clicked(GTK_BUTTON(check_box(dialog)));
+  }));
+  EXPECT_EQ(read_file(user_entry), "<missing>");
+  EXPECT_FALSE(program::reminder_at_login());
+  EXPECT_TRUE(messages.empty());
+
+  // A file where the entry's folder belongs: the switch fails, the box says why and goes back.
+  ASSERT_EQ(::rmdir((config_home + "/autostart").c_str()), 0);
+  home_box.write("konfig/autostart", "kein Ordner");
+  EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+    gtk_button_clicked(GTK_BUTTON(check_box(dialog)));
+    EXPECT_FALSE(gtk_toggle_button_get_active(check_box(dialog)));
+  }));
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].caption, "Fehler");
+  EXPECT_FALSE(messages[0].text.empty());
+  expect_viewing(w);
+}
+
+std::string pdf_text(std::string const& pdf) {
+  std::string const command = "pdftotext -layout '" + pdf + "' -";
+  std::string text;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "<pdftotext did not start>";
+  std::array<char, 4096> buffer{};
+  for (std::size_t got = 0; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+    text.append(buffer.data(), got);
+  if (::pclose(pipe) != 0) return "<pdftotext failed>";
+  return text;
+}
+
+// Whether `words` come in this order on one line of `text`.
+bool on_one_line_in_order(std::string const& text, std::vector<std::string> const& words) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t at = 0;
+    bool all = true;
+    for (std::string const& word : words) {
+      at = line.find(word, at);
+      if (at == std::string::npos) {
+        all = false;
+        break;
+      }
+      at += word.size();
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+TEST_F(PlanningTest, drucken_prints_one_page_with_the_dates_every_medication_and_the_missing_tablets) {
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open();
+  std::string const pdf = box.path("plan.pdf");
+  widgets::set_print_export(pdf);
+  EXPECT_TRUE(use_plan_box(w, [](GtkWidget* dialog) {
+    type_into(dialog, "PlanBox_until_text", "08.01.2027");
+    GtkWidget* print = find_widget(dialog, "PlanBox_print");
+    ASSERT_NE(print, nullptr);
+    gtk_button_clicked(GTK_BUTTON(print));
+  }));
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  std::string const text = pdf_text(pdf);
+  SCOPED_TRACE(text);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << "one page";
+  EXPECT_NE(text.find("Heute: 14.12.2026"), std::string::npos);
+  EXPECT_NE(text.find("Gespeichert am: 01.12.2026"), std::string::npos);
+  EXPECT_NE(text.find("fehlen bis 08.01.2027"), std::string::npos);
+  std::vector<program::PlanLine> const lines = expected_lines(date(2027, 1, 8));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    program::PlanLine const& line = lines[i];
+    SCOPED_TRACE(line.name);
+    std::vector<std::string> words = {line.name, line.dose, line.stock};
+    if (line.planned) {
+      words.insert(words.end(), {line.run_out, line.lead, line.order_by, std::to_string(line.missing_tablets)});
+    } else {
+      words.insert(words.end(), {std::string(kDoseChosen[i] ? supply::kNoFigure : program::kNoPlan), line.lead});
+    }
+    EXPECT_TRUE(on_one_line_in_order(text, words));
+  }
+}
+
+// The button sits in the free part of the bottom line on OK's line, leaves room for one more of
+// its size before OK, and moves nothing: every other control lies where it lies without it.
+TEST_F(PlanningTest, planen_sits_between_the_arrows_and_ok_and_moves_nothing) {
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open();
+  GtkWidget* window = GTK_WIDGET(w.Form.window());
+  GtkWidget* client = gtk_bin_get_child(GTK_BIN(window));
+  GtkWidget* planen = w.Button_Planen.widget();
+  auto const boxes = [&] {
+    std::map<std::string, Box> seen;
+    std::function<void(GtkWidget*)> visit = [&](GtkWidget* widget) {
+      std::string const name = gtk_widget_get_name(widget);
+      if (widget != planen && gtk_widget_get_visible(widget) && !name.empty() && !name.starts_with("Gtk")) {
+        seen[name] = box_in_window(widget, window);
+      }
+      if (GTK_IS_CONTAINER(widget)) {
+        handles::GListPtr const children(gtk_container_get_children(GTK_CONTAINER(widget)));
+        for (GList* child = children.get(); child != nullptr; child = child->next) visit(GTK_WIDGET(child->data));
+      }
+    };
+    visit(client);
+    return seen;
+  };
+  std::map<std::string, Box> const with_button = boxes();
+  EXPECT_GT(with_button.size(), 60U);
+
+  Box const button = box_in_window(planen, window);
+  Box const ok = box_in_window(w.Button_Ende.widget(), window);
+  Box const arrows = box_in_window(w.Panel_HochRunter.widget(), window);
+  EXPECT_EQ(button, (Box{place::kButton_Planen.left, place::kButton_Planen.top, place::kButton_Planen.width,
+                         place::kButton_Planen.height}));
+  EXPECT_EQ(button.top, ok.top);
+  EXPECT_EQ(button.height, ok.height);
+  EXPECT_EQ(button.width, ok.width);
+  EXPECT_GT(button.left, arrows.left + arrows.width);
+  EXPECT_LE(button.left + 2 * button.width + 2 * (button.left - arrows.left - arrows.width), ok.left)
+      << "room for one more button of the same size";
+  for (auto const& [name, other] : with_button) {
+    if (gtk_widget_get_parent(find_widget(client, name)) != client) continue;
+    bool const apart = other.left + other.width <= button.left || button.left + button.width <= other.left ||
+                       other.top + other.height <= button.top || button.top + button.height <= other.top;
+    EXPECT_TRUE(apart) << name << " overlaps Planen";
+  }
+  GtkAllocation area;
+  gtk_widget_get_allocation(client, &area);
+  EXPECT_EQ(area.width, 737);
+  EXPECT_EQ(area.height, 507);
+
+  gtk_widget_hide(planen);
+  gtk_widget_queue_resize(client);
+  ASSERT_TRUE(pump_until([&] { return !gtk_widget_get_mapped(planen); }));
+  EXPECT_TRUE(testing_support::run_until_at_rest());
+  EXPECT_EQ(boxes(), with_button);
+  gtk_widget_get_allocation(client, &area);
+  EXPECT_EQ(area.width, 737);
+  EXPECT_EQ(area.height, 507);
+  gtk_widget_show(planen);
+}
+
+TEST_F(PlanningTest, planen_comes_last_in_the_tab_order_and_alt_p_opens_the_dialog_named_for_a_reader) {
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open();
+  GtkWidget* window = GTK_WIDGET(w.Form.window());
+  w.Button_Bearbeiten.set_focus();
+  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
+  EXPECT_TRUE(w.Button_Planen.has_focus());
+  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
+  EXPECT_FALSE(w.Button_Planen.has_focus());
+  EXPECT_TRUE(w.row(1).Edit_M.has_focus()) << "after the last, the first";
+
+  AtkObject* reader = gtk_widget_get_accessible(w.Button_Planen.widget());
+  EXPECT_STREQ(atk_object_get_name(reader), "Planen");
+  handles::GFreePtr<gchar> const tip(gtk_widget_get_tooltip_text(w.Button_Planen.widget()));
+  ASSERT_NE(tip, nullptr);
+  EXPECT_NE(std::string(tip.get()).find("Reicht es bis"), std::string::npos);
+  EXPECT_EQ(w.Button_Planen.caption(), "Planen …");
+
+  // At the keyboard alone: Alt+P opens it, Tab reaches every control in it, Escape ends it.
+  w.Button_Bearbeiten.set_focus();
+  EXPECT_TRUE(use_plan_box([window] { press_key(window, GDK_p, GDK_MOD1_MASK); },
+                           [](GtkWidget* dialog) {
+                             EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(dialog)), "Planen");
+                             std::vector<std::string> reached;
+                             GtkWidget* first = gtk_window_get_focus(GTK_WINDOW(dialog));
+                             GtkWidget* focus = first;
+                             do {
+                               reached.emplace_back(gtk_widget_get_name(focus));
+                               std::string const reader_name = atk_object_get_name(gtk_widget_get_accessible(focus));
+                               EXPECT_FALSE(reader_name.empty()) << gtk_widget_get_name(focus);
+                               EXPECT_EQ(reader_name.find('_'), std::string::npos) << reader_name;
+                               gtk_widget_child_focus(dialog, GTK_DIR_TAB_FORWARD);
+                               focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+                             } while (focus != nullptr && focus != first && reached.size() < 30);
+                             std::vector<std::string> expected;
+                             for (int n = 1; n <= 7; ++n) expected.push_back("PlanBox_Vorlauf" + std::to_string(n));
+                             expected.insert(expected.end(), {"PlanBox_until_text", "PlanBox_until_calendar",
+                                                              "PlanBox_reminder", "PlanBox_print", "PlanBox_close"});
+                             EXPECT_EQ(reached, expected);
+                           }));
+  expect_viewing(w);
+}
+
+}  // namespace
+}  // namespace window_testing
