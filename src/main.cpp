@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/CommandLine.h"
+#include "cli/PlanList.h"
 #include "cli/Reminder.h"
 #include "cli/StandardError.h"
 #include "cli/SupplyList.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
       return print({program::ExitCode::Ok, cli::version_text(program::kProductVersion, program::kComment), {}});
     case cli::Command::Action::List:
       return print(cli::supply_list(program::open_supply(supply_file, supply::local_now()), supply_file));
+    case cli::Command::Action::Until:
+      return print(cli::plan_list(program::open_supply(supply_file, supply::local_now()), supply_file, command.until));
     case cli::Command::Action::Remind:
       return exit_status(cli::remind(supply_file, supply::local_now(), command.remind_days));
   }

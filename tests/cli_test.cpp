@@ -45,8 +45,8 @@ TEST(SupplyList, shows_the_carried_forward_rows_in_columns_counted_in_characters
        "LetztesDatum=31.02.2026\nMedikament1=Eisen\nEinnahme1=2 tgl.\nVorrat1=40\n",
        "Heutiges Datum: 14.12.2026   Speicherdatum: 31.02.2026   Tage vergangen: 0\n"
        "\n"
-       "Medikament  Einnahme  Vorrat  Tage  Datum       Ampel\n"
-       "Eisen       2 tgl.        40    20  03.01.2027  gelb\n"
+       "Medikament  Einnahme  Vorrat  Tage  Datum       Ampel  Bestellen bis\n"
+       "Eisen       2 tgl.        40    20  03.01.2027  gelb   27.12.2026\n"
        "\n"
        "Speichern: (optimaler Zeitpunkt: heute)\n",
        "Das Speicherdatum „31.02.2026“ in Tabletten.ini ist kein gültiges Datum.\n"
@@ -62,12 +62,12 @@ TEST(SupplyList, shows_the_carried_forward_rows_in_columns_counted_in_characters
        "Medikament5=Pflaster\nVorrat5=12\n",
        "Heutiges Datum: 14.12.2026   Speicherdatum: 01.12.2026   Tage vergangen: 13\n"
        "\n"
-       "Medikament  Einnahme  Vorrat  Tage  Datum       Ampel\n"
-       "Herzmittel  wählen       030     0  14.12.2026  rot\n"
-       "Eisen       1 tgl.        27    27  10.01.2027  gelb\n"
-       "Zink        wählen       +25     0  14.12.2026  rot\n"
-       "Salbe       wählen         3     0  14.12.2026  rot\n"
-       "Pflaster    wählen        12     0  14.12.2026  rot\n"
+       "Medikament  Einnahme  Vorrat  Tage  Datum       Ampel  Bestellen bis\n"
+       "Herzmittel  wählen       030     0  14.12.2026  rot    ???\n"
+       "Eisen       1 tgl.        27    27  10.01.2027  gelb   03.01.2027\n"
+       "Zink        wählen       +25     0  14.12.2026  rot    ???\n"
+       "Salbe       wählen         3     0  14.12.2026  rot    ???\n"
+       "Pflaster    wählen        12     0  14.12.2026  rot    ???\n"
        "\n"
        "Speichern: (optimaler Zeitpunkt: heute)\n",
        ""},
@@ -108,18 +108,18 @@ TEST(SupplyList, a_stock_from_the_file_is_read_as_written_or_kept_as_its_text) {
     std::string written;    // the stock line a save writes; empty when the check refuses the save
   };
   std::vector<Case> const cases = {
-      {"Vorrat1=100 ", "Aspirin     1 tgl.       100   100  24.03.2027  grün", "Vorrat1=100"},
-      {"Vorrat1=\t100\t", "Aspirin     1 tgl.       100   100  24.03.2027  grün", "Vorrat1=100"},
-      {"Vorrat1= 100", "Aspirin     1 tgl.       100   100  24.03.2027  grün", "Vorrat1=100"},
-      {"Vorrat1 = 100", "Aspirin     1 tgl.       100   100  24.03.2027  grün", "Vorrat1=100"},
-      {"\tVorrat1\t=100", "Aspirin     1 tgl.       100   100  24.03.2027  grün", "Vorrat1=100"},
-      {"Vorrat1=1.000", "Aspirin     1 tgl.     1.000   ???  ???         rot", ""},
-      {"Vorrat1=12+50", "Aspirin     1 tgl.     12+50   ???  ???         rot", ""},
-      {"Vorrat1=1e3", "Aspirin     1 tgl.       1e3   ???  ???         rot", ""},
-      {"Vorrat1=4294967396", "Aspirin     1 tgl.  4294967396   ???  ???         rot", ""},
-      {"Vorrat1=2147483648", "Aspirin     1 tgl.  2147483648   ???  ???         rot", ""},
-      {"Vorrat1=-2147483649", "Aspirin     1 tgl.  -2147483649   ???  ???         rot", ""},
-      {"Vorrat1=$FFFFFFFFF", "Aspirin     1 tgl.  $FFFFFFFFF   ???  ???         rot", ""},
+      {"Vorrat1=100 ", "Aspirin     1 tgl.       100   100  24.03.2027  grün  17.03.2027", "Vorrat1=100"},
+      {"Vorrat1=\t100\t", "Aspirin     1 tgl.       100   100  24.03.2027  grün  17.03.2027", "Vorrat1=100"},
+      {"Vorrat1= 100", "Aspirin     1 tgl.       100   100  24.03.2027  grün  17.03.2027", "Vorrat1=100"},
+      {"Vorrat1 = 100", "Aspirin     1 tgl.       100   100  24.03.2027  grün  17.03.2027", "Vorrat1=100"},
+      {"\tVorrat1\t=100", "Aspirin     1 tgl.       100   100  24.03.2027  grün  17.03.2027", "Vorrat1=100"},
+      {"Vorrat1=1.000", "Aspirin     1 tgl.     1.000   ???  ???         rot  ???", ""},
+      {"Vorrat1=12+50", "Aspirin     1 tgl.     12+50   ???  ???         rot  ???", ""},
+      {"Vorrat1=1e3", "Aspirin     1 tgl.       1e3   ???  ???         rot  ???", ""},
+      {"Vorrat1=4294967396", "Aspirin     1 tgl.  4294967396   ???  ???         rot  ???", ""},
+      {"Vorrat1=2147483648", "Aspirin     1 tgl.  2147483648   ???  ???         rot  ???", ""},
+      {"Vorrat1=-2147483649", "Aspirin     1 tgl.  -2147483649   ???  ???         rot  ???", ""},
+      {"Vorrat1=$FFFFFFFFF", "Aspirin     1 tgl.  $FFFFFFFFF   ???  ???         rot  ???", ""},
   };
   using Field = storage::RowField;
   for (Case const& c : cases) {
@@ -221,39 +221,53 @@ TEST(CommandLine, our_options_stand_alone_and_anything_else_is_left_to_the_windo
   struct Case {
     std::vector<char const*> arguments;
     Command::Action action;
-    int remind_days;
+    std::optional<int> remind_days;  // nothing: each medication's lead time
+    std::string until = {};          // --bis: the day
   };
   using enum Command::Action;
   std::vector<Case> const cases = {
-      {{}, Window, 7},
-      {{"--display=:1"}, Window, 7},
-      {{"--sync", "unbekannt"}, Window, 7},
-      {{"--liste"}, List, 7},
-      {{"--help"}, Help, 7},
-      {{"--version"}, Version, 7},
-      {{"--erinnern"}, Remind, 7},
+      {{}, Window, {}},
+      {{"--display=:1"}, Window, {}},
+      {{"--sync", "unbekannt"}, Window, {}},
+      {{"--liste"}, List, {}},
+      {{"--help"}, Help, {}},
+      {{"--version"}, Version, {}},
+      {{"--erinnern"}, Remind, {}},
       {{"--erinnern=0"}, Remind, 0},
       {{"--erinnern=30"}, Remind, 30},
       {{"--erinnern=365"}, Remind, 365},
       {{"--erinnern=007"}, Remind, 7},
-      {{"--erinnern=366"}, UsageError, 7},
-      {{"--erinnern=abc"}, UsageError, 7},
-      {{"--erinnern="}, UsageError, 7},
-      {{"--erinnern=-1"}, UsageError, 7},
-      {{"--erinnern=+5"}, UsageError, 7},
-      {{"--erinnern=5 "}, UsageError, 7},
-      {{"--erinnern=99999999999999999999"}, UsageError, 7},
-      {{"--liste=ja"}, UsageError, 7},
-      {{"--liste", "--liste"}, UsageError, 7},
-      {{"--liste", "--display=:1"}, UsageError, 7},
-      {{"--display=:1", "--help"}, UsageError, 7},
-      {{"--erinnern", "3"}, UsageError, 7},
+      {{"--erinnern=366"}, UsageError, {}},
+      {{"--erinnern=abc"}, UsageError, {}},
+      {{"--erinnern="}, UsageError, {}},
+      {{"--erinnern=-1"}, UsageError, {}},
+      {{"--erinnern=+5"}, UsageError, {}},
+      {{"--erinnern=5 "}, UsageError, {}},
+      {{"--erinnern=99999999999999999999"}, UsageError, {}},
+      {{"--liste=ja"}, UsageError, {}},
+      {{"--liste", "--liste"}, UsageError, {}},
+      {{"--liste", "--display=:1"}, UsageError, {}},
+      {{"--display=:1", "--help"}, UsageError, {}},
+      {{"--erinnern", "3"}, UsageError, {}},
+      {{"--bis=31.01.2027"}, Until, {}, "31.01.2027"},
+      {{"--bis=1.2.2027"}, Until, {}, "01.02.2027"},
+      {{"--bis=29.02.2028"}, Until, {}, "29.02.2028"},
+      {{"--bis=29.02.2027"}, UsageError, {}},
+      {{"--bis=32.01.2027"}, UsageError, {}},
+      {{"--bis=31.01.27"}, UsageError, {}},
+      {{"--bis=morgen"}, UsageError, {}},
+      {{"--bis="}, UsageError, {}},
+      {{"--bis"}, UsageError, {}},
+      {{"--bis=31.01.2027", "--liste"}, UsageError, {}},
   };
   for (Case const& c : cases) {
     std::string const shown = c.arguments.empty() ? "(keine)" : c.arguments.front();
     Command const command = cli::parse_command_line(c.arguments);
     EXPECT_EQ(command.action, c.action) << shown << " (" << c.arguments.size() << " Angaben)";
     EXPECT_EQ(command.remind_days, c.remind_days) << shown;
+    if (c.action == Until) {
+      EXPECT_EQ(supply::format_date(command.until), c.until) << shown;
+    }
     EXPECT_EQ(command.error.empty(), c.action != UsageError) << shown << ": " << command.error;
   }
 }
@@ -270,7 +284,7 @@ TEST(CommandLine, a_usage_error_names_the_fault_and_where_help_is) {
   Command const command = cli::parse_command_line(std::vector<char const*>{"--erinnern=366"});
   EXPECT_EQ(cli::error_lines(cli::usage_error_text(command.error)),
             "tabletten: ungültige Anzahl Tage „366“ für --erinnern: erlaubt ist eine ganze Zahl von 0 bis 365\n"
-            "tabletten: Aufruf: tabletten [--liste | --erinnern[=TAGE] | --help | --version]\n"
+            "tabletten: Aufruf: tabletten [--liste | --bis=TT.MM.JJJJ | --erinnern[=TAGE] | --help | --version]\n"
             "tabletten: „tabletten --help“ gibt weitere Informationen.\n");
   EXPECT_EQ(cli::unknown_option_error("--farbe"), "unbekannte Option „--farbe“");
   EXPECT_EQ(cli::unknown_option_error("datei.ini"), "unerwartete Angabe „datei.ini“");

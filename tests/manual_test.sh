@@ -39,10 +39,10 @@ check "the lamps' limits of the build" \
   "grün bei mehr als $yellow_most Tagen, gelb bei $((red_most + 1)) bis $yellow_most Tagen, rot bei $red_most Tagen oder weniger" \
   "$(found 'grün bei mehr als [0-9]+ Tagen, gelb bei [0-9]+ bis [0-9]+ Tagen, rot bei [0-9]+ Tagen oder weniger' "$rendered" page)"
 
-# --help: "(0 bis 365, ohne Angabe 7)"; the page: "von 0 bis 365; ohne Angabe gilt 7".
+# --help: "(0 bis 365, ohne Angabe 7)" of the lead time; the page: "von 0 bis 365; ohne Angabe gilt 7".
 days() { found "$1" "$2" "$3" | grep -oE '[0-9]+' | paste -sd ' '; }
 help_days=$(days '\([0-9]+ bis [0-9]+, ohne Angabe [0-9]+\)' "$help" "help")
-check "the reminder's range and default days as --help prints them" "$help_days" \
+check "the lead time's range and default days as --help prints them" "$help_days" \
   "$(days 'ganze Zahl von [0-9]+ bis [0-9]+; ohne Angabe gilt [0-9]+' "$rendered" page)"
 
 # Each exit code with its meaning up to the first comma or semicolon, in the order listed.

@@ -177,8 +177,19 @@ TEST_P(OpeningAgreementTest, the_window_and_the_terminal_table_show_the_same_row
     return;
   }
   ASSERT_EQ(table.size(), window_rows.size() + 1) << terminal.out;
+  // The order-by column is the planning dialog's, which the window's rows do not show.
+  std::size_t const order_by_column = table[0].find("  Bestellen bis");
+  ASSERT_NE(order_by_column, std::string::npos) << table[0];
+  auto const shown_columns = [order_by_column](std::string const& line) {
+    std::vector<std::string> text = characters(line);
+    text.resize(std::min(text.size(), order_by_column));
+    std::string joined;
+    for (std::string const& character : text) joined += character;
+    return joined.erase(joined.find_last_not_of(' ') + 1);
+  };
   for (std::size_t i = 0; i < window_rows.size(); ++i) {
-    EXPECT_EQ(table[i + 1], expected_line(table[0], window_rows[i])) << "row " << i + 1 << " of " << GetParam();
+    EXPECT_EQ(shown_columns(table[i + 1]), expected_line(shown_columns(table[0]), window_rows[i]))
+        << "row " << i + 1 << " of " << GetParam();
   }
 }
 

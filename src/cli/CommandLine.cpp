@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "program/ExitCode.h"
+#include "supply/Planning.h"
 #include "supply/SupplyFileName.h"
 
 namespace cli {
@@ -12,9 +13,10 @@ namespace {
 
 constexpr std::string_view kList = "--liste";
 constexpr std::string_view kRemind = "--erinnern";
+constexpr std::string_view kUntil = "--bis";
 constexpr std::string_view kHelp = "--help";
 constexpr std::string_view kVersion = "--version";
-constexpr std::array<std::string_view, 4> kOurOptions = {kList, kRemind, kHelp, kVersion};
+constexpr std::array<std::string_view, 5> kOurOptions = {kList, kRemind, kUntil, kHelp, kVersion};
 
 // The option's name: the argument up to its '='.
 std::string_view option_name(std::string_view argument) { return argument.substr(0, argument.find('=')); }
@@ -50,6 +52,18 @@ Command remind_command(std::string_view argument) {
   return command;
 }
 
+// The day is a calendar day written TT.MM.JJJJ; whether it has come is for the table to judge.
+Command until_command(std::string_view argument) {
+  if (argument.size() == kUntil.size()) return usage_error("--bis braucht einen Tag: --bis=TT.MM.JJJJ");
+  std::string_view const given = argument.substr(kUntil.size() + 1);
+  std::optional<supply::DateTime> const day = supply::parse_date(given);
+  if (!day) return usage_error("ungültiges Datum " + quoted(given) + " für --bis: erwartet wird TT.MM.JJJJ");
+  Command command;
+  command.action = Command::Action::Until;
+  command.until = *day;
+  return command;
+}
+
 }  // namespace
 
 Command parse_command_line(std::span<char const* const> arguments) {
@@ -62,6 +76,7 @@ Command parse_command_line(std::span<char const* const> arguments) {
     return usage_error(std::string(name) + " lässt sich mit keiner weiteren Angabe verbinden: " + quoted(other));
   }
   if (name == kRemind) return remind_command(argument);
+  if (name == kUntil) return until_command(argument);
   if (name.size() != argument.size()) return usage_error("die Option " + std::string(name) + " nimmt keinen Wert");
   Command command;
   if (name == kList) command.action = Command::Action::List;
@@ -73,7 +88,7 @@ Command parse_command_line(std::span<char const* const> arguments) {
 std::string usage_error_text(std::string_view error) {
   return std::string(error) +
          "\n"
-         "Aufruf: tabletten [--liste | --erinnern[=TAGE] | --help | --version]\n"
+         "Aufruf: tabletten [--liste | --bis=TT.MM.JJJJ | --erinnern[=TAGE] | --help | --version]\n"
          "„tabletten --help“ gibt weitere Informationen.\n";
 }
 
@@ -82,16 +97,22 @@ std::string unknown_option_error(std::string_view argument) {
 }
 
 std::string help_text(std::string_view supply_file) {
+  auto const code = [](program::ExitCode exit_code) { return std::to_string(program::exit_status(exit_code)); };
   return "Aufruf: tabletten [OPTION]\n"
          "Zeigt, wie lange der Vorrat an Medikamenten reicht: ohne Option im Fenster,\n"
          "mit einer Option auf dem Terminal oder als Erinnerung.\n"
          "\n"
          "  --liste             zeigt den Vorrat als Tabelle, wie das Fenster ihn nach dem\n"
          "                        Öffnen zeigt, mit den seit dem Speichern vergangenen Tagen\n"
-         "                        abgezogen; schreibt nichts\n"
-         "  --erinnern[=TAGE]   meldet in einer Benachrichtigung die Medikamente, die\n"
-         "                        höchstens TAGE Tage reichen (0 bis " +
-         std::to_string(kMaxRemindDays) + ", ohne Angabe " + std::to_string(supply::kRedLampMostDays) +
+         "                        abgezogen und dem Tag, bis zu dem zu bestellen ist;\n"
+         "                        schreibt nichts\n"
+         "  --bis=TT.MM.JJJJ    zeigt für jedes Medikament, ob der Vorrat bis zu diesem Tag\n"
+         "                        reicht und wie viele Tabletten bis dahin fehlen; schreibt\n"
+         "                        nichts\n"
+         "  --erinnern[=TAGE]   meldet in einer Benachrichtigung die Medikamente, die zu\n"
+         "                        bestellen sind: ohne Angabe ab ihrem Bestelltag, mit TAGE\n"
+         "                        die, die höchstens TAGE Tage reichen (0 bis " +
+         std::to_string(kMaxRemindDays) +
          ");\n"
          "                        schreibt nichts\n"
          "  --help              zeigt diese Hilfe an und beendet das Programm\n"
@@ -100,6 +121,13 @@ std::string help_text(std::string_view supply_file) {
          "Ohne Option öffnet sich das Fenster; die Optionen von GTK wie --display=ANZEIGE\n"
          "gelten dort.\n"
          "\n"
+         "Bestelltag: der Tag, an dem der Vorrat zu Ende geht, weniger die Vorlaufzeit des\n"
+         "Medikaments, die Tage, die eine neue Packung braucht (0 bis " +
+         std::to_string(supply::kMostLeadDays) + ", ohne Angabe " + std::to_string(supply::kDefaultLeadDays) +
+         ").\n"
+         "Im Fenster stellt „Planen …“ die Vorlaufzeiten ein, beantwortet „Reicht es bis …?“,\n"
+         "druckt die Bestellliste und schaltet die Erinnerung beim Anmelden ein oder aus.\n"
+         "\n"
          "Der Vorrat steht in der Datei:\n"
          "  " +
          std::string(supply_file) +
@@ -107,17 +135,21 @@ std::string help_text(std::string_view supply_file) {
          "\n"
          "Rückgabewert:\n"
          "  " +
-         std::to_string(program::exit_status(program::ExitCode::Ok)) +
+         code(program::ExitCode::Ok) +
          "  in Ordnung\n"
          "  " +
-         std::to_string(program::exit_status(program::ExitCode::NotShown)) +
+         code(program::ExitCode::NotShown) +
          "  keine grafische Anzeige für das Fenster, oder kein Benachrichtigungsdienst\n"
          "       für --erinnern (der Text steht dann auf der Standardfehlerausgabe)\n"
          "  " +
-         std::to_string(program::exit_status(program::ExitCode::UsageOrSupplyError)) + "  falscher Aufruf, oder " +
+         code(program::ExitCode::UsageOrSupplyError) + "  falscher Aufruf, oder " +
          std::string(supply::kSupplyFileName) +
          " fehlt oder kann nicht gelesen werden;\n"
-         "       bei --erinnern auch, wenn das Speicherdatum unbrauchbar ist\n";
+         "       bei --erinnern auch, wenn das Speicherdatum unbrauchbar ist; bei --bis\n"
+         "       auch, wenn der Tag vor dem heutigen liegt\n"
+         "  " +
+         code(program::ExitCode::NotEverythingLasts) +
+         "  bei --bis: ein Medikament reicht nicht bis zu dem Tag oder hat keine Einnahme\n";
 }
 
 std::string version_text(std::string_view product_version, std::string_view comment) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "supply/DateTime.h"
 #include "supply/LampLimits.h"
 
 namespace cli {
@@ -16,12 +18,14 @@ struct Command {
     Window,      // none of our options: the arguments belong to the window
     List,        // --liste
     Remind,      // --erinnern[=TAGE]
+    Until,       // --bis=TT.MM.JJJJ
     Help,        // --help
     Version,     // --version
     UsageError,  // one of our options, misspelt in its value or beside other arguments
   };
   Action action = Action::Window;
-  int remind_days = supply::kRedLampMostDays;  // --erinnern: the red lamp's limit unless given
+  std::optional<int> remind_days;              // --erinnern=TAGE; without it each medication's lead time
+  supply::DateTime until = supply::kZeroDate;  // --bis: the day, midnight
   std::string error;                           // UsageError: what is wrong, one German line without a line end
 };
 

@@ -273,7 +273,7 @@ bool show_notification(ReminderMessage const& message) {
 
 }  // namespace
 
-program::ExitCode remind(std::string const& path, supply::DateTime today, int days) {
+program::ExitCode remind(std::string const& path, supply::DateTime today, std::optional<int> days) {
   std::optional<ReminderMessage> const message = reminder_message(program::open_supply(path, today), path, days);
   if (!message) return program::ExitCode::Ok;
   bool const shown = show_notification(*message);

@@ -16,13 +16,26 @@
 namespace cli {
 namespace {
 
-std::string due_line(program::OpenedSupply::Row const& row) {
+// "dd.mm.", the order-by date without its year: the run-out date beside it has one.
+std::string day_and_month(supply::DateTime when) { return supply::format_date(when).substr(0, 6); }
+
+std::string due_line(program::OpenedSupply::Row const& row, bool by_lead_time) {
   supply::RowFigures const& figures = row.figures;
   if (!figures.stock_is_number) return row.name + ": Vorrat „" + figures.stock_text + "“ ist keine Zahl";
   if (!figures.dose_chosen) return row.name + ": keine Einnahme gewählt";
   if (figures.days_of_supply <= 0) return row.name + ": aufgebraucht seit " + figures.date_text;
+  if (by_lead_time) {
+    return row.name + ": bis " + day_and_month(row.plan.order_by) + " bestellen, reicht bis " + figures.date_text;
+  }
   std::string const days = figures.days_of_supply == 1 ? "1 Tag" : std::to_string(figures.days_of_supply) + " Tage";
   return row.name + ": noch " + days + ", bis " + figures.date_text;
+}
+
+// Whether a row that lasts `days_left` days is due: by the days asked for, or else on and after
+// its order-by date.
+bool is_due(program::OpenedSupply::Row const& row, std::optional<int> days, supply::DateTime today) {
+  if (days) return row.figures.days_of_supply <= *days;
+  return supply::calendar_day(row.plan.order_by) <= supply::calendar_day(today);
 }
 
 std::optional<std::string> unchecked_reason(program::OpenedSupply const& opened, std::string_view path) {
@@ -37,7 +50,8 @@ std::optional<std::string> unchecked_reason(program::OpenedSupply const& opened,
 
 }  // namespace
 
-std::optional<ReminderMessage> reminder_message(program::OpenedSupply const& opened, std::string_view path, int days) {
+std::optional<ReminderMessage> reminder_message(program::OpenedSupply const& opened, std::string_view path,
+                                                std::optional<int> days) {
   // A failure at login is otherwise never seen, and nobody knows then whether a supply runs out.
   // Nothing has run out for it, though, and a file not yet saved is no emergency: normal urgency.
   if (auto reason = unchecked_reason(opened, path)) {
@@ -53,7 +67,7 @@ std::optional<ReminderMessage> reminder_message(program::OpenedSupply const& ope
     // the row counts as run out, so the reminder passes over no named medication.
     bool const counted = row.figures.dose_chosen && row.figures.stock_is_number;
     std::int32_t const days_left = counted ? row.figures.days_of_supply : 0;
-    if (counted && days_left > days) continue;
+    if (counted && !is_due(row, days, opened.today)) continue;
     due.push_back({days_left, &row});
   }
   if (due.empty()) return std::nullopt;
@@ -62,7 +76,7 @@ std::optional<ReminderMessage> reminder_message(program::OpenedSupply const& ope
   ReminderMessage message{std::string(kRunningOutSummary), {}, ReminderUrgency::Normal, true};
   for (std::size_t i = 0; i < due.size() && i < kMostListed; ++i) {
     if (!message.body.empty()) message.body += '\n';
-    message.body += due_line(*due[i].row);
+    message.body += due_line(*due[i].row, !days.has_value());
   }
   if (due.size() > kMostListed) message.body += "\nund " + std::to_string(due.size() - kMostListed) + " weitere";
   // Critical is the red lamp, decided by the first, which lasts the fewest days: run out, or

@@ -24,11 +24,13 @@ inline constexpr std::string_view kUncheckedSummary = "Tabletten: Vorrat kann ni
 // A notification shows a few lines at a glance; the rest are counted in a last line.
 inline constexpr std::size_t kMostListed = 6;
 
-// The notification for the supply file at `path` as opened: the medications lasting at most
-// `days` days and those without a chosen dose, the one run out first at the top, at most
+// The notification for the supply file at `path` as opened: the medications due and those without
+// a chosen dose or a stock that is a number, the one run out first at the top, at most
 // kMostListed of them and then "und n weitere"; or why the supply cannot be checked. Empty when
-// nothing is due.
-std::optional<ReminderMessage> reminder_message(program::OpenedSupply const& opened, std::string_view path, int days);
+// nothing is due. A medication is due when it lasts at most `days` days, or, without `days`, from
+// its order-by date on.
+std::optional<ReminderMessage> reminder_message(program::OpenedSupply const& opened, std::string_view path,
+                                                std::optional<int> days);
 
 // The body for a notification server, which reads it as markup: "&" and "<" stay as typed.
 std::string markup_body(ReminderMessage const& message);

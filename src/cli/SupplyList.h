@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/TerminalTable.h"
 #include "program/ExitCode.h"
 #include "program/OpenedSupply.h"
 
@@ -23,13 +24,5 @@ std::string supply_list_text(program::OpenedSupply const& opened);
 // warning about an unusable saved date on stderr; or one German line on stderr and exit code 2
 // when the file is missing or cannot be read.
 CommandOutput supply_list(program::OpenedSupply const& opened, std::string_view path);
-
-// UTF-8 text as a terminal may show it: every control character (C0 but the line feed, DEL,
-// C1) and every Unicode bidi control becomes U+FFFD, so text from the file can neither steer the
-// terminal nor reorder the columns.
-std::string terminal_safe(std::string_view utf8);
-
-// The number of characters in UTF-8 text.
-std::size_t character_count(std::string_view utf8);
 
 }  // namespace cli

@@ -16,7 +16,6 @@
 #include "storage/DisplayPath.h"
 #include "storage/SupplyFolder.h"
 #include "storage/SystemReason.h"
-#include "supply/LampLimits.h"
 
 namespace program {
 namespace {
@@ -151,9 +150,7 @@ std::string autostart_entry_text(std::string const& program, bool hidden) {
   g_key_file_set_string(file, kGroup, G_KEY_FILE_DESKTOP_KEY_VERSION, "1.4");
   g_key_file_set_string(file, kGroup, G_KEY_FILE_DESKTOP_KEY_NAME, "Tabletten-Erinnerung");
   g_key_file_set_string(file, kGroup, G_KEY_FILE_DESKTOP_KEY_GENERIC_NAME, "Erinnerung an den Medikamentenvorrat");
-  std::string const comment = "Meldet beim Anmelden, welche Tabletten in den nächsten " +
-                              std::to_string(supply::kRedLampMostDays) + " Tagen zu Ende gehen";
-  g_key_file_set_string(file, kGroup, G_KEY_FILE_DESKTOP_KEY_COMMENT, comment.c_str());
+  g_key_file_set_string(file, kGroup, G_KEY_FILE_DESKTOP_KEY_COMMENT, TABLETTEN_REMINDER_COMMENT);
   g_key_file_set_string(file, kGroup, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, program.c_str());
   g_key_file_set_string(file, kGroup, G_KEY_FILE_DESKTOP_KEY_EXEC, desktop_entry_exec(program, "--erinnern").c_str());
   g_key_file_set_string(file, kGroup, G_KEY_FILE_DESKTOP_KEY_ICON, kIconName);

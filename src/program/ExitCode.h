@@ -11,6 +11,8 @@ enum class ExitCode : int {
   // A wrong call, or a supply file that is missing or cannot be read; for the reminder also a
   // saved date that cannot be counted from.
   UsageOrSupplyError = 2,
+  // --bis: a medication does not last until the day asked about, or has no dose to tell.
+  NotEverythingLasts = 3,
 };
 
 // The process's exit status for `code`.

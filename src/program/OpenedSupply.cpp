@@ -66,6 +66,7 @@ std::string unusable_lead_time_warning(OpenedSupply const& opened) {
 
 OpenedSupply open_supply(std::string const& path, supply::DateTime today, supply::DateTime previous_saved_date) {
   OpenedSupply opened;
+  opened.today = today;
   opened.today_text = supply::format_date(today);
   opened.loaded = storage::LoadSupplyFile(path, opened.values);
   if (!opened.loaded.file.is_read()) return opened;
@@ -85,6 +86,7 @@ OpenedSupply open_supply(std::string const& path, supply::DateTime today, supply
 OpenedSupply saved_supply(storage::SavedValues saved, supply::DateTime today, supply::DateTime previous_saved_date,
                           supply::SavedDateFault fault) {
   OpenedSupply after_save;
+  after_save.today = today;
   after_save.today_text = supply::format_date(today);
   after_save.values = std::move(saved);
   after_save.fault = fault;

@@ -27,6 +27,7 @@ struct OpenedSupply {
   storage::LoadResult loaded;  // Loaded, or why the file could not be read
   // as read, stocks carried forward, every lead time the number it counts as; empty when not Loaded
   storage::SavedValues values;
+  supply::DateTime today = supply::kZeroDate;  // the day and time the figures are for
   std::string today_text;
   supply::SavedDateFault fault = supply::SavedDateFault::None;
   supply::Evaluation evaluation;

@@ -1,0 +1,60 @@
+#include "cli/PlanList.h"
+
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "cli/TerminalTable.h"
+#include "program/LoadFailure.h"
+#include "program/Plan.h"
+
+namespace cli {
+namespace {
+
+std::vector<program::PlanLine> lines_until(program::OpenedSupply const& opened, supply::DateTime until) {
+  std::vector<program::PlannedRow> const rows = program::planned_rows(opened);
+  return program::plan_lines(rows, opened.today, until);
+}
+
+std::string text_of(program::OpenedSupply const& opened, supply::DateTime until,
+                    std::vector<program::PlanLine> const& lines) {
+  std::string const day = supply::format_date(until);
+  std::string text = "Heutiges Datum: " + opened.today_text + "   Reicht es bis " + day + "?\n\n";
+  if (lines.empty()) return text + "Keine Medikamente eingetragen.\n";
+  std::vector<std::vector<std::string>> table = {{"Medikament", "Einnahme", "Vorrat", "Reicht bis", "Fehlen"}};
+  for (program::PlanLine const& line : lines) {
+    bool const no_dose = line.dose == supply::kNoDose;
+    table.push_back({terminal_safe(line.name), line.dose, terminal_safe(line.stock),
+                     no_dose ? std::string(program::kNoPlan) : line.run_out,
+                     line.planned ? std::to_string(line.missing_tablets) : std::string(supply::kNoFigure)});
+  }
+  text += table_text(table, {Align::Left, Align::Left, Align::Right, Align::Left, Align::Right});
+  return text + "\n" + (program::everything_lasts(lines) ? "Alles reicht bis " : "Nicht alles reicht bis ") + day +
+         ".\n";
+}
+
+}  // namespace
+
+std::string plan_list_text(program::OpenedSupply const& opened, supply::DateTime until) {
+  return text_of(opened, until, lines_until(opened, until));
+}
+
+CommandOutput plan_list(program::OpenedSupply const& opened, std::string_view path, supply::DateTime until) {
+  if (supply::calendar_day(until) < supply::calendar_day(opened.today)) {
+    return {program::ExitCode::UsageOrSupplyError,
+            {},
+            usage_error_text("der Tag „" + supply::format_date(until) + "“ für --bis liegt vor dem heutigen (" +
+                             opened.today_text + ")")};
+  }
+  if (!opened.loaded.file.is_read()) {
+    return {program::ExitCode::UsageOrSupplyError,
+            {},
+            program::load_failure_text(opened.loaded, path, program::FailureReader::Terminal) + "\n"};
+  }
+  std::string warning = terminal_safe(supply::saved_date_warning(opened.fault, opened.values.LetztesDatum()));
+  if (!warning.empty()) warning += "\n";
+  std::vector<program::PlanLine> const lines = lines_until(opened, until);
+  return {program::everything_lasts(lines) ? program::ExitCode::Ok : program::ExitCode::NotEverythingLasts,
+          text_of(opened, until, lines), std::move(warning)};
+}
+
+}  // namespace cli
