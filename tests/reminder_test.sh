@@ -8,8 +8,8 @@
 # answers are read off the bus with dbus-monitor; what dunst drew, from its history. While the
 # program waits for an answer, dunst and then the bus itself are ended under it. Later openbox
 # manages the display: the action then brings a window open on the same file to the front, found
-# on the bus, and opens a window of its own otherwise. A second bus,
-# whose configuration names no service directories, has no notification service at all.
+# on the bus, and opens a window of its own otherwise. A second bus, whose configuration names no
+# service directories, has no notification service at all.
 #   tests/reminder_test.sh BUILT_PROGRAM FIXTURES_DIR
 set -euo pipefail
 test_name=reminder
