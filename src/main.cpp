@@ -12,8 +12,10 @@
 #include "program/OpenedSupply.h"
 #include "program/ProgramLocale.h"
 #include "program/ProgramLocation.h"
+#include "program/RaiseTarget.h"
 #include "program/SupplyFileLocation.h"
 #include "program/Version.h"
+#include "program/WindowBusName.h"
 #include "storage/DisplayPath.h"
 #include "supply/DateTime.h"
 #include "ui/Tabletten_1.h"
@@ -43,6 +45,10 @@ int run_window(int argc, char** argv) {
   }
   ui::TForm_Tabletten Form_Tabletten({supply::local_now, program::program_directory(), widgets::screen_scale()});
   Form_Tabletten.show();
+  // Reachable by the reminder from then on; the reminder finds the window by the file it showed first.
+  program::RaiseTarget const raise_target(
+      program::window_bus_name(Form_Tabletten.Form.display_name(), Form_Tabletten.SupplyFilePath()),
+      [&Form_Tabletten] { Form_Tabletten.Form.present(); });
   widgets::run_application();
   return exit_status(program::ExitCode::Ok);
 }

@@ -6,8 +6,10 @@
 # ends a notification, and the context menu chooses the button "Öffnen"; first it reads markup in
 # a body, later it shows a body as sent. What the program asks the server and what the server
 # answers are read off the bus with dbus-monitor; what dunst drew, from its history. While the
-# program waits for an answer, dunst and then the bus itself are ended under it. A second bus,
-# whose configuration names no service directories, has no notification service at all.
+# program waits for an answer, dunst and then the bus itself are ended under it. Later openbox
+# manages the display: the action then brings a window open on the same file to the front, found
+# on the bus, and opens a window of its own otherwise. A second bus, whose configuration names no
+# service directories, has no notification service at all.
 #   tests/reminder_test.sh BUILT_PROGRAM FIXTURES_DIR
 set -euo pipefail
 test_name=reminder
@@ -58,16 +60,19 @@ close_windows() {
 error_lines() { [[ -z $1 ]] || echo "tabletten: ${1//$'\n'/$'\n'tabletten: }"; }
 
 # Runs the copied program in a directory of its own, with the fixture (or none, "-") as its
-# Tabletten.ini, on the given day; with no display unless `display` is set. With an answer (a
-# command), waits until the notification is shown and runs the answer. Then waits for the
-# program to end (the 20 seconds of `timeout` at most); sets dir, status, error_output and
+# Tabletten.ini, on the given day; with no display unless `display` is set. `in_dir` names an
+# earlier run's directory to run in once more, its Tabletten.ini left as it is for "-". With an
+# answer (a command), waits until the notification is shown and runs the answer. Then waits for
+# the program to end (the 20 seconds of `timeout` at most); sets dir, status, error_output and
 # finished_at, when the wait ended (in microseconds).
 run=0
 remind() { # fixture day option [answer...]
   run=$((run + 1))
-  dir=$work/run-$run
-  mkdir "$dir"
-  cp "$program" "$dir/tabletten"
+  dir=${in_dir:-$work/run-$run}
+  if [[ -z ${in_dir:-} ]]; then
+    mkdir "$dir"
+    cp "$program" "$dir/tabletten"
+  fi
   [[ $1 == - ]] || cp "$fixtures/$1" "$dir/Tabletten.ini"
   local display_setting=(-u DISPLAY)
   [[ -z ${display:-} ]] || display_setting=(DISPLAY="$display")
@@ -285,6 +290,65 @@ opens_window() {
 }
 opens_window "clicking the notification" 0 default dunst_control action 0
 opens_window "the button Öffnen, with a window open already" 1 open dunst_control context
+close_windows
+
+# --- the same display with a window manager in charge of the focus, as on a desktop ---
+start_openbox
+program_pids() { # dir: the processes running the program copied into the directory
+  local process
+  for process in /proc/[0-9]*; do
+    [[ $(readlink "$process/exe" 2>/dev/null) != "$1/tabletten" ]] || echo "${process#/proc/}"
+  done
+}
+active_in() { # dir: whether the active window belongs to a process of the program in the directory
+  local active
+  active=$(xdotool getwindowpid "$(xdotool getactivewindow 2>/dev/null)" 2>/dev/null) || return 1
+  program_pids "$1" | grep -qx "$active"
+}
+error_box_of() { # pid: whether the process shows its error box
+  local box
+  for box in $(xdotool search --onlyvisible --name '^Fehler$' 2>/dev/null); do
+    [[ $(xdotool getwindowpid "$box") != "$1" ]] || return 0
+  done
+  return 1
+}
+# what windows-before action answer...: the action opens a window of the run's directory, the one
+# process of it, which the window manager makes the active window
+opens_active_window() {
+  opens_window "$@"
+  check "$1: one process of its own" 1 "$(program_pids "$dir" | grep -c .)"
+  wait_until "$1: the new window is not the active one" active_in "$dir"
+}
+opens_active_window "no window open, under a window manager" 0 default dunst_control action 0
+first=$dir
+opens_active_window "a window open on another file, under a window manager" 1 open dunst_control context
+second=$dir
+# what dir: the reminder runs in the directory of a window that is open, with its Tabletten.ini
+# gone. The action brings that window to the front, which reads its file again and says in its
+# error box that the file is gone; no other window opens and no other process starts.
+raises_window() {
+  local what=$1 window
+  window=$(program_pids "$2")
+  rm "$2/Tabletten.ini"
+  in_dir=$2 display=$DISPLAY remind - "2026-12-14 10:00:00" --erinnern dunst_control context
+  settle
+  # The reminder says, as for any missing file, that the supply cannot be checked.
+  check "$what: exit code" 2 "$status"
+  check "$what: nothing on stderr" "" "$error_output"
+  check "$what: the action, then the notification taken down" \
+    "Notify, ActionInvoked open, CloseNotification, NotificationClosed 3, left the bus" "$(bus_log events)"
+  wait_until "$what: the window did not read its file again" error_box_of "$window"
+  wait_until "$what: the window is not the active one" active_in "$2"
+  echo "$test_name: ok: $what: the window came to the front and read its file again"
+  # Whatever the action started is running by the time the reminder has ended.
+  check "$what: no other process" "$window" "$(program_pids "$2")"
+  windows_shown 2 || fail "$what: not the same 2 windows"
+}
+raises_window "the button Öffnen, with a window open on the same file, another window active" "$first"
+xdotool windowactivate --sync "$(xdotool search --all --onlyvisible --pid "$(program_pids "$second")" \
+  --name "^${window_title//\?/\\?}\$")"
+wait_until "the second window did not become the active one" active_in "$second"
+raises_window "the button Öffnen, with the window on the same file active" "$second"
 close_windows
 
 # what body: a name with "<", ">" and "&" reaches the server as the body the server reads, and the

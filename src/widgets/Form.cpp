@@ -167,6 +167,19 @@ void Form::show() {
   gtk_window_present(window());
 }
 
+void Form::present() {
+  if (gtk_window_is_active(window()) != FALSE) {
+    activated();
+    return;
+  }
+  // A window manager that prevents focus stealing gives the focus only for a request newer than
+  // the user's last input elsewhere; the request comes from the user, so it carries the X
+  // server's time of now, not that of the window's last input.
+  gtk_window_present_with_time(window(), gdk_x11_get_server_time(gtk_widget_get_window(window_.get())));
+}
+
+std::string Form::display_name() const { return gdk_display_get_name(gtk_widget_get_display(window_.get())); }
+
 void Form::place() {
   GdkWindow* own = gtk_widget_get_window(window_.get());
   work_area_.emplace(gdk_window_get_screen(own));

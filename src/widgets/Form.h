@@ -22,8 +22,9 @@ class Control;
 
 // The program's top-level window: a fixed-size client area on which controls are placed.
 //
-// Activation: the handler runs as the window first shows, and when the window becomes the
-// active window after another window had been active, and never inside itself. Windows of our
+// Activation: the handler runs as the window first shows, when the window becomes the active
+// window after another window had been active, and when present() finds it active already,
+// and never inside itself. Windows of our
 // own are not another window: when the window loses the focus to one of its boxes or to a popup
 // menu of one of its controls, the activation that follows is theirs, whenever it comes. Nor is
 // a loss of activity while the X server still gives the window the keyboard focus, as when a
@@ -66,6 +67,14 @@ class Form final : public Container {
   // for the X focus. The activation handler runs before the window shows, and the activation the
   // window system reports next is that one.
   void show();
+
+  // Brings the shown window to the front with the keyboard focus, out of an icon too, as asked
+  // by the user from outside the program. That is an activation: the one the window system
+  // reports, or, for a window that is active already, one run here.
+  void present();
+
+  // The name of the X display the window is on, as DISPLAY names it.
+  std::string display_name() const;
 
   void focus(Control const& control);
   bool has_focus(Control const& control) const;

@@ -31,4 +31,35 @@ TEST(FormActivationTest, the_first_activation_runs_as_the_window_shows_and_only_
   EXPECT_EQ(testing_support::gtk_problem_count(), problems_before) << testing_support::last_gtk_problem();
 }
 
+// The reminder asks an open window to the front: it comes forward with the focus, from behind
+// another window as when it is active already, and either way that is one activation.
+TEST(FormActivationTest, presenting_the_window_is_one_activation_whether_it_was_active_or_not) {
+  int const problems_before = testing_support::gtk_problem_count();
+  {
+    widgets::Form form("Probe", "Probe", {0, 0, 200, 100}, 1.0);
+    widgets::Form other("Andere", "Andere", {300, 0, 200, 100}, 1.0);
+    int activations = 0;
+    form.on_activate([&] { ++activations; });
+    form.show();
+    testing_support::activate(form.window());
+    ASSERT_TRUE(testing_support::settle(form.window())) << "the window was never activated";
+    other.show();
+    testing_support::activate(other.window());
+    ASSERT_TRUE(testing_support::settle(other.window())) << "the other window was never activated";
+    ASSERT_FALSE(gtk_window_is_active(form.window()));
+    int const before = activations;
+
+    form.present();
+    ASSERT_TRUE(testing_support::settle(form.window())) << "the window did not come forward";
+    EXPECT_FALSE(gtk_window_is_active(other.window()));
+    EXPECT_EQ(activations, before + 1);
+
+    form.present();
+    EXPECT_EQ(activations, before + 2);
+    ASSERT_TRUE(testing_support::settle(form.window()));
+    EXPECT_EQ(activations, before + 2);
+  }
+  EXPECT_EQ(testing_support::gtk_problem_count(), problems_before) << testing_support::last_gtk_problem();
+}
+
 }  // namespace
