@@ -133,6 +133,26 @@ for kind in utf16le utf16be nul-byte; do
   fi
 done
 
+# --- --bis: what lasts until the day asked about, told by the exit code and the last line ---
+#   day | supply file | exit code | last line of stdout
+bis_cases=(
+  "14.12.2026|filled|0|Alles reicht bis 14.12.2026."
+  "21.12.2026|filled|0|Alles reicht bis 21.12.2026."
+  "22.12.2026|filled|3|Nicht alles reicht bis 22.12.2026."
+  "31.01.2027|planning.ini|3|Nicht alles reicht bis 31.01.2027."
+)
+for i in "${!bis_cases[@]}"; do
+  IFS='|' read -r day kind expected_status expected_last <<<"${bis_cases[$i]}"
+  prepare "bis_$i" "$kind"
+  before=$(file_state "$work/bis_$i")
+  status=0
+  (cd "$work/bis_$i" && faketime '2026-12-14 10:00:00' ./tabletten "--bis=$day" >"$work/out" 2>"$work/err") || status=$?
+  check "--bis=$day ($kind): exit code" "$expected_status" "$status"
+  check "--bis=$day ($kind): the last line" "$expected_last" "$(tail -n 1 "$work/out")"
+  check "--bis=$day ($kind): stderr" "" "$(cat "$work/err")"
+  check "--bis=$day ($kind): the file and its directory as they were" "$before" "$(file_state "$work/bis_$i")"
+done
+
 # --- every line on stderr starts with the program's name, whichever way leads there ---
 # A session bus that is not there: the reminder finds no notification service.
 #   arguments | supply file | faked day | exit code | start of stderr's first line, after the name
@@ -144,6 +164,9 @@ error_cases=(
   "--liste|nul-byte.ini|2026-12-14|2|Tabletten.ini kann nicht gelesen werden: "
   "--liste|none|2026-12-14|2|Tabletten.ini nicht gefunden: "
   "--liste|reminder_later.ini|2026-12-01|0|Das Speicherdatum „14.12.2026“ in Tabletten.ini liegt nach"
+  "--bis=13.12.2026|filled|2026-12-14|2|der Tag „13.12.2026“ für --bis liegt vor dem heutigen (14.12.2026)"
+  "--bis=32.01.2027|filled|2026-12-14|2|ungültiges Datum „32.01.2027“ für --bis"
+  "--bis=31.01.2027|none|2026-12-14|2|Tabletten.ini nicht gefunden: "
   "--erinnern=30|reminder_due.ini|2026-12-14|1|Tabletten: Vorrat geht zu Ende"
   "--erinnern|none|2026-12-14|2|Tabletten: Vorrat kann nicht geprüft werden"
   "--erinnern|reminder_later.ini|2026-12-01|2|Tabletten: Vorrat kann nicht geprüft werden"
