@@ -99,7 +99,7 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
       Label4(Form, "Label4", place::kLabel4, place::kHeading, "Vorrat"),
       Label5(Form, "Label5", place::kLabel5, place::kHeading, "Tage"),
       Label_Mitteilung(Form, "Label_Mitteilung", place::kLabel_Mitteilung, place::kText, kViewingHint),
-      Button_Ende(Form, "Button_Ende", place::kButton_Ende, place::kText, "OK"),
+      Button_Ende(Form, "Button_Ende", place::kButton_Ende, place::kText, kOk),
       Label6(Form, "Label6", place::kLabel6, place::kText, "Speicherdatum:"),
       Label_Altdatum(Form, "Label_Altdatum", place::kLabel_Altdatum, place::kText, "noch keines"),
       Label_Vergangen(Form, "Label_Vergangen", place::kLabel_Vergangen, place::kText, "Tage vergangen:"),

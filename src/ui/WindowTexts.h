@@ -14,8 +14,11 @@ inline constexpr std::string_view kTitle = "Wie lange komme ich mit meinen Table
 inline constexpr std::string_view kViewingHint = "zum Ändern den Bearbeiten-Button drücken";
 inline constexpr std::string_view kEditingHint = "nach Änderung der Daten Speichern drücken";
 inline constexpr std::string_view kNoDataHint = "noch keine Daten vorhanden, bitte eingeben und speichern";
-inline constexpr std::string_view kEdit = "Bearbeiten";
-inline constexpr std::string_view kSave = "Speichern";
+// Each button's caption marks the letter that, with Alt, presses it; the caption shown and the
+// name a screen reader reads are without the mark.
+inline constexpr std::string_view kEdit = "_Bearbeiten";
+inline constexpr std::string_view kSave = "_Speichern";
+inline constexpr std::string_view kOk = "_OK";
 inline constexpr std::string_view kErrorCaption = "Fehler";
 
 // What a screen reader says of the marked row's name and stock fields.
