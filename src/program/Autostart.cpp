@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <glib.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 
 #include "handles/GLibPtr.h"
 #include "program/ProgramLocation.h"
+#include "program/UserFolders.h"
 #include "storage/DisplayPath.h"
 #include "storage/SupplyFolder.h"
 #include "storage/SystemReason.h"
@@ -28,31 +28,6 @@ constexpr char const* kIconName = TABLETTEN_APP_ID;
 constexpr std::string_view kAutostartFolder = "autostart/";
 constexpr std::string_view kSystemConfigDefault = "/etc/xdg";
 
-bool is_absolute(char const* path) { return path != nullptr && path[0] == '/'; }
-
-// "/a/b/" and "/a/b" alike as "/a/b/".
-std::string as_folder(std::string_view path) {
-  std::string folder(path);
-  while (folder.ends_with('/')) folder.pop_back();
-  return folder + "/";
-}
-
-// The home of the user the process runs as: $HOME, or the password database's when HOME is unset
-// or empty, as a process started by a service finds it.
-std::string home_folder() {
-  char const* const home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return home;
-  long const suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : std::size_t{16384});
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-      found->pw_dir == nullptr) {
-    return "/";
-  }
-  return found->pw_dir;
-}
-
 // The first system-wide entry of the name, in $XDG_CONFIG_DIRS' order of importance (default
 // /etc/xdg); relative folders in the list are passed over.
 std::optional<std::string> system_entry() {
@@ -64,7 +39,7 @@ std::optional<std::string> system_entry() {
     if (end == std::string::npos) end = folders.size();
     std::string const folder = folders.substr(start, end - start);
     start = end + 1;
-    if (!is_absolute(folder.c_str())) continue;
+    if (!is_absolute(folder)) continue;
     std::string const path = as_folder(folder) + std::string(kAutostartFolder) + std::string(kAutostartEntryName);
     if (::access(path.c_str(), F_OK) == 0) return path;
   }
@@ -125,8 +100,12 @@ std::string remove_entry() {
 }  // namespace
 
 std::string user_autostart_entry() {
-  char const* const config_home = std::getenv("XDG_CONFIG_HOME");
-  std::string const folder = is_absolute(config_home) ? as_folder(config_home) : as_folder(home_folder()) + ".config/";
+  char const* const variable = std::getenv("XDG_CONFIG_HOME");
+  std::optional<std::string_view> const config_home =
+      variable != nullptr ? std::optional<std::string_view>(variable) : std::nullopt;
+  // Without any home the root folder is the one left, where the write then fails with a reason.
+  std::string const folder =
+      is_absolute(config_home) ? as_folder(*config_home) : as_folder(home_folder().value_or("/")) + ".config/";
   return folder + std::string(kAutostartFolder) + std::string(kAutostartEntryName);
 }
 

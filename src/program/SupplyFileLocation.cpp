@@ -1,6 +1,5 @@
 #include "program/SupplyFileLocation.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "program/UserFolders.h"
 #include "storage/SupplyFile.h"
 
 #ifndef SUPPLY_FILE_IN_DATA_HOME
@@ -21,15 +21,6 @@ constexpr SupplyFilePlace kBuildPlace =
     SUPPLY_FILE_IN_DATA_HOME ? SupplyFilePlace::DataHome : SupplyFilePlace::BesideProgram;
 
 constexpr std::string_view kDataFolderName = "tabletten/";
-
-bool is_absolute(std::optional<std::string_view> path) { return path && path->starts_with('/'); }
-
-// "/a/b/" and "/a/b" alike as "/a/b/".
-std::string as_folder(std::string_view path) {
-  std::string folder(path);
-  while (folder.ends_with('/')) folder.pop_back();
-  return folder + "/";
-}
 
 // The user's data folder for the supply file, with a trailing "/"; nullopt when neither
 // variable names an absolute path.
@@ -49,19 +40,6 @@ bool may_write_folder(std::string const& directory) {
 bool is_readable_file(std::string const& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.c_str(), R_OK) == 0;
-}
-
-// The home folder of the user the process runs as, from the password database.
-std::optional<std::string> home_of_user() {
-  long const suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : std::size_t{16384});
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-      found->pw_dir == nullptr) {
-    return std::nullopt;
-  }
-  return std::string(found->pw_dir);
 }
 
 std::optional<std::string_view> variable(char const* name) {
@@ -85,11 +63,10 @@ SupplyFileLocation locate_supply_file(SupplyFilePlace place, std::string const& 
 }
 
 SupplyFileLocation supply_file_location(std::string const& program_directory) {
-  std::optional<std::string_view> home = variable("HOME");
   // A process started without HOME (by a service, say) still has a home of its own.
-  std::optional<std::string> const user_home = !home || home->empty() ? home_of_user() : std::nullopt;
-  if (user_home) home = *user_home;
-  return locate_supply_file(kBuildPlace, program_directory, variable("XDG_DATA_HOME"), home);
+  std::optional<std::string> const home = home_folder();
+  std::optional<std::string_view> const home_text = home ? std::optional<std::string_view>(*home) : std::nullopt;
+  return locate_supply_file(kBuildPlace, program_directory, variable("XDG_DATA_HOME"), home_text);
 }
 
 }  // namespace program
