@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "storage/SystemReason.h"
 #include "supply/RowFigures.h"
 #include "ui/WindowTexts.h"
 #include "widgets/CheckBox.h"
@@ -47,6 +48,8 @@ widgets::DateFormat date_format() {
                                     static_cast<int>(static_cast<unsigned>(date.month())),
                                     static_cast<int>(static_cast<unsigned>(date.day()))};
       },
+      // German month and day names, weeks from Monday: the program speaks German.
+      .calendar_locale = storage::kGermanTextLocales.front(),
   };
 }
 

@@ -1,12 +1,26 @@
 #include "widgets/DateField.h"
 
+#include <clocale>
 #include <utility>
 
 namespace widgets {
+namespace {
+
+// GTK's calendar takes its names and its first day of the week from the time locale as it is
+// made; the locale is the program's for that moment only.
+GtkWidget* calendar_in(std::string const& locale) {
+  std::string const time_locale = std::setlocale(LC_TIME, nullptr);
+  bool const switched = !locale.empty() && std::setlocale(LC_TIME, locale.c_str()) != nullptr;
+  GtkWidget* calendar = gtk_calendar_new();
+  if (switched) std::setlocale(LC_TIME, time_locale.c_str());
+  return calendar;
+}
+
+}  // namespace
 
 DateField::DateField(Parts& parent, std::string_view name, std::string_view label_with_mnemonic, DateFormat format,
                      std::string_view text)
-    : format_(std::move(format)), entry_(gtk_entry_new()), calendar_(gtk_calendar_new()) {
+    : format_(std::move(format)), entry_(gtk_entry_new()), calendar_(calendar_in(format_.calendar_locale)) {
   std::string const base(name);
   GtkWidget* label = gtk_label_new_with_mnemonic(std::string(label_with_mnemonic).c_str());
   gtk_misc_set_alignment(GTK_MISC(label), 0.0F, 0.5F);

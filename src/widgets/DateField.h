@@ -24,6 +24,9 @@ struct CalendarDay {
 struct DateFormat {
   std::function<std::string(CalendarDay)> write;
   std::function<std::optional<CalendarDay>(std::string_view text)> read;
+  // The locale whose month and day names, and first day of the week, the calendar shows, so it
+  // speaks the program's language whatever the user's time locale; empty for the user's.
+  std::string calendar_locale = {};
 };
 
 // A date in a dialog: a mnemonic label, a field to type it into and GTK's calendar beside it.
