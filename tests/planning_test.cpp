@@ -97,16 +97,19 @@ TEST(Coverage, the_fewest_missing_tablets_make_the_day_covered_and_one_fewer_doe
       // The far end of the calendar.
       {"1 tgl.", "0", 0, date(9999, 12, 31), false, 2912095},
   };
-  for (auto const& [dose, stock, days_passed, until, covered, missing] : cases) {
-    SCOPED_TRACE(dose + ", " + stock + " tablets, " + std::to_string(days_passed) + " days passed, until " +
+  for (Case const& c : cases) {
+    std::string const& dose = c.dose;
+    std::int32_t const days_passed = c.days_passed;
+    DateTime const until = c.until;
+    SCOPED_TRACE(dose + ", " + c.stock + " tablets, " + std::to_string(days_passed) + " days passed, until " +
                  format_date(until));
-    RowFigures const figures = row_figures("Mittel", dose, stock, days_passed, today);
+    RowFigures const figures = row_figures("Mittel", dose, c.stock, days_passed, today);
     RowPlan const plan = row_plan(figures, kDefaultLeadDays, today);
     ASSERT_TRUE(plan.planned);
     EXPECT_EQ(format_date(plan.run_out), figures.date_text);
     Coverage const found = coverage(std::stoi(figures.stock_text), dose_of(dose), days_passed, plan.run_out, until);
-    EXPECT_EQ(found.covered, covered);
-    EXPECT_EQ(found.missing_tablets, missing);
+    EXPECT_EQ(found.covered, c.covered);
+    EXPECT_EQ(found.missing_tablets, c.missing);
     // The run-out date of the stock with the missing tablets added, as the row would show it.
     auto const run_out_with = [&](std::int64_t added) {
       std::int32_t const total = static_cast<std::int32_t>(std::stoll(figures.stock_text) + added);
