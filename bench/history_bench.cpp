@@ -25,8 +25,9 @@ std::string const& full_history() {
       std::string before = "LetztesDatum=01.02.2027 10:00:00\r\n";
       for (int row = 1; row <= 10; ++row) {
         std::string const r = std::to_string(row);
-        before += "Medikament" + r + "=Mittel " + r + " 5 mg\r\nEinnahme" + r + "=1 tgl.\r\nVorrat" + r + "=" +
-                  std::to_string(100 + n % 50) + "\r\nVorlauf" + r + "=7\r\n";
+        before.append("Medikament").append(r).append("=Mittel ").append(r).append(" 5 mg\r\nEinnahme").append(r);
+        before.append("=1 tgl.\r\nVorrat").append(r).append("=").append(std::to_string(100 + n % 50));
+        before.append("\r\nVorlauf").append(r).append("=7\r\n");
       }
       record.before = before;
       record.changes = {"Mittel 1 5 mg: Vorrat 33 → 83 (+50)", "Mittel 2 5 mg: Einnahme 1 tgl. → ½ tgl."};
