@@ -15,7 +15,7 @@ namespace {
 
 std::string const& full_history() {
   static std::string const path = [] {
-    std::string const file =
+    std::string file =
         (std::filesystem::temp_directory_path() / ("tabletten-bench-" + std::to_string(::getpid()) + "-Verlauf.txt"))
             .string();
     for (std::size_t n = 0; n < storage::kMostHistoryRecords; ++n) {
