@@ -15,9 +15,10 @@ declare -A seeds=(
   [fuzz_supply_file]=tests/fixtures
   [fuzz_stock_value]=fuzz/seeds/stock
   [fuzz_date]=fuzz/seeds/date
+  [fuzz_history]=fuzz/seeds/history
 )
 status=0
-for target in fuzz_supply_file fuzz_stock_value fuzz_date; do
+for target in fuzz_supply_file fuzz_stock_value fuzz_date fuzz_history; do
   corpus=build-fuzz/corpus/$target
   findings=build-fuzz/findings/$target
   mkdir -p "$corpus" "$findings"
