@@ -118,8 +118,8 @@ std::string help_text(std::string_view supply_file) {
          std::to_string(kMaxRemindDays) +
          ");\n"
          "                        schreibt nichts\n"
-         "  --verlauf           zeigt den Verlauf der Speicherungen als Tabelle, die älteste\n"
-         "                        zuerst, eine Zeile je Änderung; schreibt nichts\n"
+         "  --verlauf           zeigt den Verlauf der Speicherungen als Tabelle, die\n"
+         "                        älteste zuerst, eine Zeile je Änderung; schreibt nichts\n"
          "  --help              zeigt diese Hilfe an und beendet das Programm\n"
          "  --version           gibt die Version aus und beendet das Programm\n"
          "\n"
@@ -137,10 +137,12 @@ std::string help_text(std::string_view supply_file) {
          "  " +
          std::string(supply_file) +
          "\n"
-         "Jede Speicherung hält der Verlauf " +
+         "\n"
+         "Der Verlauf der Speicherungen, jede mit der Datei, wie sie vorher war, steht\n"
+         "daneben in " +
          std::string(storage::kHistoryFileName) +
-         " daneben fest, mit der Datei, wie sie\n"
-         "vorher war; im Fenster nimmt „Verlauf …“ die letzte Speicherung zurück.\n"
+         "; im Fenster zeigt ihn „Verlauf …“,\n"
+         "das auch die letzte Speicherung zurücknimmt.\n"
          "\n"
          "Rückgabewert:\n"
          "  " +
