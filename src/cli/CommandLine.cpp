@@ -157,8 +157,8 @@ std::string help_text(std::string_view supply_file) {
          std::string(supply::kSupplyFileName) +
          " fehlt oder kann nicht gelesen werden;\n"
          "       bei --erinnern auch, wenn das Speicherdatum unbrauchbar ist; bei --bis\n"
-         "       auch, wenn der Tag vor dem heutigen liegt; bei --verlauf, wenn der Verlauf\n"
-         "       nicht gelesen werden kann\n"
+         "       auch, wenn der Tag vor dem heutigen liegt; bei --verlauf, wenn der\n"
+         "       Verlauf nicht gelesen werden kann\n"
          "  " +
          code(program::ExitCode::NotEverythingLasts) +
          "  bei --bis: ein Medikament reicht nicht bis zu dem Tag oder hat keine Einnahme\n";
