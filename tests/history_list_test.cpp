@@ -29,6 +29,11 @@ HistoryRecord record(HistoryRecord::Kind kind, std::size_t number, std::string w
   return made;
 }
 
+HistoryRecord taking_back(std::size_t number, HistoryRecord made) {
+  made.takes_back = number;
+  return made;
+}
+
 struct Written {
   Sandbox box;
   std::string path = box.path(storage::kHistoryFileName);
@@ -44,7 +49,7 @@ TEST(HistoryList, lists_each_change_and_what_was_taken_oldest_first_without_the_
       record(Kind::Save, 2, "14.12.2026 10:00:00",
              {"Ramipril 5 mg: Vorrat 20 → 70 (+50)", "Reihenfolge der Zeilen geändert"},
              {"Ramipril 5 mg: 13 Tage, 13 Tabletten"}),
-      record(Kind::TakenBack, 3, "14.12.2026 10:05:00", {"Ramipril 5 mg: Vorrat 70 → 20 (−50)"}),
+      taking_back(2, record(Kind::TakenBack, 3, "14.12.2026 10:05:00", {"Ramipril 5 mg: Vorrat 70 → 20 (−50)"})),
       record(Kind::Save, 4, "15.12.2026 09:00:00", {}),
   });
   std::string const before = written.box.listing();
