@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/CommandLine.h"
+#include "cli/HistoryList.h"
 #include "cli/PlanList.h"
 #include "cli/Reminder.h"
 #include "cli/StandardError.h"
@@ -17,6 +18,7 @@
 #include "program/Version.h"
 #include "program/WindowBusName.h"
 #include "storage/DisplayPath.h"
+#include "storage/History.h"
 #include "supply/DateTime.h"
 #include "ui/Tabletten_1.h"
 #include "widgets/Application.h"
@@ -76,6 +78,10 @@ int main(int argc, char** argv) {
       return print(cli::supply_list(program::open_supply(supply_file, supply::local_now()), supply_file));
     case cli::Command::Action::Until:
       return print(cli::plan_list(program::open_supply(supply_file, supply::local_now()), supply_file, command.until));
+    case cli::Command::Action::History: {
+      std::string const history_file = storage::history_path(supply_file);
+      return print(cli::history_list(storage::read_history(history_file), history_file));
+    }
     case cli::Command::Action::Remind:
       return exit_status(cli::remind(supply_file, supply::local_now(), command.remind_days));
   }

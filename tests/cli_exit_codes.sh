@@ -48,11 +48,15 @@ cases=(
   "--erinnern=366|filled|2|tabletten: ungültige Anzahl Tage „366“|"
   "--erinnern=abc|filled|2|tabletten: ungültige Anzahl Tage „abc“|"
   "--liste --farbe|filled|2|tabletten: --liste lässt sich|"
+  "--verlauf=x|filled|2|tabletten: die Option --verlauf nimmt keinen Wert|"
+  "--verlauf --liste|filled|2|tabletten: --verlauf lässt sich|"
+  "--verlauf|filled|0||Noch kein Verlauf: $work/history_none/Tabletten-Verlauf\\.txt"
   "--help|filled|0||  $work/help/Tabletten\\.ini"
   "--version|filled|0||tabletten \\(Tabletten\\) [0-9.]+ vom [0-9]{2}\\.[0-9]{2}\\.[0-9]{4}"
   "--version|filled|0||Lizenz GPLv3\\+: GNU GPL Version 3 oder neuer <https://gnu\\.org/licenses/gpl\\.html>\\."
 )
-names=(missing unreadable unknown days_366 days_abc combined help version licence)
+names=(missing unreadable unknown days_366 days_abc combined history_value history_combined history_none help version
+  licence)
 for i in "${!cases[@]}"; do
   IFS='|' read -r arguments kind expected_status expected_error expected_line <<<"${cases[$i]}"
   name=${names[$i]}
@@ -153,6 +157,25 @@ for i in "${!bis_cases[@]}"; do
   check "--bis=$day ($kind): the file and its directory as they were" "$before" "$(file_state "$work/bis_$i")"
 done
 
+# --- --verlauf: none yet is no error and writes nothing; a history that cannot be read ends with 2 ---
+prepare history_missing
+before=$(file_state "$work/history_missing")
+status=0
+(cd "$work/history_missing" && ./tabletten --verlauf >"$work/out" 2>"$work/err") || status=$?
+check "--verlauf (no history): exit code" 0 "$status"
+check "--verlauf (no history): stdout" "Noch kein Verlauf: $work/history_missing/Tabletten-Verlauf.txt" "$(cat "$work/out")"
+check "--verlauf (no history): stderr" "" "$(cat "$work/err")"
+check "--verlauf (no history): the file and its directory as they were" "$before" "$(file_state "$work/history_missing")"
+prepare history_directory
+mkdir "$work/history_directory/Tabletten-Verlauf.txt"
+status=0
+(cd "$work/history_directory" && ./tabletten --verlauf >"$work/out" 2>"$work/err") || status=$?
+check "--verlauf (a directory): exit code" 2 "$status"
+check "--verlauf (a directory): stderr" \
+  "tabletten: Tabletten-Verlauf.txt kann nicht gelesen werden: $work/history_directory/Tabletten-Verlauf.txt: Ist ein Verzeichnis" \
+  "$(cat "$work/err")"
+check "--verlauf (a directory): nothing on stdout" "" "$(cat "$work/out")"
+
 # --- every line on stderr starts with the program's name, whichever way leads there ---
 # A session bus that is not there: the reminder finds no notification service.
 #   arguments | supply file | faked day | exit code | start of stderr's first line, after the name
@@ -167,6 +190,7 @@ error_cases=(
   "--bis=13.12.2026|filled|2026-12-14|2|der Tag „13.12.2026“ für --bis liegt vor dem heutigen (14.12.2026)"
   "--bis=32.01.2027|filled|2026-12-14|2|ungültiges Datum „32.01.2027“ für --bis"
   "--bis=31.01.2027|none|2026-12-14|2|Tabletten.ini nicht gefunden: "
+  "--verlauf=x|filled|2026-12-14|2|die Option --verlauf nimmt keinen Wert"
   "--erinnern=30|reminder_due.ini|2026-12-14|1|Tabletten: Vorrat geht zu Ende"
   "--erinnern|none|2026-12-14|2|Tabletten: Vorrat kann nicht geprüft werden"
   "--erinnern|reminder_later.ini|2026-12-01|2|Tabletten: Vorrat kann nicht geprüft werden"

@@ -282,10 +282,11 @@ TEST(CommandLine, help_names_the_supply_file_in_use) {
 
 TEST(CommandLine, a_usage_error_names_the_fault_and_where_help_is) {
   Command const command = cli::parse_command_line(std::vector<char const*>{"--erinnern=366"});
-  EXPECT_EQ(cli::error_lines(cli::usage_error_text(command.error)),
-            "tabletten: ungültige Anzahl Tage „366“ für --erinnern: erlaubt ist eine ganze Zahl von 0 bis 365\n"
-            "tabletten: Aufruf: tabletten [--liste | --bis=TT.MM.JJJJ | --erinnern[=TAGE] | --help | --version]\n"
-            "tabletten: „tabletten --help“ gibt weitere Informationen.\n");
+  EXPECT_EQ(
+      cli::error_lines(cli::usage_error_text(command.error)),
+      "tabletten: ungültige Anzahl Tage „366“ für --erinnern: erlaubt ist eine ganze Zahl von 0 bis 365\n"
+      "tabletten: Aufruf: tabletten [--liste | --bis=TT.MM.JJJJ | --erinnern[=TAGE] | --verlauf | --help | --version]\n"
+      "tabletten: „tabletten --help“ gibt weitere Informationen.\n");
   EXPECT_EQ(cli::unknown_option_error("--farbe"), "unbekannte Option „--farbe“");
   EXPECT_EQ(cli::unknown_option_error("datei.ini"), "unerwartete Angabe „datei.ini“");
 }

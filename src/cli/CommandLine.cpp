@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "program/ExitCode.h"
+#include "storage/History.h"
 #include "supply/Planning.h"
 #include "supply/SupplyFileName.h"
 
@@ -14,9 +15,10 @@ namespace {
 constexpr std::string_view kList = "--liste";
 constexpr std::string_view kRemind = "--erinnern";
 constexpr std::string_view kUntil = "--bis";
+constexpr std::string_view kHistory = "--verlauf";
 constexpr std::string_view kHelp = "--help";
 constexpr std::string_view kVersion = "--version";
-constexpr std::array<std::string_view, 5> kOurOptions = {kList, kRemind, kUntil, kHelp, kVersion};
+constexpr std::array<std::string_view, 6> kOurOptions = {kList, kRemind, kUntil, kHistory, kHelp, kVersion};
 
 // The option's name: the argument up to its '='.
 std::string_view option_name(std::string_view argument) { return argument.substr(0, argument.find('=')); }
@@ -80,6 +82,7 @@ Command parse_command_line(std::span<char const* const> arguments) {
   if (name.size() != argument.size()) return usage_error("die Option " + std::string(name) + " nimmt keinen Wert");
   Command command;
   if (name == kList) command.action = Command::Action::List;
+  if (name == kHistory) command.action = Command::Action::History;
   if (name == kHelp) command.action = Command::Action::Help;
   if (name == kVersion) command.action = Command::Action::Version;
   return command;
@@ -88,7 +91,7 @@ Command parse_command_line(std::span<char const* const> arguments) {
 std::string usage_error_text(std::string_view error) {
   return std::string(error) +
          "\n"
-         "Aufruf: tabletten [--liste | --bis=TT.MM.JJJJ | --erinnern[=TAGE] | --help | --version]\n"
+         "Aufruf: tabletten [--liste | --bis=TT.MM.JJJJ | --erinnern[=TAGE] | --verlauf | --help | --version]\n"
          "„tabletten --help“ gibt weitere Informationen.\n";
 }
 
@@ -115,6 +118,8 @@ std::string help_text(std::string_view supply_file) {
          std::to_string(kMaxRemindDays) +
          ");\n"
          "                        schreibt nichts\n"
+         "  --verlauf           zeigt den Verlauf der Speicherungen als Tabelle, die\n"
+         "                        älteste zuerst, eine Zeile je Änderung; schreibt nichts\n"
          "  --help              zeigt diese Hilfe an und beendet das Programm\n"
          "  --version           gibt die Version aus und beendet das Programm\n"
          "\n"
@@ -133,6 +138,12 @@ std::string help_text(std::string_view supply_file) {
          std::string(supply_file) +
          "\n"
          "\n"
+         "Der Verlauf der Speicherungen, jede mit der Datei, wie sie vorher war, steht\n"
+         "daneben in " +
+         std::string(storage::kHistoryFileName) +
+         "; im Fenster zeigt ihn „Verlauf …“,\n"
+         "das auch die letzte Speicherung zurücknimmt.\n"
+         "\n"
          "Rückgabewert:\n"
          "  " +
          code(program::ExitCode::Ok) +
@@ -146,7 +157,8 @@ std::string help_text(std::string_view supply_file) {
          std::string(supply::kSupplyFileName) +
          " fehlt oder kann nicht gelesen werden;\n"
          "       bei --erinnern auch, wenn das Speicherdatum unbrauchbar ist; bei --bis\n"
-         "       auch, wenn der Tag vor dem heutigen liegt\n"
+         "       auch, wenn der Tag vor dem heutigen liegt; bei --verlauf, wenn der\n"
+         "       Verlauf nicht gelesen werden kann\n"
          "  " +
          code(program::ExitCode::NotEverythingLasts) +
          "  bei --bis: ein Medikament reicht nicht bis zu dem Tag oder hat keine Einnahme\n";

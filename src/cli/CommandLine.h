@@ -19,6 +19,7 @@ struct Command {
     List,        // --liste
     Remind,      // --erinnern[=TAGE]
     Until,       // --bis=TT.MM.JJJJ
+    History,     // --verlauf
     Help,        // --help
     Version,     // --version
     UsageError,  // one of our options, misspelt in its value or beside other arguments
