@@ -25,7 +25,7 @@ constexpr int kMaxSymlinkHops = 40;
 
 }  // namespace
 
-OpenedFile open_regular_file(std::string const& path) {
+OpenedFile open_regular_file(std::string const& path, std::size_t most_bytes) {
   OpenedFile opened;
   auto const fail = [&opened](FileState::Kind kind, std::string reason) {
     opened.state = {kind, std::move(reason)};
@@ -34,10 +34,10 @@ OpenedFile open_regular_file(std::string const& path) {
   auto const fail_with = [&fail](int error) {
     return fail(error == ENOENT ? FileState::Kind::Missing : FileState::Kind::Unreadable, system_reason(error));
   };
-  auto const unsuitable = [](struct stat const& status) -> std::optional<std::string> {
+  auto const unsuitable = [most_bytes](struct stat const& status) -> std::optional<std::string> {
     if (S_ISDIR(status.st_mode)) return system_reason(EISDIR);
     if (!S_ISREG(status.st_mode)) return kNotARegularFile;
-    if (static_cast<std::size_t>(status.st_size) > kMaxSupplyFileSize) return too_large_reason();
+    if (static_cast<std::size_t>(status.st_size) > most_bytes) return too_large_reason();
     return std::nullopt;
   };
 

@@ -47,9 +47,9 @@ struct OpenedFile {
   struct stat status {};  // of the open file, when Read
 };
 
-// Opens a regular file of at most kMaxSupplyFileSize bytes for reading. Anything else (a FIFO,
-// a device, a directory) is not even opened, so nothing can block or read without end.
-OpenedFile open_regular_file(std::string const& path);
+// Opens a regular file of at most `most_bytes` bytes for reading. Anything else (a FIFO, a
+// device, a directory) is not even opened, so nothing can block or read without end.
+OpenedFile open_regular_file(std::string const& path, std::size_t most_bytes = kMaxSupplyFileSize);
 
 // Takes the flock `operation` (LOCK_SH or LOCK_EX) on `fd`, trying without blocking every few
 // milliseconds up to `deadline`. 0 once held; EWOULDBLOCK when others held it until then; else

@@ -6,7 +6,9 @@
 #include <glib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -89,15 +91,17 @@ LoadResult LoadSupplyFile(std::string const& path, SavedValues& values) {
   return {FileState::read(), FileSnapshot::of_contents(read.bytes), parser.keys_found()};
 }
 
-SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, SavedValues const& values,
-                          std::optional<FileSnapshot> const& expected) {
+namespace {
+
+// Puts `content` at the supply file's path, or removes the file where `content` is nullopt, as
+// SaveSupplyFile says.
+SaveResult put_supply_file(std::string const& path, std::optional<std::string_view> content,
+                           std::optional<FileSnapshot> const& expected) {
   auto const failure = [&path](std::string_view reason) {
     return SaveResult{SaveStatus::Failed, display_path(path) + ": " + std::string(reason), {}, {}};
   };
   auto const system_failure = [&failure](int error) { return failure(system_reason(error)); };
-
-  std::optional<std::string> const content = supply_file_text(save_date, values);
-  if (!content) return failure(kLineBreakInValue);
+  FileSnapshot const written = content ? FileSnapshot::of_contents(*content) : FileSnapshot{};
 
   file_access::LinkTarget const link = file_access::resolve_links(path);
   if (link.error != 0) return system_failure(link.error);
@@ -112,7 +116,13 @@ SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, S
     }
 
     std::optional<WriteOutcome> outcome;
-    if (current.state.kind == FileState::Kind::Missing) {
+    if (!content) {
+      // The lock held on the file keeps every other save waiting until the name is gone.
+      if (current.state.kind == FileState::Kind::Missing) return {SaveStatus::Saved, {}, {}, written};
+      if ((current.status.st_mode & 0222) == 0) return failure(kWriteProtected);
+      if (::unlink(target.c_str()) != 0) return system_failure(errno);
+      outcome = WriteOutcome{};
+    } else if (current.state.kind == FileState::Kind::Missing) {
       outcome = create_new(target, *content, deadline);
       if (!outcome) {
         if (expected) return {SaveStatus::Changed, {}, FileChange::Created, {}};
@@ -124,8 +134,22 @@ SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, S
       if (!outcome) outcome = write_in_place(target, current, *content);
     }
     if (!outcome->ok) return system_failure(outcome->error);
-    return {SaveStatus::Saved, {}, {}, FileSnapshot::of_contents(*content)};
+    return {SaveStatus::Saved, {}, {}, written};
   }
+}
+
+}  // namespace
+
+SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, SavedValues const& values,
+                          std::optional<FileSnapshot> const& expected) {
+  std::optional<std::string> const content = supply_file_text(save_date, values);
+  if (!content) return {SaveStatus::Failed, display_path(path) + ": " + kLineBreakInValue, {}, {}};
+  return put_supply_file(path, *content, expected);
+}
+
+SaveResult restore_supply_file(std::string const& path, std::optional<std::string> const& bytes,
+                               std::optional<FileSnapshot> const& expected) {
+  return put_supply_file(path, bytes ? std::optional<std::string_view>(*bytes) : std::nullopt, expected);
 }
 
 }  // namespace storage

@@ -79,4 +79,10 @@ struct SaveResult {
 SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, SavedValues const& values,
                           std::optional<FileSnapshot> const& expected);
 
+// Puts exactly `bytes` at the file's path, or removes the file where `bytes` is nullopt, as a take-back of a save
+// restores what was there before it: with the lock, the replacement and the check of `expected` that
+// SaveSupplyFile has, and Changed where the file is not what `expected` says. Removing a missing file is done.
+SaveResult restore_supply_file(std::string const& path, std::optional<std::string> const& bytes,
+                               std::optional<FileSnapshot> const& expected);
+
 }  // namespace storage
