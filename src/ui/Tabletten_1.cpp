@@ -499,11 +499,8 @@ bool TForm_Tabletten::may_end() {
 std::string TForm_Tabletten::history_path() const { return storage::history_path(supply_file_path_); }
 
 void TForm_Tabletten::record_in_history(storage::HistoryRecord record) {
-  std::string const path = history_path();
-  storage::History const history = storage::read_history(path);
-  record.number = (history.records.empty() ? 0 : history.records.back().number) + 1;
   record.when = date_and_time(environment_.clock());
-  std::string const error = storage::append_history(path, record);
+  std::string const error = storage::append_history(history_path(), record);
   // The supply file is saved all the same; the next save tries the history again.
   if (!error.empty()) {
     Form.message_box(kErrorCaption, "Der Verlauf kann nicht geschrieben werden:\n" + error + "\n" +
@@ -546,7 +543,7 @@ void TForm_Tabletten::take_back(bool undo) {
         case ChangeAnswer::Cancel: return;
       }
     }
-    result = storage::RestoreSupplyFile(supply_file_path_, target->before, expected);
+    result = storage::restore_supply_file(supply_file_path_, target->before, expected);
     if (result.status != storage::SaveStatus::Changed) break;
     now = file_now(supply_file_path_);
   }

@@ -175,8 +175,8 @@ class TForm_Tabletten {
   // Whether the program may end: unsaved input is asked about first.
   bool may_end();
   std::string history_path() const;
-  // Appends `record` to the history, numbered after its last record and stamped with the clock;
-  // a failure is told and changes nothing else.
+  // Appends `record` to the history, stamped with the clock; a failure is told and changes
+  // nothing else.
   void record_in_history(storage::HistoryRecord record);
   // Restores the file as it was before the newest save not taken back, or with `undo` before
   // the newest take-back, and opens it again.
