@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "supply/DoseText.h"
 #include "supply/SupplyFileName.h"
@@ -43,11 +44,11 @@ void carry_forward(OpenedSupply& supply, std::vector<std::string> const& doses, 
     supply::RowFigures figures = supply::row_figures(values.at(n, Field::Medikament), values.at(n, Field::Einnahme),
                                                      values.at(n, Field::Vorrat), supply.evaluation.days_passed, today);
     if (!figures.has_medication) continue;
-    values.at(n, Field::Vorrat) = figures.stock_text;
+    std::string stock_in_file = std::exchange(values.at(n, Field::Vorrat), figures.stock_text);
     std::int32_t const lead = *supply::lead_days(values.at(n, Field::Vorlauf));
     supply::RowPlan const plan = supply::row_plan(figures, lead, today);
-    supply.rows.push_back(
-        {n, values.at(n, Field::Medikament), doses[static_cast<std::size_t>(n - 1)], std::move(figures), lead, plan});
+    supply.rows.push_back({n, values.at(n, Field::Medikament), doses[static_cast<std::size_t>(n - 1)],
+                           std::move(figures), lead, plan, std::move(stock_in_file)});
   }
 }
 

@@ -22,6 +22,7 @@ struct OpenedSupply {
     supply::RowFigures figures;
     std::int32_t lead_days = supply::kDefaultLeadDays;
     supply::RowPlan plan{};
+    std::string stock_in_file;  // the stock text as the file held it, before the carry-forward
   };
 
   storage::LoadResult loaded;  // Loaded, or why the file could not be read

@@ -1,0 +1,146 @@
+#include "program/SaveRecord.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <set>
+
+#include "supply/DoseText.h"
+#include "supply/Planning.h"
+#include "supply/StockSum.h"
+
+namespace program {
+namespace {
+
+using Field = storage::RowField;
+using storage::HistoryRecord;
+
+std::string signed_text(std::int64_t value) { return (value > 0 ? "+" : "") + std::to_string(value); }
+
+std::string stock_change(std::string const& before, std::string const& after) {
+  std::string line = "Vorrat " + before + " → " + after;
+  std::optional<std::int32_t> const from = supply::stock_field_number(before);
+  std::optional<std::int32_t> const to = supply::stock_field_number(after);
+  if (from && to) line += " (" + signed_text(std::int64_t{*to} - *from) + ")";
+  return line;
+}
+
+std::string_view shown_dose(std::string_view text) {
+  return supply::kDoses[static_cast<std::size_t>(supply::DoseIndex(text))].text;
+}
+
+std::string days_text(std::int64_t days) { return std::to_string(days) + (days == 1 ? " Tag" : " Tage"); }
+
+// The rows that name a medication, as the save wrote them.
+struct SavedRow {
+  std::string name;
+  std::string dose;
+  std::string stock;
+  std::int32_t lead_days;
+};
+
+std::vector<SavedRow> saved_rows(storage::SavedValues const& saved) {
+  std::vector<SavedRow> rows;
+  for (int n = 1; n <= storage::kRowCount; ++n) {
+    std::string const& name = saved.at(n, Field::Medikament);
+    if (name.empty()) continue;
+    rows.push_back({name, std::string(shown_dose(saved.at(n, Field::Einnahme))), saved.at(n, Field::Vorrat),
+                    supply::lead_days(saved.at(n, Field::Vorlauf)).value_or(supply::kDefaultLeadDays)});
+  }
+  return rows;
+}
+
+// The numbers of the saves whose take-back stands: a take-back of a take-back puts its save back.
+std::set<std::size_t> saves_taken_back(storage::History const& history) {
+  std::set<std::size_t> taken_back;
+  std::set<std::size_t> take_backs;
+  for (HistoryRecord const& record : history.records) {
+    if (record.kind != HistoryRecord::Kind::TakenBack) continue;
+    take_backs.insert(record.number);
+    if (take_backs.contains(record.takes_back)) {
+      auto const undone = std::find_if(history.records.begin(), history.records.end(),
+                                       [&record](HistoryRecord const& r) { return r.number == record.takes_back; });
+      if (undone != history.records.end()) taken_back.erase(undone->takes_back);
+    } else {
+      taken_back.insert(record.takes_back);
+    }
+  }
+  return taken_back;
+}
+
+}  // namespace
+
+std::vector<std::string> changes_in_words(OpenedSupply const& opened, storage::SavedValues const& saved) {
+  std::vector<std::string> lines;
+  std::vector<SavedRow> const after = saved_rows(saved);
+  std::vector<bool> matched(opened.rows.size(), false);
+  std::vector<std::size_t> opened_order;  // of each medication kept, in the save's order
+  for (SavedRow const& row : after) {
+    std::size_t i = 0;
+    while (i < opened.rows.size() && (matched[i] || opened.rows[i].name != row.name)) ++i;
+    if (i == opened.rows.size()) {
+      lines.push_back(row.name + ": neu");
+      continue;
+    }
+    matched[i] = true;
+    opened_order.push_back(i);
+    OpenedSupply::Row const& before = opened.rows[i];
+    std::string const& stock_before = opened.values.at(before.n, Field::Vorrat);
+    if (stock_before != row.stock) lines.push_back(row.name + ": " + stock_change(stock_before, row.stock));
+    if (before.dose != row.dose) lines.push_back(row.name + ": Einnahme " + before.dose + " → " + row.dose);
+    if (before.lead_days != row.lead_days) {
+      lines.push_back(row.name + ": Vorlaufzeit " + std::to_string(before.lead_days) + " → " +
+                      std::to_string(row.lead_days) + " Tage");
+    }
+  }
+  for (std::size_t i = 0; i < opened.rows.size(); ++i) {
+    if (!matched[i]) lines.push_back(opened.rows[i].name + ": entfernt");
+  }
+  if (!std::is_sorted(opened_order.begin(), opened_order.end())) lines.emplace_back("Reihenfolge der Zeilen geändert");
+  return lines;
+}
+
+std::vector<std::string> taken_in_words(OpenedSupply const& opened) {
+  std::vector<std::string> lines;
+  std::int32_t const days = opened.evaluation.days_passed;
+  if (days <= 0) return lines;
+  for (OpenedSupply::Row const& row : opened.rows) {
+    std::optional<std::int32_t> const in_file = supply::stock_field_number(row.stock_in_file);
+    std::optional<std::int32_t> const carried = supply::stock_field_number(row.figures.stock_text);
+    if (!in_file || !carried) continue;
+    std::int64_t const tablets = std::int64_t{*in_file} - *carried;
+    lines.push_back(row.name + ": " + days_text(days) + ", " + std::to_string(tablets) +
+                    (tablets == 1 ? " Tablette" : " Tabletten"));
+  }
+  return lines;
+}
+
+HistoryRecord const* record_to_take_back(storage::History const& history) {
+  std::set<std::size_t> const taken_back = saves_taken_back(history);
+  for (auto record = history.records.rbegin(); record != history.records.rend(); ++record) {
+    if (record->kind == HistoryRecord::Kind::Save && !taken_back.contains(record->number)) return &*record;
+  }
+  return nullptr;
+}
+
+HistoryRecord const* take_back_to_redo(storage::History const& history) {
+  if (history.records.empty()) return nullptr;
+  HistoryRecord const& newest = history.records.back();
+  if (newest.kind != HistoryRecord::Kind::TakenBack) return nullptr;
+  auto const taken = std::find_if(history.records.begin(), history.records.end(),
+                                  [&newest](HistoryRecord const& r) { return r.number == newest.takes_back; });
+  // A redo is itself taken back by taking back its save again, not redone.
+  if (taken != history.records.end() && taken->kind == HistoryRecord::Kind::TakenBack) return nullptr;
+  return &newest;
+}
+
+int last_pack_amount(storage::History const& history, std::string const& name) {
+  for (auto record = history.records.rbegin(); record != history.records.rend(); ++record) {
+    for (auto pack = record->packs.rbegin(); pack != record->packs.rend(); ++pack) {
+      if (pack->first == name) return pack->second;
+    }
+  }
+  return 0;
+}
+
+}  // namespace program
