@@ -89,11 +89,11 @@ class HistoryBox {
     } else {
       take_back_.set_tooltip(history.records.empty() ? kNothingToTakeBack : kAllTakenBack);
     }
-    bool const undoable = !history.records.empty() && history.records.back().kind == Record::Kind::TakenBack;
-    undo_.set_visible(undoable);
-    if (undoable) {
+    Record const* to_redo = program::take_back_to_redo(history);
+    undo_.set_visible(to_redo != nullptr);
+    if (to_redo != nullptr) {
       undo_.set_tooltip(std::string(supply::kSupplyFileName) + " wiederherstellen, wie sie vor der Zurücknahme vom " +
-                        history.records.back().when + " war");
+                        to_redo->when + " war");
     }
   }
 

@@ -24,8 +24,8 @@ inline constexpr std::string_view kAllTakenBack =
 // What the dialog asks of the window.
 struct HistoryRequest {
   std::string history_path;
-  // Takes the newest save not taken back yet back, or, with `undo` set, the newest take-back;
-  // the dialog reads the history again afterwards.
+  // Takes the newest save not taken back yet back, or, with `undo` set, the newest take-back
+  // when it took a save back; the dialog reads the history again afterwards.
   std::function<void(bool undo)> take_back;
 };
 

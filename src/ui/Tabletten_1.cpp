@@ -517,14 +517,8 @@ void TForm_Tabletten::take_back(bool undo) {
   if (!may_end()) return;
   if (edit_mode_) leave_edit_mode();
   storage::History const history = storage::read_history(history_path());
-  storage::HistoryRecord const* target = nullptr;
-  if (undo) {
-    if (!history.records.empty() && history.records.back().kind == storage::HistoryRecord::Kind::TakenBack) {
-      target = &history.records.back();
-    }
-  } else {
-    target = program::record_to_take_back(history);
-  }
+  storage::HistoryRecord const* target =
+      undo ? program::take_back_to_redo(history) : program::record_to_take_back(history);
   if (target == nullptr) {
     FormActivate();
     return;

@@ -246,13 +246,25 @@ TEST_F(HistoryTest, taking_back_walks_one_save_back_each_time_and_a_take_back_ca
   struct Step {
     char const* button;
     std::string const& file;
+    bool undo_offered;  // afterwards
   };
-  std::vector<Step> const steps = {{kTakeBack, first}, {kTakeBack, original}, {kUndo, first}, {kUndo, original}};
+  // A take-back can be undone; the undo itself is no take-back of a save, so the save it put
+  // back is the next to take back.
+  std::vector<Step> const steps = {{kTakeBack, first, true},
+                                   {kTakeBack, original, true},
+                                   {kUndo, first, false},
+                                   {kTakeBack, original, true},
+                                   {kUndo, first, false}};
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(std::to_string(i) + ": " + steps[i].button);
-    ASSERT_TRUE(press_in_history_box(w, {steps[i].button}));
+    ButtonSeen undo;
+    ASSERT_TRUE(use_history_box(w, [&](GtkWidget* dialog) {
+      press(dialog, steps[i].button);
+      undo = button(dialog, kUndo);
+    }));
     EXPECT_EQ(supply_file(), steps[i].file);
     EXPECT_EQ(history().records.size(), 3 + i);
+    EXPECT_EQ(undo.shown, steps[i].undo_offered);
   }
   EXPECT_TRUE(questions.empty()) << questions.front();
   EXPECT_NE(second, first);
