@@ -1,10 +1,7 @@
 #include "ui/Tabletten_1.h"
 
-#include <sys/file.h>
-
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <string_view>
 
@@ -73,8 +70,9 @@ void offer_reminder_at_login(widgets::Form& form) {
   if (!error.empty()) form.message_box(kErrorCaption, std::string(kReminderFailure) + error);
 }
 
-// The supply file's bytes as they are now, read under its shared lock: what a save or a restore
-// is about to replace, for the history to keep.
+// The supply file's bytes as they are now: what a save or a restore is about to replace, for the
+// history to keep. Read without the lock, which the save itself waits for: only bytes whose
+// digest is that of the file replaced are kept.
 struct FileNow {
   storage::FileState::Kind kind = storage::FileState::Kind::Missing;
   std::string bytes;  // when Read
@@ -92,9 +90,6 @@ FileNow file_now(std::string const& path) {
   namespace access = storage::file_access;
   access::OpenedFile opened = access::open_regular_file(path);
   if (!opened.state.is_read()) return {opened.state.kind, {}};
-  if (access::lock_until(opened.file.get(), LOCK_SH, std::chrono::steady_clock::now() + access::kLockWait) != 0) {
-    return {storage::FileState::Kind::Unreadable, {}};
-  }
   access::WholeFile whole = access::read_whole(opened.file.get());
   if (!whole.state.is_read()) return {storage::FileState::Kind::Unreadable, {}};
   return {storage::FileState::Kind::Read, std::move(whole.bytes)};
