@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "handles/GLibPtr.h"
@@ -205,6 +206,9 @@ TEST_F(HistoryTest, a_typo_taken_back_two_weeks_on_gives_the_file_back_and_its_c
   save_stock(w, "5");  // meant 50
   ASSERT_EQ(history().records.size(), 1U);
   EXPECT_EQ(history().records[0].before, original);
+  ASSERT_EQ(history().records[0].changes.size(), 1U);
+  EXPECT_NE(history().records[0].changes[0].find("Blutdruck 5 mg: Vorrat 29 → 5"), std::string::npos);
+  EXPECT_FALSE(history().records[0].taken.empty()) << "13 days were carried forward at the opening";
 
   today = supply::add_days(today, 14);
   auto& later = open();
@@ -398,6 +402,8 @@ TEST_F(HistoryTest, the_pack_box_offers_the_amount_last_added_according_to_the_h
   EXPECT_EQ(add_pack(w, 2, "30").initial, "");
   w.Button_Bearbeiten.click();
   ASSERT_FALSE(w.EditMode());
+  std::vector<std::pair<std::string, int>> const packs = {{"Vitamin D", 30}};
+  EXPECT_EQ(history().records.back().packs, packs);
   auto& next = open();
   EXPECT_EQ(add_pack(next, 2, "", GDK_Escape).initial, "30");
   EXPECT_EQ(add_pack(next, 3, "", GDK_Escape).initial, "") << "Schmerzmittel had no pack";
