@@ -128,7 +128,7 @@ for answer in "Verwerfen shift+Tab" "Speichern shift+Tab shift+Tab"; do
   start "$work/close-$name"
   window=$(xdotool search --onlyvisible --name 'Wie lange komme ich' | head -n 1)
   check_soon "$name: the window is active" "$window" xdotool getactivewindow
-  xdotool key Return Tab Tab Tab Tab  # "Bearbeiten" has the focus; then "Planen …", row 1's name, dose, stock, selected
+  xdotool key Return Tab Tab Tab Tab Tab  # "Bearbeiten" has the focus; then "Planen …", "Verlauf …", row 1's name, dose, stock, selected
   xdotool type --delay 20 '99'
   xdotool key alt+F4
   box=$(question) || fail "$name: no question on closing"

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "program/Autostart.h"
 #include "program/LoadFailure.h"
 #include "program/OpenedSupply.h"
+#include "program/SaveRecord.h"
 #include "program/SupplyFileLocation.h"
 #include "program/Version.h"
 #include "storage/DisplayPath.h"
+#include "storage/FileAccess.h"
+#include "storage/History.h"
 #include "storage/SupplyFolder.h"
 #include "supply/DoseText.h"
 #include "supply/Evaluation.h"
@@ -20,6 +24,7 @@
 #include "supply/RowFigures.h"
 #include "supply/StockSum.h"
 #include "supply/SupplyFileName.h"
+#include "ui/HistoryBox.h"
 #include "ui/Icon.h"
 #include "ui/Lamps.h"
 #include "ui/PackBox.h"
@@ -63,6 +68,58 @@ void offer_reminder_at_login(widgets::Form& form) {
                                 ? program::set_reminder_at_login(true)
                                 : program::decline_reminder_at_login();
   if (!error.empty()) form.message_box(kErrorCaption, std::string(kReminderFailure) + error);
+}
+
+// The supply file's bytes as they are now: what a save or a restore is about to replace, for the
+// history to keep. Read without the lock, which the save itself waits for: only bytes whose
+// digest is that of the file replaced are kept.
+struct FileNow {
+  storage::FileState::Kind kind = storage::FileState::Kind::Missing;
+  std::string bytes;  // when Read
+
+  storage::FileSnapshot snapshot() const {
+    if (kind == storage::FileState::Kind::Read) return storage::FileSnapshot::of_contents(bytes);
+    return {kind, {}};
+  }
+  std::optional<std::string> contents() const {
+    return kind == storage::FileState::Kind::Read ? std::optional<std::string>(bytes) : std::nullopt;
+  }
+};
+
+FileNow file_now(std::string const& path) {
+  namespace access = storage::file_access;
+  access::OpenedFile opened = access::open_regular_file(path);
+  if (!opened.state.is_read()) return {opened.state.kind, {}};
+  access::WholeFile whole = access::read_whole(opened.file.get());
+  if (!whole.state.is_read()) return {storage::FileState::Kind::Unreadable, {}};
+  return {storage::FileState::Kind::Read, std::move(whole.bytes)};
+}
+
+// A record's digest names the file its write left; none, when it left no file.
+storage::FileSnapshot written_by(storage::HistoryRecord const& record) {
+  if (record.written_digest.empty()) return {};
+  return {storage::FileState::Kind::Read, record.written_digest};
+}
+
+std::string digest_of(storage::FileSnapshot const& written) {
+  return written.kind == storage::FileState::Kind::Read ? written.digest : std::string();
+}
+
+storage::FileChange change_between(storage::FileSnapshot const& expected, storage::FileSnapshot const& now) {
+  using Kind = storage::FileState::Kind;
+  if (expected.kind == Kind::Missing) return storage::FileChange::Created;
+  if (now.kind == Kind::Missing) return storage::FileChange::Removed;
+  if (expected.kind == Kind::Unreadable) return storage::FileChange::NowReadable;
+  return storage::FileChange::Modified;
+}
+
+// "dd.mm.yyyy hh:mm:ss", to the second.
+std::string date_and_time(supply::DateTime when) {
+  double const day = std::floor(when);
+  int const seconds = std::min(static_cast<int>(std::lround((when - day) * 86400.0)), 86399);
+  auto const two_digits = [](int value) { return std::string(value < 10 ? "0" : "") + std::to_string(value); };
+  return supply::format_date(when) + " " + two_digits(seconds / 3600) + ":" + two_digits(seconds / 60 % 60) + ":" +
+         two_digits(seconds % 60);
 }
 
 }  // namespace
@@ -115,6 +172,7 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
       Label_Speichermitteilung(Form, "Label_Speichermitteilung", place::kLabel_Speichermitteilung, place::kText,
                                supply::save_advice(0)),
       Button_Planen(Form, "Button_Planen", place::kButton_Planen, place::kText, kPlan),
+      Button_Verlauf(Form, "Button_Verlauf", place::kButton_Verlauf, place::kText, kHistory),
       environment_(std::move(environment)) {
   lead_texts_.fill(supply::lead_text(supply::kDefaultLeadDays));
   // A self-sizing text may come out wider than its table width with the fonts at hand; the text
@@ -160,7 +218,8 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
   for (int n = 1; n <= place::kRowsBeforeOk; ++n) add_row_stops(n);
   tab_order.push_back(&Button_Ende);
   for (int n = place::kRowsBeforeOk + 1; n <= kRows; ++n) add_row_stops(n);
-  tab_order.insert(tab_order.end(), {&Panel_HochRunter, &Button_runter, &Panel_Speichern, &Button_Planen});
+  tab_order.insert(tab_order.end(),
+                   {&Panel_HochRunter, &Button_runter, &Panel_Speichern, &Button_Planen, &Button_Verlauf});
   Form.set_tab_order(tab_order);
 
   Form.set_description(std::string(program::kComment) + ", Version " + std::string(program::kProductVersion));
@@ -177,6 +236,9 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
   Button_Planen.set_accessible_name(kPlanName);
   Button_Planen.set_tooltip(kPlanTip);
   Button_Planen.on_click([this] { Button_PlanenClick(); });
+  Button_Verlauf.set_accessible_name(kHistoryName);
+  Button_Verlauf.set_tooltip(kHistoryTip);
+  Button_Verlauf.on_click([this] { Button_VerlaufClick(); });
   // Until a reading succeeds, anything typed into the empty rows is unsaved.
   remember_shown_inputs();
 }
@@ -197,6 +259,8 @@ void TForm_Tabletten::FormActivate() {
   program::OpenedSupply opened = program::open_supply(supply_file_path_, today_, saved_date_);
   storage::LoadResult const& loaded = opened.loaded;
   file_seen_ = loaded.snapshot;
+  opened_supply_ = opened;
+  packs_added_.clear();
   switch (loaded.file.kind) {
     case storage::FileState::Kind::Read:
       saved_values_ = std::move(opened.values);
@@ -315,16 +379,26 @@ bool TForm_Tabletten::save() {
       return false;
     }
   }
+  // Read before the save and compared with what the save replaced, so the history keeps exactly that.
+  FileNow before = file_now(supply_file_path_);
   storage::SaveResult result = storage::SaveSupplyFile(supply_file_path_, today_text_, input, file_seen_);
+  storage::FileSnapshot replaced = file_seen_;
   // Only the save that makes the file in the data folder; a file that another window made there
   // meanwhile was not made here.
   bool const makes_first_file = !supply_folder_to_make_.empty() &&
                                 file_seen_.kind == storage::FileState::Kind::Missing &&
                                 result.status != storage::SaveStatus::Changed;
-  if (result.status == storage::SaveStatus::Changed) {
+  while (result.status == storage::SaveStatus::Changed) {
     switch (ask_about_change(result.change)) {
       case ChangeAnswer::Overwrite:
-        result = storage::SaveSupplyFile(supply_file_path_, today_text_, input, std::nullopt);
+        // Over the file as just read, which the history then keeps; one that cannot be read the
+        // save refuses with its reason.
+        before = file_now(supply_file_path_);
+        replaced = before.snapshot();
+        result = storage::SaveSupplyFile(supply_file_path_, today_text_, input,
+                                         before.kind == storage::FileState::Kind::Unreadable
+                                             ? std::nullopt
+                                             : std::optional<storage::FileSnapshot>(replaced));
         break;
       case ChangeAnswer::Reread:
         leave_edit_mode();
@@ -347,7 +421,22 @@ bool TForm_Tabletten::save() {
     }
   }
   leave_edit_mode();
+  if (before.snapshot() == replaced) {
+    storage::HistoryRecord record;
+    record.before = before.contents();
+    record.written_digest = digest_of(result.written);
+    record.changes = program::changes_in_words(opened_supply_, input);
+    record.taken = program::taken_in_words(opened_supply_);
+    record.packs = std::move(packs_added_);
+    record_in_history(std::move(record));
+  } else {
+    Form.message_box(kErrorCaption, "Der Verlauf „" + storage::display_path(history_path()) +
+                                        "“ hält diese Speicherung nicht fest: die Datei hat sich beim Speichern "
+                                        "geändert, ihr Stand davor ist nicht bekannt.");
+  }
+  packs_added_.clear();
   program::OpenedSupply saved = program::saved_supply(std::move(input), today_, saved_date_, saved_date_fault_);
+  opened_supply_ = saved;
   saved_values_ = std::move(saved.values);
   Auswertung(saved.evaluation);
   VorratAnpassen(saved.rows);
@@ -400,6 +489,64 @@ bool TForm_Tabletten::may_end() {
     case UnsavedAnswer::KeepEditing: return false;
   }
   return false;
+}
+
+std::string TForm_Tabletten::history_path() const { return storage::history_path(supply_file_path_); }
+
+void TForm_Tabletten::record_in_history(storage::HistoryRecord record) {
+  record.when = date_and_time(environment_.clock());
+  std::string const error = storage::append_history(history_path(), record);
+  // The supply file is saved all the same; the next save tries the history again.
+  if (!error.empty()) {
+    Form.message_box(kErrorCaption, "Der Verlauf kann nicht geschrieben werden:\n" + error + "\n" +
+                                        supply::with_supply_file_name(" ist trotzdem gespeichert."));
+  }
+}
+
+void TForm_Tabletten::Button_VerlaufClick() {
+  HistoryRequest const request{history_path(), [this](bool undo) { take_back(undo); }};
+  show_history(Form, request);
+}
+
+void TForm_Tabletten::take_back(bool undo) {
+  if (!may_end()) return;
+  if (edit_mode_) leave_edit_mode();
+  storage::History const history = storage::read_history(history_path());
+  storage::HistoryRecord const* target =
+      undo ? program::take_back_to_redo(history) : program::record_to_take_back(history);
+  if (target == nullptr) {
+    FormActivate();
+    return;
+  }
+
+  // The restore replaces only the file that the record's write left, or what the user chose to
+  // overwrite; either way exactly the bytes read here, which the take-back's record keeps.
+  storage::FileSnapshot expected = written_by(*target);
+  FileNow now = file_now(supply_file_path_);
+  storage::SaveResult result;
+  for (;;) {
+    if (now.snapshot() != expected) {
+      switch (ask_about_change(change_between(expected, now.snapshot()))) {
+        case ChangeAnswer::Overwrite: expected = now.snapshot(); break;
+        case ChangeAnswer::Reread: FormActivate(); return;
+        case ChangeAnswer::Cancel: return;
+      }
+    }
+    result = storage::restore_supply_file(supply_file_path_, target->before, expected);
+    if (result.status != storage::SaveStatus::Changed) break;
+    now = file_now(supply_file_path_);
+  }
+  if (!result.ok()) {
+    report_save_failure(result.error);
+    return;
+  }
+  storage::HistoryRecord record;
+  record.kind = storage::HistoryRecord::Kind::TakenBack;
+  record.takes_back = target->number;
+  record.before = now.contents();
+  record.written_digest = digest_of(result.written);
+  record_in_history(std::move(record));
+  FormActivate();
 }
 
 ChangeAnswer TForm_Tabletten::ask_about_change(storage::FileChange change) {
@@ -534,10 +681,16 @@ void TForm_Tabletten::Edit_VorratPackungClick(int n) {
   std::string const name = row(n).Edit_M.text();
   std::string const stock = row(n).Edit_Vorrat.text();
   std::optional<int> offered;
-  if (auto const last = pack_amounts_.find(name); last != pack_amounts_.end()) offered = last->second;
+  if (auto const last = pack_amounts_.find(name); last != pack_amounts_.end()) {
+    offered = last->second;
+  } else if (int const recorded = program::last_pack_amount(storage::read_history(history_path()), name);
+             recorded > 0) {
+    offered = recorded;
+  }
   std::optional<int> const amount = ask_pack_amount(Form, name, stock, offered);
   if (!amount) return;
   pack_amounts_[name] = *amount;
+  packs_added_.emplace_back(name, *amount);
   row(n).Edit_Vorrat.set_text(supply::stock_with_pack(stock, *amount));
   if (!edit_mode_) Button_Bearbeiten.click();
 }

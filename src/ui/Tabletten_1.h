@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program/OpenedSupply.h"
+#include "storage/History.h"
 #include "storage/SavedValues.h"
 #include "storage/SupplyFile.h"
 #include "supply/DateTime.h"
@@ -75,6 +77,7 @@ class TForm_Tabletten {
   void Button_hochClick();
   void Button_runterClick();
   void Button_PlanenClick();
+  void Button_VerlaufClick();
 
   // Shows the evaluation of the saved date: days passed, the save lamp and its advice.
   void Auswertung(supply::Evaluation const& evaluation);
@@ -106,6 +109,7 @@ class TForm_Tabletten {
   widgets::Shape Shape11;
   widgets::Label Label_Speichermitteilung;
   widgets::Button Button_Planen;
+  widgets::Button Button_Verlauf;
 
   // The date and time taken at the last opening, and its date as "dd.mm.yyyy": a save writes it.
   supply::DateTime Today() const { return today_; }
@@ -170,6 +174,13 @@ class TForm_Tabletten {
   bool has_unsaved_input();
   // Whether the program may end: unsaved input is asked about first.
   bool may_end();
+  std::string history_path() const;
+  // Appends `record` to the history, stamped with the clock; a failure is told and changes
+  // nothing else.
+  void record_in_history(storage::HistoryRecord record);
+  // Restores the file as it was before the newest save not taken back, or with `undo` before
+  // the newest take-back, and opens it again.
+  void take_back(bool undo);
   texts::ChangeAnswer ask_about_change(storage::FileChange change);
 
   Environment environment_;
@@ -190,6 +201,11 @@ class TForm_Tabletten {
   bool writing_rows_ = false;
   // The tablets last added as a new pack, by medication name, for the next pack of the same one.
   std::map<std::string, int> pack_amounts_;
+  // The packs added since the last opening or save, in order: the next save's record names them.
+  std::vector<std::pair<std::string, int>> packs_added_;
+  // What the last opening showed, or the last save: the next save's record tells the changes
+  // against it, and what was taken since.
+  program::OpenedSupply opened_supply_;
   // What the rows showed after the last opening or save; any other input is unsaved.
   std::vector<RowInputs> inputs_as_read_or_saved_;
   // What the file was when last read or written: a save replaces only that.

@@ -43,10 +43,13 @@ inline constexpr Rect kButton_hoch{7, 3, 75, 28};  // in Panel_HochRunter
 inline constexpr Rect kButton_runter{193, 469, 75, 28};
 inline constexpr Rect kButton_Ende{565, 472, 131, 25};
 // The free part of the bottom line, between the arrows and OK, holds buttons of OK's size on
-// OK's line: planning first, room for one more after it.
+// OK's line: planning first, the history after it.
 inline constexpr int kBottomButtonGap = 9;
 inline constexpr Rect kButton_Planen{kPanel_HochRunter.left + kPanel_HochRunter.width + kBottomButtonGap,
                                      kButton_Ende.top, kButton_Ende.width, kButton_Ende.height};
+inline constexpr Rect kButton_Verlauf{kButton_Planen.left + kButton_Planen.width + kBottomButtonGap, kButton_Ende.top,
+                                      kButton_Ende.width, kButton_Ende.height};
+static_assert(kButton_Verlauf.left + kButton_Verlauf.width < kButton_Ende.left, "the history's button ends before OK");
 
 // A row's controls: the column's left edge and size; each row gives the tops.
 struct Column {

@@ -39,6 +39,11 @@ inline constexpr std::string_view kPlan = "_Planen …";
 inline constexpr std::string_view kPlanName = "Planen";
 inline constexpr std::string_view kPlanTip = "Vorlaufzeiten, Bestelldaten, „Reicht es bis …?“, Erinnerung und Drucken";
 
+// The history of saves, and taking a save back.
+inline constexpr std::string_view kHistory = "_Verlauf …";
+inline constexpr std::string_view kHistoryName = "Verlauf";
+inline constexpr std::string_view kHistoryTip = "Jede Speicherung mit ihren Änderungen; eine Speicherung zurücknehmen";
+
 // A button of a question and the answer it gives.
 template <typename Answer>
 struct Choice {

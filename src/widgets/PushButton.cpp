@@ -15,6 +15,17 @@ PushButton::PushButton(Parts& parent, std::string_view name, std::string_view ca
 
 void PushButton::set_tooltip(std::string_view text) { gtk_widget_set_tooltip_text(button_, std::string(text).c_str()); }
 
+void PushButton::set_enabled(bool enabled) { gtk_widget_set_sensitive(button_, enabled ? TRUE : FALSE); }
+
+void PushButton::set_visible(bool visible) {
+  gtk_widget_set_no_show_all(button_, visible ? FALSE : TRUE);
+  if (visible) {
+    gtk_widget_show(button_);
+  } else {
+    gtk_widget_hide(button_);
+  }
+}
+
 void PushButton::handle_clicked(GtkButton* /*button*/, gpointer self) noexcept {
   auto& button = *static_cast<PushButton*>(self);
   if (button.click_handler_) button.click_handler_();

@@ -21,6 +21,11 @@ class PushButton final {
 
   void on_click(std::function<void()> handler) { click_handler_ = std::move(handler); }
   void set_tooltip(std::string_view text);
+  // A greyed button takes no click and no focus.
+  void set_enabled(bool enabled);
+  // Shown or not; a hidden button takes no room.
+  void set_visible(bool visible);
+  GtkWidget* widget() const { return button_; }
 
  private:
   static void handle_clicked(GtkButton* button, gpointer self) noexcept;

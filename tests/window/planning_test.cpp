@@ -469,7 +469,7 @@ TEST_F(PlanningTest, planen_sits_between_the_arrows_and_ok_and_moves_nothing) {
   gtk_widget_show(planen);
 }
 
-TEST_F(PlanningTest, planen_comes_last_in_the_tab_order_and_alt_p_opens_the_dialog_named_for_a_reader) {
+TEST_F(PlanningTest, planen_follows_bearbeiten_in_the_tab_order_and_alt_p_opens_the_dialog_named_for_a_reader) {
   write_supply_file(fixture("planning.ini"));
   auto& w = open();
   GtkWidget* window = GTK_WIDGET(w.Form.window());
@@ -477,7 +477,9 @@ TEST_F(PlanningTest, planen_comes_last_in_the_tab_order_and_alt_p_opens_the_dial
   gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
   EXPECT_TRUE(w.Button_Planen.has_focus());
   gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
-  EXPECT_FALSE(w.Button_Planen.has_focus());
+  EXPECT_TRUE(w.Button_Verlauf.has_focus());
+  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
+  EXPECT_FALSE(w.Button_Verlauf.has_focus());
   EXPECT_TRUE(w.row(1).Edit_M.has_focus()) << "after the last, the first";
 
   AtkObject* reader = gtk_widget_get_accessible(w.Button_Planen.widget());

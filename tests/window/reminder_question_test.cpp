@@ -80,7 +80,7 @@ TEST_F(ReminderQuestionTest, a_file_beside_the_program_never_asks) {
   expect_viewing(w);
   EXPECT_TRUE(messages.empty()) << messages.front();
   EXPECT_TRUE(questions.empty()) << questions.front();
-  EXPECT_EQ(box.listing(), "Tabletten.ini ");
+  EXPECT_EQ(box.listing(), "Tabletten-Verlauf.txt Tabletten.ini ");
   EXPECT_EQ(read_file(entry()), "<missing>");
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "storage/FileOperations.h"
+#include "storage/History.h"
 #include "window/WindowFixture.h"
 
 namespace window_testing {
@@ -78,7 +79,9 @@ TEST_F(SaveFaultTest, a_read_only_directory_saves_its_file_in_place_and_refuses_
   ::chmod(box.dir().c_str(), 0555);
   w.Button_Bearbeiten.click();
   expect_viewing(w);
-  EXPECT_TRUE(messages.empty());
+  // Only the history, a new file there, is refused.
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_NE(messages[0].text.find(storage::kHistoryFileName), std::string::npos) << messages[0];
   EXPECT_NE(supply_file().find("Vorrat1=77\nVorlauf1=7\n"), std::string::npos);
 
   ::chmod(box.dir().c_str(), 0777);

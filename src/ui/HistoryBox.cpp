@@ -1,0 +1,132 @@
+#include "ui/HistoryBox.h"
+
+#include <algorithm>
+#include <string>
+
+#include "program/SaveRecord.h"
+#include "supply/SupplyFileName.h"
+#include "widgets/Dialog.h"
+#include "widgets/LineList.h"
+#include "widgets/PartRow.h"
+#include "widgets/PushButton.h"
+#include "widgets/TextLine.h"
+
+namespace ui {
+namespace {
+
+using namespace history_texts;
+using Record = storage::HistoryRecord;
+
+Record const* numbered(storage::History const& history, std::size_t number) {
+  auto const found = std::find_if(history.records.begin(), history.records.end(),
+                                  [number](Record const& record) { return record.number == number; });
+  return found != history.records.end() ? &*found : nullptr;
+}
+
+std::string joined(std::vector<std::string> const& parts) {
+  std::string text;
+  for (std::string const& part : parts) {
+    if (!text.empty()) text += "; ";
+    text += part;
+  }
+  return text;
+}
+
+std::string record_line(storage::History const& history, Record const& record) {
+  std::string line = record.when + "  ";
+  if (record.kind == Record::Kind::TakenBack) {
+    line += std::string(kTakenBack) + ": ";
+    Record const* taken = numbered(history, record.takes_back);
+    if (taken == nullptr) {
+      line += "eine ältere Speicherung";
+    } else {
+      line += taken->kind == Record::Kind::TakenBack ? "die Zurücknahme vom " : "die Speicherung vom ";
+      line += taken->when;
+      if (!taken->changes.empty()) line += " (" + joined(taken->changes) + ")";
+    }
+    return line;
+  }
+  line += record.changes.empty() ? std::string("keine Änderung") : joined(record.changes);
+  return line;
+}
+
+class HistoryBox {
+ public:
+  HistoryBox(widgets::Form& form, HistoryRequest const& request)
+      : request_(request),
+        dialog_(form, "HistoryBox", "Verlauf", "_Schließen"),
+        damage_(dialog_, "HistoryBox_damage"),
+        empty_(dialog_, "HistoryBox_empty"),
+        list_(dialog_, "HistoryBox_list", "Speicherungen, die neueste zuerst", 680, 320),
+        actions_(dialog_),
+        take_back_(actions_, "HistoryBox_take_back", kTakeBack),
+        undo_(actions_, "HistoryBox_undo", kUndoTakeBack) {
+    dialog_.set_description(supply::with_supply_file_name("Jede Speicherung von ") +
+                            " mit ihren Änderungen; die letzte lässt sich zurücknehmen");
+    take_back_.on_click([this] { act(false); });
+    undo_.on_click([this] { act(true); });
+    show();
+  }
+
+  void run() { dialog_.run(); }
+
+ private:
+  void act(bool undo) {
+    if (request_.take_back) request_.take_back(undo);
+    show();
+  }
+
+  void show() {
+    storage::History const history = storage::read_history(request_.history_path);
+    damage_.set_text(history_damage_note(history));
+    empty_.set_text(history.records.empty() ? kNothingRecorded : "");
+    list_.set_lines(history_lines(history));
+    Record const* to_take_back = program::record_to_take_back(history);
+    take_back_.set_enabled(to_take_back != nullptr);
+    if (to_take_back != nullptr) {
+      take_back_.set_tooltip(std::string(supply::kSupplyFileName) +
+                             " wiederherstellen, wie sie vor der Speicherung vom " + to_take_back->when + " war");
+    } else {
+      take_back_.set_tooltip(history.records.empty() ? kNothingToTakeBack : kAllTakenBack);
+    }
+    Record const* to_redo = program::take_back_to_redo(history);
+    undo_.set_visible(to_redo != nullptr);
+    if (to_redo != nullptr) {
+      undo_.set_tooltip(std::string(supply::kSupplyFileName) + " wiederherstellen, wie sie vor der Zurücknahme vom " +
+                        to_redo->when + " war");
+    }
+  }
+
+  HistoryRequest const& request_;
+  widgets::Dialog dialog_;
+  widgets::TextLine damage_;
+  widgets::TextLine empty_;
+  widgets::LineList list_;
+  widgets::PartRow actions_;
+  widgets::PushButton take_back_;
+  widgets::PushButton undo_;
+};
+
+}  // namespace
+
+std::vector<std::string> history_lines(storage::History const& history) {
+  std::vector<std::string> lines;
+  lines.reserve(history.records.size());
+  for (auto record = history.records.rbegin(); record != history.records.rend(); ++record) {
+    lines.push_back(record_line(history, *record));
+  }
+  return lines;
+}
+
+std::string history_damage_note(storage::History const& history) {
+  if (history.file.kind == storage::FileState::Kind::Unreadable) {
+    return "Der Verlauf kann nicht gelesen werden: " + history.file.reason;
+  }
+  if (history.unreadable == 0) return {};
+  return std::to_string(history.unreadable) +
+         (history.unreadable == 1 ? " Eintrag konnte nicht gelesen werden" : " Einträge konnten nicht gelesen werden");
+}
+
+void show_history(widgets::Form& form, HistoryRequest const& request) { HistoryBox(form, request).run(); }
+
+}  // namespace ui

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/History.h"
+#include "widgets/Form.h"
+
+namespace ui {
+
+// The dialog's texts that tests and the window share.
+namespace history_texts {
+inline constexpr std::string_view kTakeBack = "Letzte Speicherung _zurücknehmen";
+inline constexpr std::string_view kUndoTakeBack = "Zurücknahme _rückgängig machen";
+inline constexpr std::string_view kTakenBack = "zurückgenommen";
+inline constexpr std::string_view kNothingRecorded = "Noch keine Speicherung aufgezeichnet.";
+inline constexpr std::string_view kNothingToTakeBack = "Nichts zurückzunehmen: keine Speicherung aufgezeichnet";
+inline constexpr std::string_view kAllTakenBack =
+    "Nichts zurückzunehmen: jede aufgezeichnete Speicherung ist zurückgenommen";
+}  // namespace history_texts
+
+// What the dialog asks of the window.
+struct HistoryRequest {
+  std::string history_path;
+  // Takes the newest save not taken back yet back, or, with `undo` set, the newest take-back
+  // when it took a save back; the dialog reads the history again afterwards.
+  std::function<void(bool undo)> take_back;
+};
+
+// The dialog's lines for `history`, newest first: the date and time, then per medication what
+// the save changed, or which save a take-back took back.
+std::vector<std::string> history_lines(storage::History const& history);
+
+// The note on records that could not be read, or on a history that could not be; empty for none.
+std::string history_damage_note(storage::History const& history);
+
+// Shows the history dialog over `form` until the user closes it.
+void show_history(widgets::Form& form, HistoryRequest const& request);
+
+}  // namespace ui

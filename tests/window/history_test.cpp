@@ -1,0 +1,439 @@
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "handles/GLibPtr.h"
+#include "program/OpenedSupply.h"
+#include "storage/History.h"
+#include "storage/SupplyFile.h"
+#include "ui/HistoryBox.h"
+#include "ui/WindowLayout.h"
+#include "window/UserActions.h"
+#include "window/WindowFixture.h"
+
+namespace window_testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace place = ui::layout;
+
+// The history of saves that "Verlauf …" shows, and taking saves back from its dialog.
+class HistoryTest : public WindowTest {
+ protected:
+  std::string supply_path() { return box.path("Tabletten.ini"); }
+  std::string history_path() { return storage::history_path(supply_path()); }
+  storage::History history() { return storage::read_history(history_path()); }
+
+  // Saves row 1's stock as `stock`, as a user does with Bearbeiten and Speichern; the file after.
+  std::string save_stock(ui::TForm_Tabletten& w, std::string const& stock, int n = 1) {
+    if (!w.EditMode()) w.Button_Bearbeiten.click();
+    w.row(n).Edit_Vorrat.set_text(stock);
+    w.Button_Bearbeiten.click();
+    EXPECT_FALSE(w.EditMode()) << "the save of " << stock << " failed";
+    return supply_file();
+  }
+};
+
+GtkWidget* shown_history_box() {
+  GtkWidget* dialog = nullptr;
+  handles::GListPtr const windows(gtk_window_list_toplevels());
+  for (GList* item = windows.get(); item != nullptr; item = item->next) {
+    auto* window = GTK_WIDGET(item->data);
+    if (std::string_view(gtk_widget_get_name(window)) == "HistoryBox" && gtk_widget_get_mapped(window)) {
+      dialog = window;
+    }
+  }
+  return dialog;
+}
+
+using InHistoryBox = std::function<void(GtkWidget* dialog)>;
+
+// Opens the dialog as `open_it` does, runs `in_box` inside its modal loop once it has the focus,
+// then ends it with Escape; tells whether all of that happened.
+bool use_history_box(std::function<void()> const& open_it, InHistoryBox in_box) {
+  struct Run {
+    InHistoryBox in_box;
+    bool done = false;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + 15s;
+  } run{std::move(in_box)};
+  guint const source = g_timeout_add(
+      20,
+      [](gpointer data) -> gboolean {
+        auto& r = *static_cast<Run*>(data);
+        GtkWidget* dialog = shown_history_box();
+        if (dialog == nullptr) return G_SOURCE_CONTINUE;
+        if (std::chrono::steady_clock::now() > r.deadline) {
+          gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+          return G_SOURCE_CONTINUE;
+        }
+        if (!gtk_window_is_active(GTK_WINDOW(dialog)) || gtk_window_get_focus(GTK_WINDOW(dialog)) == nullptr) {
+          return G_SOURCE_CONTINUE;
+        }
+        if (r.in_box) r.in_box(dialog);
+        r.done = true;
+        press_key(dialog, GDK_Escape);
+        return G_SOURCE_REMOVE;
+      },
+      &run);
+  open_it();
+  bool const ended = pump_until([&run] { return run.done && shown_history_box() == nullptr; }, 15s);
+  if (!run.done) g_source_remove(source);
+  return ended;
+}
+
+bool use_history_box(ui::TForm_Tabletten& w, InHistoryBox in_box) {
+  return use_history_box([&w] { w.Button_Verlauf.click(); }, std::move(in_box));
+}
+
+std::vector<std::string> listed(GtkWidget* dialog) {
+  std::vector<std::string> lines;
+  GtkWidget* view = find_widget(dialog, "HistoryBox_list");
+  if (view == nullptr) return {"<no list>"};
+  GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
+  GtkTreeIter row;
+  for (gboolean more = gtk_tree_model_get_iter_first(model, &row); more != FALSE;
+       more = gtk_tree_model_iter_next(model, &row)) {
+    gchar* text = nullptr;
+    gtk_tree_model_get(model, &row, 0, &text, -1);
+    handles::GFreePtr<gchar> const owned(text);
+    lines.emplace_back(text);
+  }
+  return lines;
+}
+
+std::string line_text(GtkWidget* dialog, std::string const& name) {
+  GtkWidget* label = find_widget(dialog, name);
+  return label != nullptr && gtk_widget_get_visible(label) ? gtk_label_get_text(GTK_LABEL(label)) : "";
+}
+
+struct ButtonSeen {
+  bool present = false, shown = false, enabled = false;
+  std::string tooltip;
+};
+
+ButtonSeen button(GtkWidget* dialog, std::string const& name) {
+  GtkWidget* widget = find_widget(dialog, name);
+  if (widget == nullptr) return {};
+  handles::GFreePtr<gchar> const tip(gtk_widget_get_tooltip_text(widget));
+  return {true, gtk_widget_get_visible(widget) != FALSE, gtk_widget_is_sensitive(widget) != FALSE,
+          tip ? tip.get() : ""};
+}
+
+void press(GtkWidget* dialog, std::string const& name) {
+  GtkWidget* widget = find_widget(dialog, name);
+  ASSERT_NE(widget, nullptr) << name;
+  ASSERT_TRUE(gtk_widget_is_sensitive(widget)) << name << " is greyed";
+  gtk_button_clicked(GTK_BUTTON(widget));
+}
+
+// Opens the dialog and presses its buttons named in `names`, one after the other.
+bool press_in_history_box(ui::TForm_Tabletten& w, std::vector<std::string> const& names) {
+  return use_history_box(w, [&names](GtkWidget* dialog) {
+    for (std::string const& name : names) press(dialog, name);
+  });
+}
+
+constexpr char const* kTakeBack = "HistoryBox_take_back";
+constexpr char const* kUndo = "HistoryBox_undo";
+
+TEST_F(HistoryTest, the_button_lies_beside_planen_in_its_size_and_nothing_else_moved) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open(1.0, Wait::LaidOut);
+  GtkWidget* window = GTK_WIDGET(w.Form.window());
+  struct Case {
+    char const* name;
+    Box at;
+  };
+  std::vector<Case> const cases = {
+      {"Button_Verlauf", {425, 472, 131, 25}},  {"Button_Planen", {285, 472, 131, 25}},
+      {"Button_Ende", {565, 472, 131, 25}},     {"Button_runter", {193, 469, 75, 28}},
+      {"Panel_HochRunter", {186, 435, 90, 68}}, {"Panel_Speichern", {8, 461, 144, 42}},
+      {"Shape11", {64, 432, 33, 25}},
+  };
+  for (auto const& [name, at] : cases) {
+    GtkWidget* widget = find_widget(window, name);
+    ASSERT_NE(widget, nullptr) << name;
+    EXPECT_EQ(box_in_window(widget, window), at) << name;
+  }
+  EXPECT_EQ(place::kButton_Verlauf.left,
+            place::kButton_Planen.left + place::kButton_Planen.width + place::kBottomButtonGap);
+  Box const verlauf = box_in_window(w.Button_Verlauf.widget(), window);
+  EXPECT_LT(verlauf.left + verlauf.width, box_in_window(w.Button_Ende.widget(), window).left);
+  GtkAllocation client;
+  gtk_widget_get_allocation(gtk_bin_get_child(GTK_BIN(window)), &client);
+  EXPECT_EQ(client.width, 737);
+  EXPECT_EQ(client.height, 507);
+  EXPECT_EQ(w.Button_Verlauf.caption(), "Verlauf …");
+  AtkObject* reader = gtk_widget_get_accessible(w.Button_Verlauf.widget());
+  EXPECT_STREQ(atk_object_get_name(reader), "Verlauf");
+  handles::GFreePtr<gchar> const tip(gtk_widget_get_tooltip_text(w.Button_Verlauf.widget()));
+  ASSERT_TRUE(tip);
+  EXPECT_STREQ(tip.get(), std::string(ui::texts::kHistoryTip).c_str());
+}
+
+TEST_F(HistoryTest, the_button_comes_last_in_the_tab_order_and_alt_v_opens_the_dialog) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  GtkWidget* window = GTK_WIDGET(w.Form.window());
+  w.Button_Planen.set_focus();
+  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
+  EXPECT_TRUE(w.Button_Verlauf.has_focus());
+  gtk_widget_child_focus(window, GTK_DIR_TAB_BACKWARD);
+  EXPECT_TRUE(w.Button_Planen.has_focus());
+
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(w.Button_Verlauf.widget()));
+  ASSERT_TRUE(GTK_IS_LABEL(label));
+  EXPECT_EQ(gtk_label_get_mnemonic_keyval(GTK_LABEL(label)), static_cast<guint>(GDK_v));
+  ASSERT_TRUE(testing_support::run_until_at_rest());
+  std::vector<std::string> seen;
+  EXPECT_TRUE(use_history_box([window] { press_key(window, GDK_v, GDK_MOD1_MASK); },
+                              [&seen](GtkWidget* dialog) { seen = listed(dialog); }));
+  EXPECT_TRUE(seen.empty()) << seen.front();
+}
+
+TEST_F(HistoryTest, a_typo_taken_back_two_weeks_on_gives_the_file_back_and_its_carry_forward) {
+  std::string const original = fixture("filled.ini");
+  write_supply_file(original);
+  auto& w = open();
+  save_stock(w, "5");  // meant 50
+  ASSERT_EQ(history().records.size(), 1U);
+  EXPECT_EQ(history().records[0].before, original);
+  ASSERT_EQ(history().records[0].changes.size(), 1U);
+  EXPECT_NE(history().records[0].changes[0].find("Blutdruck 5 mg: Vorrat 29 → 5"), std::string::npos);
+  EXPECT_FALSE(history().records[0].taken.empty()) << "13 days were carried forward at the opening";
+
+  today = supply::add_days(today, 14);
+  auto& later = open();
+  ShownRow const typo = shown(later, 1);
+  std::vector<std::string> before_take_back, after_take_back;
+  ASSERT_TRUE(use_history_box(later, [&](GtkWidget* dialog) {
+    before_take_back = listed(dialog);
+    press(dialog, kTakeBack);
+    after_take_back = listed(dialog);
+  }));
+  EXPECT_EQ(supply_file(), original);
+  // Exactly what a window opening the first file on that day shows: as if the typo was never saved.
+  program::OpenedSupply const expected = program::open_supply(supply_path(), today);
+  ASSERT_FALSE(expected.rows.empty());
+  EXPECT_EQ(later.row(1).Edit_Vorrat.text(), expected.rows[0].figures.stock_text);
+  EXPECT_EQ(later.row(1).Label_Tage.caption(), expected.rows[0].figures.days_text);
+  EXPECT_NE(later.row(1).Edit_Vorrat.text(), typo.stock);
+  EXPECT_EQ(later.Label_Altdatum.caption(), "01.12.2026");
+  expect_viewing(later);
+
+  ASSERT_EQ(before_take_back.size(), 1U);
+  EXPECT_NE(before_take_back[0].find("14.12.2026 10:00:00"), std::string::npos) << before_take_back[0];
+  EXPECT_NE(before_take_back[0].find("Blutdruck 5 mg"), std::string::npos) << before_take_back[0];
+  ASSERT_EQ(after_take_back.size(), 2U);
+  EXPECT_NE(after_take_back[0].find("zurückgenommen"), std::string::npos) << after_take_back[0];
+  EXPECT_EQ(after_take_back[1], before_take_back[0]);
+  storage::History const recorded = history();
+  ASSERT_EQ(recorded.records.size(), 2U);
+  EXPECT_EQ(recorded.records[1].kind, storage::HistoryRecord::Kind::TakenBack);
+  EXPECT_EQ(recorded.records[1].takes_back, recorded.records[0].number);
+}
+
+TEST_F(HistoryTest, taking_back_walks_one_save_back_each_time_and_a_take_back_can_be_undone) {
+  std::string const original = fixture("filled.ini");
+  write_supply_file(original);
+  auto& w = open();
+  std::string const first = save_stock(w, "50");
+  std::string const second = save_stock(w, "60");
+  struct Step {
+    char const* button;
+    std::string const& file;
+    bool undo_offered;  // afterwards
+  };
+  // A take-back can be undone; the undo itself is no take-back of a save, so the save it put
+  // back is the next to take back.
+  std::vector<Step> const steps = {{kTakeBack, first, true},
+                                   {kTakeBack, original, true},
+                                   {kUndo, first, false},
+                                   {kTakeBack, original, true},
+                                   {kUndo, first, false}};
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(std::to_string(i) + ": " + steps[i].button);
+    ButtonSeen undo;
+    ASSERT_TRUE(use_history_box(w, [&](GtkWidget* dialog) {
+      press(dialog, steps[i].button);
+      undo = button(dialog, kUndo);
+    }));
+    EXPECT_EQ(supply_file(), steps[i].file);
+    EXPECT_EQ(history().records.size(), 3 + i);
+    EXPECT_EQ(undo.shown, steps[i].undo_offered);
+  }
+  EXPECT_TRUE(questions.empty()) << questions.front();
+  EXPECT_NE(second, first);
+}
+
+TEST_F(HistoryTest, a_file_changed_by_another_program_since_brings_the_change_question) {
+  std::string const original = fixture("filled.ini");
+  write_supply_file(original);
+  auto& w = open();
+  save_stock(w, "50");
+  std::string const other = original + "Vorrat9=3\n";
+  struct Case {
+    ui::texts::ChangeAnswer answer;
+    std::string const& file_after;
+  };
+  std::vector<Case> const cases = {{Cancel, other}, {Overwrite, original}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(button_text(ui::texts::kChangeQuestion, c.answer)));
+    write_supply_file(other);
+    questions.clear();
+    answer = c.answer;
+    ASSERT_TRUE(press_in_history_box(w, {kTakeBack}));
+    ASSERT_EQ(questions.size(), 1U);
+    EXPECT_EQ(questions[0].caption, ui::texts::change_caption());
+    EXPECT_EQ(supply_file(), c.file_after);
+  }
+  // The take-back kept the other program's file, so undoing it gives that back.
+  answer = Cancel;
+  questions.clear();
+  ASSERT_TRUE(press_in_history_box(w, {kUndo}));
+  EXPECT_EQ(supply_file(), other);
+  EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(HistoryTest, unsaved_input_is_asked_about_before_anything_is_taken_back) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  std::string const saved = save_stock(w, "50");
+  w.Button_Bearbeiten.click();
+  w.row(2).Edit_Vorrat.set_text("77");
+  answer = Cancel;  // "Abbrechen": keep editing
+  ASSERT_TRUE(press_in_history_box(w, {kTakeBack}));
+  ASSERT_EQ(questions.size(), 1U);
+  EXPECT_EQ(questions[0].caption, ui::texts::kUnsavedCaption);
+  EXPECT_EQ(questions[0].text, ui::texts::kUnsavedText);
+  EXPECT_EQ(supply_file(), saved);
+  expect_editing(w);
+  EXPECT_EQ(w.row(2).Edit_Vorrat.text(), "77");
+}
+
+TEST_F(HistoryTest, the_take_back_is_greyed_with_the_reason_when_nothing_is_left) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  ButtonSeen none, some, all_taken_back;
+  std::string damage;
+  ASSERT_TRUE(use_history_box(w, [&](GtkWidget* dialog) {
+    none = button(dialog, kTakeBack);
+    damage = line_text(dialog, "HistoryBox_damage");
+  }));
+  save_stock(w, "50");
+  ASSERT_TRUE(use_history_box(w, [&](GtkWidget* dialog) {
+    some = button(dialog, kTakeBack);
+    press(dialog, kTakeBack);
+    all_taken_back = button(dialog, kTakeBack);
+  }));
+  EXPECT_TRUE(none.present && none.shown);
+  EXPECT_FALSE(none.enabled);
+  EXPECT_EQ(none.tooltip, ui::history_texts::kNothingToTakeBack);
+  EXPECT_TRUE(some.enabled);
+  EXPECT_NE(some.tooltip.find("14.12.2026 10:00:00"), std::string::npos) << some.tooltip;
+  EXPECT_FALSE(all_taken_back.enabled);
+  EXPECT_EQ(all_taken_back.tooltip, ui::history_texts::kAllTakenBack);
+  EXPECT_EQ(damage, "");
+}
+
+TEST_F(HistoryTest, damaged_records_are_named_in_the_dialog) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  save_stock(w, "50");
+  box.write(std::string(storage::kHistoryFileName), box.read(std::string(storage::kHistoryFileName)) + "Müll\n");
+  storage::History const damaged = history();
+  ASSERT_GT(damaged.unreadable, 0U);
+  std::string damage;
+  std::vector<std::string> lines;
+  ASSERT_TRUE(use_history_box(w, [&](GtkWidget* dialog) {
+    damage = line_text(dialog, "HistoryBox_damage");
+    lines = listed(dialog);
+  }));
+  EXPECT_EQ(damage, ui::history_damage_note(damaged));
+  EXPECT_NE(damage.find("konnte"), std::string::npos) << damage;
+  EXPECT_EQ(lines.size(), 1U);
+}
+
+TEST_F(HistoryTest, a_history_that_cannot_be_written_costs_no_save) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  struct Case {
+    char const* how;
+    std::function<void()> spoil, mend;
+  };
+  std::string const folder = without_end(box.dir());
+  std::vector<Case> const cases = {
+      {"a directory", [this] { ASSERT_EQ(::mkdir(history_path().c_str(), 0755), 0); },
+       [this] { ASSERT_EQ(::rmdir(history_path().c_str()), 0); }},
+      {"a read-only folder", [&folder] { ASSERT_EQ(::chmod(folder.c_str(), 0555), 0); },
+       [&folder] { ASSERT_EQ(::chmod(folder.c_str(), 0755), 0); }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.how);
+    c.spoil();
+    messages.clear();
+    for (std::string const stock : {"50", "51"}) {
+      EXPECT_NE(save_stock(w, stock).find("\nVorrat1=" + stock + "\n"), std::string::npos) << stock;
+    }
+    c.mend();
+    ASSERT_EQ(messages.size(), 2U) << "each save tells of the history";
+    for (Message const& message : messages) {
+      EXPECT_EQ(message.caption, ui::texts::kErrorCaption);
+      EXPECT_NE(message.text.find(storage::kHistoryFileName), std::string::npos) << message;
+      EXPECT_NE(message.text.find("Verlauf"), std::string::npos) << message;
+    }
+  }
+  // Written again once it can be.
+  save_stock(w, "52");
+  EXPECT_EQ(history().records.size(), 1U);
+}
+
+TEST_F(HistoryTest, the_pack_box_offers_the_amount_last_added_according_to_the_history) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  EXPECT_EQ(add_pack(w, 2, "30").initial, "");
+  w.Button_Bearbeiten.click();
+  ASSERT_FALSE(w.EditMode());
+  std::vector<std::pair<std::string, int>> const packs = {{"Vitamin D", 30}};
+  EXPECT_EQ(history().records.back().packs, packs);
+  auto& next = open();
+  EXPECT_EQ(add_pack(next, 2, "", GDK_Escape).initial, "30");
+  EXPECT_EQ(add_pack(next, 3, "", GDK_Escape).initial, "") << "Schmerzmittel had no pack";
+}
+
+TEST_F(HistoryTest, two_windows_saving_in_turn_record_every_save_with_the_file_before_it) {
+  std::string const original = fixture("filled.ini");
+  write_supply_file(original);
+  auto& first = open();
+  ui::TForm_Tabletten second(ui::Environment{[this] { return today; }, directory, 1.0});
+  constexpr int kSaves = 100;
+  std::vector<std::string> files = {original};
+  for (int i = 0; i < kSaves; ++i) {
+    ui::TForm_Tabletten& w = i % 2 == 0 ? first : second;
+    // A user switching to the window has it open the file again.
+    w.FormActivate();
+    files.push_back(save_stock(w, std::to_string(100 + i)));
+  }
+  EXPECT_TRUE(questions.empty()) << questions.front();
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  storage::History const recorded = history();
+  ASSERT_EQ(recorded.records.size(), static_cast<std::size_t>(kSaves));
+  EXPECT_EQ(recorded.unreadable, 0U);
+  for (int i = 0; i < kSaves; ++i) {
+    auto const k = static_cast<std::size_t>(i);
+    EXPECT_EQ(recorded.records[k].before, files[k]) << i;
+    EXPECT_EQ(recorded.records[k].written_digest, storage::FileSnapshot::of_contents(files[k + 1]).digest) << i;
+    EXPECT_EQ(recorded.records[k].number, k + 1);
+  }
+}
+
+}  // namespace
+}  // namespace window_testing
