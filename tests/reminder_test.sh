@@ -23,6 +23,26 @@ wait_until() { # what command...: runs the command until it succeeds, for up to 
     sleep 0.05
   done
 }
+# what describe... -- command...: as wait_until, and on failure says what `describe` prints
+wait_until_or() {
+  local what=$1 deadline=$((SECONDS + 20)) describe=()
+  shift
+  while [[ $1 != -- ]]; do describe+=("$1"); shift; done
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || fail "$what; $("${describe[@]}" 2>&1)"
+    sleep 0.05
+  done
+}
+# pid dir: whether the reminder still runs, what it said, and what the notification service holds
+reminder_state() {
+  local running=no
+  kill -0 "$1" 2>/dev/null && running=yes
+  echo "reminder running: $running; its stderr: $(cat "$2/stderr" 2>/dev/null)"
+  echo "notifications waiting/displayed/in history: $(DBUS_SESSION_BUS_ADDRESS=$bus_address dunstctl count waiting) /" \
+    "$(DBUS_SESSION_BUS_ADDRESS=$bus_address dunstctl count displayed) /" \
+    "$(DBUS_SESSION_BUS_ADDRESS=$bus_address dunstctl count history); paused: $(DBUS_SESSION_BUS_ADDRESS=$bus_address dunstctl is-paused)"
+}
 
 start_xvfb 1280x1024x24
 
@@ -81,7 +101,7 @@ remind() { # fixture day option [answer...]
     timeout 20 faketime "$2" ./tabletten "$3") 2>"$dir/stderr" &
   local pid=$!
   if (($# > 3)); then
-    wait_until "run $run: no notification shown" notification_shown
+    wait_until_or "run $run: no notification shown" reminder_state "$pid" "$dir" -- notification_shown
     "${@:4}"
   fi
   status=0
