@@ -133,6 +133,8 @@ int main(int argc, char** argv) {
   GtkWidget* edit = button("Bearbeiten", 16);
   gtk_widget_set_size_request(edit, 131, 25);
   gtk_fixed_put(GTK_FIXED(save_fixed), edit, 8, 8);
+  put(button("Planen …", 16), 285, 472, 131, 25);
+  put(button("Verlauf …", 16), 425, 472, 131, 25);
   put(button("OK", 16), 565, 472, 131, 25);
   GtkWidget* save_lamp = gtk_drawing_area_new();
   g_signal_connect(save_lamp, "expose-event", G_CALLBACK(draw_circle), nullptr);
