@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/PlanList.h"
 #include "handles/GLibPtr.h"
 #include "program/Autostart.h"
 #include "program/OpenedSupply.h"
@@ -213,6 +214,50 @@ TEST_F(PlanningTest, the_dialog_shows_the_plan_of_every_named_row_for_the_day_ch
     }
   }
   EXPECT_TRUE(messages.empty());
+  expect_viewing(w);
+}
+
+// The terminal's "Reicht es bis …?" says, row for row, what the dialog says for the same file and
+// day: name, dose, stock, the last day and the tablets missing.
+TEST_F(PlanningTest, the_dialog_and_bis_on_the_terminal_agree_on_every_row) {
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open();
+  // A table line's columns stand two blanks or more apart; a name holds single blanks.
+  auto const columns = [](std::string const& line) {
+    std::vector<std::string> found;
+    std::size_t start = 0;
+    while (start < line.size()) {
+      std::size_t const gap = line.find("  ", start);
+      found.push_back(line.substr(start, gap - start));
+      if (gap == std::string::npos) break;
+      start = line.find_first_not_of(' ', gap);
+    }
+    return found;
+  };
+  for (std::string const day : {"11.01.2027", "12.01.2027", "31.03.2027"}) {
+    SCOPED_TRACE(day);
+    program::OpenedSupply const opened = program::open_supply(box.path("Tabletten.ini"), today);
+    std::istringstream terminal(cli::plan_list_text(opened, *supply::parse_date(day)));
+    std::vector<std::vector<std::string>> table;
+    for (std::string line; std::getline(terminal, line);) {
+      if (line.starts_with("Medikament") || (!table.empty() && !line.empty())) table.push_back(columns(line));
+      if (!table.empty() && line.empty()) break;
+    }
+    ASSERT_EQ(table.size(), kDoseChosen.size() + 1) << "the heading and one line per named row";
+    EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+      type_into(dialog, "PlanBox_until_text", day);
+      for (std::size_t i = 1; i < table.size(); ++i) {
+        std::vector<std::string> const& line = table[i];
+        ASSERT_EQ(line.size(), 5U) << "row " << i;
+        int const r = static_cast<int>(i);
+        std::vector<std::string> const shown = {cell(dialog, r, 0), cell(dialog, r, 1), cell(dialog, r, 2),
+                                                cell(dialog, r, 3)};
+        EXPECT_EQ(shown, std::vector<std::string>(line.begin(), line.begin() + 4)) << "row " << i;
+        // A row without a plan has no figure to miss: the terminal says "???", the dialog nothing.
+        EXPECT_EQ(cell(dialog, r, 7), line[4] == supply::kNoFigure ? "" : line[4]) << "row " << i;
+      }
+    }));
+  }
   expect_viewing(w);
 }
 
