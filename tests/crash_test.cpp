@@ -21,15 +21,12 @@
 #include <vector>
 
 #include "CrashValues.h"
-#include "storage/FileDescriptor.h"
 #include "storage/SupplyFile.h"
-#include "support/ChildProcess.h"
-#include "support/Pipe.h"
 #include "support/Sandbox.h"
+#include "support/WorkLoop.h"
 
 namespace {
 
-using testing_support::ChildProcess;
 using testing_support::crash_date;
 using testing_support::crash_values;
 using testing_support::Sandbox;
@@ -42,51 +39,14 @@ std::string file_content(bool long_version, int writer = 0, std::size_t long_nam
   return box.read("Tabletten.ini");
 }
 
-// A running save_loop and its output.
-struct SaveLoop {
-  ChildProcess process;
-  storage::FileDescriptor output;
-
-  // Waits until the process has finished `count` more saves (at least one) and returns how long
-  // the last of them took; nothing if it ends first.
-  std::optional<std::chrono::microseconds> wait_for_saves(unsigned count) const {
-    auto last_mark = std::chrono::steady_clock::now();
-    std::chrono::microseconds last_save{};
-    char mark = 0;
-    while (count > 0) {
-      if (::read(output.get(), &mark, 1) != 1) return std::nullopt;
-      if (mark != '+') continue;
-      auto const now = std::chrono::steady_clock::now();
-      last_save = std::chrono::duration_cast<std::chrono::microseconds>(now - last_mark);
-      last_mark = now;
-      --count;
-    }
-    return last_save;
-  }
-};
+using SaveLoop = testing_support::WorkLoop;
 
 // Starts save_loop on the sandbox's directory with `options` and returns once it is ready.
 SaveLoop start_save_loop(Sandbox const& box, std::vector<std::string> const& options = {}) {
-  auto [output, output_end] = testing_support::make_pipe();
-  std::vector<std::string> arguments = {SAVE_LOOP, box.dir()};
+  std::vector<std::string> arguments = {box.dir()};
   arguments.insert(arguments.end(), options.begin(), options.end());
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t const pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    ::dup2(output_end.get(), STDOUT_FILENO);
-    ::execv(SAVE_LOOP, argv.data());
-    ::_exit(127);
-  }
-  SaveLoop saver{ChildProcess(pid), std::move(output)};
-  output_end.close();
-  std::string said;
-  char letter = 0;
-  while (said != "ready\n" && ::read(saver.output.get(), &letter, 1) == 1) said += letter;
-  if (said != "ready\n") ADD_FAILURE() << "the saving process did not start";
+  SaveLoop saver = testing_support::start_work_loop(SAVE_LOOP, arguments);
+  if (!saver.ready) ADD_FAILURE() << "the saving process did not start";
   return saver;
 }
 
@@ -164,7 +124,7 @@ TEST_P(CrashDuringSave, the_file_is_always_a_whole_old_or_new_version) {
   for (int kill = 0; kill < kKills; ++kill) {
     SaveLoop saver = start_save_loop(box, {"0", "-1", std::to_string(long_name)});
     // After one of the first few saves, somewhere within the next, which takes about as long.
-    auto const save_time = saver.wait_for_saves(std::uniform_int_distribution<unsigned>(1, 3)(random));
+    auto const save_time = saver.wait_for(std::uniform_int_distribution<unsigned>(1, 3)(random));
     ASSERT_TRUE(save_time.has_value()) << "the saving process ended by itself";
     std::this_thread::sleep_for(
         std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(0, save_time->count())(random)));

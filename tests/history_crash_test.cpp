@@ -15,60 +15,20 @@
 #include <vector>
 
 #include "HistoryLoopRecords.h"
-#include "storage/FileDescriptor.h"
 #include "storage/History.h"
-#include "support/ChildProcess.h"
-#include "support/Pipe.h"
 #include "support/Sandbox.h"
+#include "support/WorkLoop.h"
 
 namespace {
 
-using testing_support::ChildProcess;
 using testing_support::Sandbox;
 
-// A running history_loop and its output.
-struct AppendLoop {
-  ChildProcess process;
-  storage::FileDescriptor output;
-
-  // Waits until `count` more appends are done and returns how long the last took; nothing if the
-  // process ends first.
-  std::optional<std::chrono::microseconds> wait_for_appends(unsigned count) const {
-    auto last_mark = std::chrono::steady_clock::now();
-    std::chrono::microseconds last{};
-    char mark = 0;
-    while (count > 0) {
-      if (::read(output.get(), &mark, 1) != 1) return std::nullopt;
-      if (mark != '+') continue;
-      auto const now = std::chrono::steady_clock::now();
-      last = std::chrono::duration_cast<std::chrono::microseconds>(now - last_mark);
-      last_mark = now;
-      --count;
-    }
-    return last;
-  }
-};
+using AppendLoop = testing_support::WorkLoop;
 
 AppendLoop start_append_loop(Sandbox const& box, int writer, long appends) {
-  auto [output, output_end] = testing_support::make_pipe();
-  std::vector<std::string> arguments = {HISTORY_LOOP, box.dir(), std::to_string(writer), std::to_string(appends)};
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t const pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    ::dup2(output_end.get(), STDOUT_FILENO);
-    ::execv(HISTORY_LOOP, argv.data());
-    ::_exit(127);
-  }
-  AppendLoop loop{ChildProcess(pid), std::move(output)};
-  output_end.close();
-  std::string said;
-  char letter = 0;
-  while (said != "ready\n" && ::read(loop.output.get(), &letter, 1) == 1) said += letter;
-  if (said != "ready\n") ADD_FAILURE() << "the appending process did not start";
+  AppendLoop loop =
+      testing_support::start_work_loop(HISTORY_LOOP, {box.dir(), std::to_string(writer), std::to_string(appends)});
+  if (!loop.ready) ADD_FAILURE() << "the appending process did not start";
   return loop;
 }
 
@@ -105,7 +65,7 @@ TEST(HistoryCrash, EveryCompleteRecordReadsBackAfterAKill) {
   for (int writer = 0; appended < 1000; ++writer) {
     AppendLoop loop = start_append_loop(box, writer, -1);
     unsigned const count = std::uniform_int_distribution<unsigned>(1, 20)(random);
-    auto const append_time = loop.wait_for_appends(count);
+    auto const append_time = loop.wait_for(count);
     ASSERT_TRUE(append_time.has_value()) << "the appending process ended by itself";
     std::this_thread::sleep_for(
         std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(0, append_time->count())(random)));

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "GuiSupport.h"
+#include "handles/GLibPtr.h"
 #include "handles/SignalConnection.h"
 
 namespace window_testing {
@@ -256,6 +257,52 @@ PackBoxSeen add_pack(ui::TForm_Tabletten& w, int n, std::string const& amount, g
   EXPECT_TRUE(answerer.seen.answered) << "the box was not answered at the keyboard";
   answerer.seen.offered = true;
   return answerer.seen;
+}
+
+GtkWidget* shown_dialog(std::string_view name) {
+  GtkWidget* dialog = nullptr;
+  handles::GListPtr const windows(gtk_window_list_toplevels());
+  for (GList* item = windows.get(); item != nullptr; item = item->next) {
+    auto* window = GTK_WIDGET(item->data);
+    if (std::string_view(gtk_widget_get_name(window)) == name && gtk_widget_get_mapped(window)) dialog = window;
+  }
+  return dialog;
+}
+
+bool use_dialog(std::string_view name, std::function<void()> const& open_it, InDialog in_dialog) {
+  using namespace std::chrono_literals;
+  struct Run {
+    std::string name;
+    InDialog in_dialog;
+    bool done = false;
+    bool escaped = false;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + 15s;
+  } run{std::string(name), std::move(in_dialog)};
+  guint const source = g_timeout_add(
+      20,
+      [](gpointer data) -> gboolean {
+        auto& r = *static_cast<Run*>(data);
+        GtkWidget* dialog = shown_dialog(r.name);
+        if (dialog == nullptr) return G_SOURCE_CONTINUE;
+        if (std::chrono::steady_clock::now() > r.deadline) {
+          gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+          return G_SOURCE_CONTINUE;
+        }
+        if (!gtk_window_is_active(GTK_WINDOW(dialog)) || gtk_window_get_focus(GTK_WINDOW(dialog)) == nullptr) {
+          return G_SOURCE_CONTINUE;
+        }
+        if (r.in_dialog) r.in_dialog(dialog);
+        r.done = true;
+        press_key(dialog, GDK_Escape);
+        r.escaped = true;
+        return G_SOURCE_REMOVE;
+      },
+      &run);
+  open_it();
+  // A click opens the dialog at once; a mnemonic presses the button visibly first, and clicks later.
+  if (!pump_until([&run] { return run.escaped; }, 15s)) g_source_remove(source);
+  bool const closed = pump_until([&run] { return shown_dialog(run.name) == nullptr; }, 15s);
+  return run.done && closed;
 }
 
 }  // namespace window_testing

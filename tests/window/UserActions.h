@@ -7,6 +7,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "ui/Tabletten_1.h"
 
@@ -51,5 +52,15 @@ using InPackBox = std::function<void(GtkWidget* field)>;
 PackBoxSeen add_pack(ui::TForm_Tabletten& w, int n, std::string const& amount, guint answer = GDK_Return,
                      guint menu_key = GDK_Menu, GdkModifierType modifiers = static_cast<GdkModifierType>(0),
                      InPackBox const& in_box = {});
+
+// The mapped top-level window of the widget name `name` (a dialog), or null.
+GtkWidget* shown_dialog(std::string_view name);
+
+// What a test does in a dialog once it is on the screen with the focus in it.
+using InDialog = std::function<void(GtkWidget* dialog)>;
+
+// Opens the dialog named `name` as `open_it` does (a click, a key), runs `in_dialog` inside the
+// dialog's modal loop, then ends the dialog with Escape; tells whether all of that happened.
+bool use_dialog(std::string_view name, std::function<void()> const& open_it, InDialog in_dialog);
 
 }  // namespace window_testing

@@ -42,51 +42,10 @@ class HistoryTest : public WindowTest {
   }
 };
 
-GtkWidget* shown_history_box() {
-  GtkWidget* dialog = nullptr;
-  handles::GListPtr const windows(gtk_window_list_toplevels());
-  for (GList* item = windows.get(); item != nullptr; item = item->next) {
-    auto* window = GTK_WIDGET(item->data);
-    if (std::string_view(gtk_widget_get_name(window)) == "HistoryBox" && gtk_widget_get_mapped(window)) {
-      dialog = window;
-    }
-  }
-  return dialog;
-}
+using InHistoryBox = InDialog;
 
-using InHistoryBox = std::function<void(GtkWidget* dialog)>;
-
-// Opens the dialog as `open_it` does, runs `in_box` inside its modal loop once it has the focus,
-// then ends it with Escape; tells whether all of that happened.
 bool use_history_box(std::function<void()> const& open_it, InHistoryBox in_box) {
-  struct Run {
-    InHistoryBox in_box;
-    bool done = false;
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + 15s;
-  } run{std::move(in_box)};
-  guint const source = g_timeout_add(
-      20,
-      [](gpointer data) -> gboolean {
-        auto& r = *static_cast<Run*>(data);
-        GtkWidget* dialog = shown_history_box();
-        if (dialog == nullptr) return G_SOURCE_CONTINUE;
-        if (std::chrono::steady_clock::now() > r.deadline) {
-          gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
-          return G_SOURCE_CONTINUE;
-        }
-        if (!gtk_window_is_active(GTK_WINDOW(dialog)) || gtk_window_get_focus(GTK_WINDOW(dialog)) == nullptr) {
-          return G_SOURCE_CONTINUE;
-        }
-        if (r.in_box) r.in_box(dialog);
-        r.done = true;
-        press_key(dialog, GDK_Escape);
-        return G_SOURCE_REMOVE;
-      },
-      &run);
-  open_it();
-  bool const ended = pump_until([&run] { return run.done && shown_history_box() == nullptr; }, 15s);
-  if (!run.done) g_source_remove(source);
-  return ended;
+  return use_dialog("HistoryBox", open_it, std::move(in_box));
 }
 
 bool use_history_box(ui::TForm_Tabletten& w, InHistoryBox in_box) {

@@ -51,53 +51,10 @@ class PlanningTest : public WindowTest {
   }
 };
 
-GtkWidget* shown_plan_box() {
-  GtkWidget* dialog = nullptr;
-  handles::GListPtr const windows(gtk_window_list_toplevels());
-  for (GList* item = windows.get(); item != nullptr; item = item->next) {
-    auto* window = GTK_WIDGET(item->data);
-    if (std::string_view(gtk_widget_get_name(window)) == "PlanBox" && gtk_widget_get_mapped(window)) dialog = window;
-  }
-  return dialog;
-}
+using InPlanBox = InDialog;
 
-// What a test does in the dialog once it is on the screen with the focus in it.
-using InPlanBox = std::function<void(GtkWidget* dialog)>;
-
-// Opens the dialog as `open_it` does (a click, a key), runs `in_box` inside the dialog's modal
-// loop, then ends the dialog with Escape; tells whether all of that happened.
 bool use_plan_box(std::function<void()> const& open_it, InPlanBox in_box) {
-  struct Run {
-    InPlanBox in_box;
-    bool done = false;
-    bool escaped = false;
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + 15s;
-  } run{std::move(in_box)};
-  guint const source = g_timeout_add(
-      20,
-      [](gpointer data) -> gboolean {
-        auto& r = *static_cast<Run*>(data);
-        GtkWidget* dialog = shown_plan_box();
-        if (dialog == nullptr) return G_SOURCE_CONTINUE;
-        if (std::chrono::steady_clock::now() > r.deadline) {
-          gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
-          return G_SOURCE_CONTINUE;
-        }
-        if (!gtk_window_is_active(GTK_WINDOW(dialog)) || gtk_window_get_focus(GTK_WINDOW(dialog)) == nullptr) {
-          return G_SOURCE_CONTINUE;
-        }
-        if (r.in_box) r.in_box(dialog);
-        r.done = true;
-        press_key(dialog, GDK_Escape);
-        r.escaped = true;
-        return G_SOURCE_REMOVE;
-      },
-      &run);
-  open_it();
-  // A click opens the dialog at once; a mnemonic presses the button visibly first, and clicks later.
-  if (!pump_until([&run] { return run.escaped; }, 15s)) g_source_remove(source);
-  bool const closed = shown_plan_box() == nullptr;
-  return run.done && closed;
+  return use_dialog("PlanBox", open_it, std::move(in_box));
 }
 
 bool use_plan_box(ui::TForm_Tabletten& w, InPlanBox in_box) {
