@@ -24,7 +24,7 @@ std::optional<std::chrono::microseconds> WorkLoop::wait_for(unsigned count) cons
 }
 
 WorkLoop start_work_loop(std::string const& program, std::vector<std::string> const& arguments) {
-  auto [output, output_end] = make_pipe();
+  Pipe pipe = make_pipe();
   std::vector<std::string> words = {program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -34,12 +34,12 @@ WorkLoop start_work_loop(std::string const& program, std::vector<std::string> co
   pid_t const pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    ::dup2(output_end.get(), STDOUT_FILENO);
+    ::dup2(pipe.write_end.get(), STDOUT_FILENO);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
-  WorkLoop loop{ChildProcess(pid), std::move(output)};
-  output_end.close();
+  WorkLoop loop{ChildProcess(pid), std::move(pipe.read_end)};
+  pipe.write_end.close();
   std::string said;
   char letter = 0;
   while (said != "ready\n" && ::read(loop.output.get(), &letter, 1) == 1) said += letter;
