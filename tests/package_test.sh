@@ -85,7 +85,8 @@ click 81 481          # "Speichern"
 for _ in $(seq 200); do [[ -s $supply_file ]] && break; sleep 0.05; done
 check "saved into the user's data folder" "Medikament1=Aspirin
 Einnahme1=1 tgl.
-Vorrat1=30" "$(grep -v '^LetztesDatum=' "$supply_file" 2>/dev/null || echo '<no file>')"
+Vorrat1=30
+Vorlauf1=7" "$(grep -v '^LetztesDatum=' "$supply_file" 2>/dev/null || echo '<no file>')"
 # The program ends before its display does, so it does not report a lost display.
 kill "$app"
 wait "$app" || true
