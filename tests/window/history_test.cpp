@@ -1,17 +1,25 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
+#include <cctype>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "cli/HistoryList.h"
 #include "handles/GLibPtr.h"
 #include "program/OpenedSupply.h"
+#include "storage/FileDescriptor.h"
 #include "storage/History.h"
 #include "storage/SupplyFile.h"
 #include "ui/HistoryBox.h"
@@ -231,6 +239,48 @@ TEST_F(HistoryTest, taking_back_walks_one_save_back_each_time_and_a_take_back_ca
   }
   EXPECT_TRUE(questions.empty()) << questions.front();
   EXPECT_NE(second, first);
+
+  // The terminal lists every save and take-back the window made, each by its number and kind.
+  storage::History const recorded = history();
+  cli::CommandOutput const listed_on_terminal = cli::history_list(recorded, history_path());
+  EXPECT_EQ(listed_on_terminal.exit_code, program::ExitCode::Ok);
+  std::istringstream lines(listed_on_terminal.out);
+  std::map<std::string, std::string> kinds;  // number → kind, as the table's lines give them
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string number, date, time, kind;
+    if (words >> number >> date >> time >> kind && !number.empty() && std::isdigit(number[0]) != 0) {
+      kinds[number] = kind;
+    }
+  }
+  ASSERT_EQ(kinds.size(), recorded.records.size()) << listed_on_terminal.out;
+  for (storage::HistoryRecord const& record : recorded.records) {
+    bool const save = record.kind == storage::HistoryRecord::Kind::Save;
+    EXPECT_EQ(kinds[std::to_string(record.number)], save ? "gespeichert" : "zurückgenommen") << record.number;
+  }
+}
+
+// Opening the window reads the supply file and nothing else of the folder: the history is
+// opened only when it is shown or written.
+TEST_F(HistoryTest, opening_the_window_leaves_the_history_unread) {
+  write_supply_file(fixture("filled.ini"));
+  auto& first = open();
+  save_stock(first, "50");
+  ASSERT_TRUE(box.exists(std::string(storage::kHistoryFileName)));
+  storage::FileDescriptor const watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  ASSERT_TRUE(watch.valid());
+  ASSERT_GE(::inotify_add_watch(watch.get(), history_path().c_str(), IN_OPEN), 0);
+  auto const opened_since = [&watch] {
+    std::array<char, 4096> events{};
+    return ::read(watch.get(), events.data(), events.size()) > 0;
+  };
+
+  today = supply::add_days(today, 3);
+  auto& w = open();
+  ASSERT_TRUE(testing_support::run_until_at_rest());
+  EXPECT_FALSE(opened_since()) << "the opening opened the history";
+  EXPECT_TRUE(use_history_box(w, {}));
+  EXPECT_TRUE(opened_since()) << "the dialog never opened the history, so this watch could see nothing";
 }
 
 TEST_F(HistoryTest, a_file_changed_by_another_program_since_brings_the_change_question) {
