@@ -44,7 +44,7 @@ class AutostartTest : public testing::Test {
   Sandbox box_;
   ScopedEnvironment home_{"HOME", box_.path("home").c_str()};
   ScopedEnvironment config_home_{"XDG_CONFIG_HOME", box_.path("config").c_str()};
-  // A relative folder first, which the specification's readers pass over.
+  // A relative folder first, which the search passes over: only absolute folders count.
   ScopedEnvironment config_dirs_{"XDG_CONFIG_DIRS", ("system:" + box_.path("system")).c_str()};
 
   std::string user_entry() const { return box_.path("config/autostart/" + entry_name); }
@@ -68,7 +68,7 @@ std::ostream& operator<<(std::ostream& out, LocationCase const& c) { return out 
 
 class AutostartLocationTest : public testing::TestWithParam<LocationCase> {};
 
-// The entry goes where the XDG Autostart specification has session managers look, with the mode
+// The entry goes into the user's autostart folder, where session managers look, with the mode
 // the umask leaves, and names this very program; switched off, it is gone, and with it the choice.
 TEST_P(AutostartLocationTest, switches_the_entry_on_and_off_where_the_session_looks) {
   LocationCase const& c = GetParam();

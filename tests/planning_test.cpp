@@ -89,7 +89,8 @@ TEST(Coverage, the_fewest_missing_tablets_make_the_day_covered_and_one_fewer_doe
       {"1 tgl.", "-5", 0, date(2026, 12, 14), false, 5},
       {"1 tgl.", "-5", 0, date(2026, 12, 15), false, 6},
       {"½ tgl.", "-3", 0, date(2026, 12, 14), false, 3},
-      // After days passed, half a tablet begun is no longer there to take.
+      // A tablet begun counts whole in the stock, but the part of it taken is gone: after days
+      // passed, the days of supply count only the quarters left of it.
       {"½ tgl.", "10", 3, date(2026, 12, 31), true, 0},
       {"½ tgl.", "10", 3, date(2027, 1, 1), false, 1},
       {"¼ tgl.", "10", 5, date(2027, 1, 18), true, 0},
