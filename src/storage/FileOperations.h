@@ -2,6 +2,9 @@
 
 #include <sys/types.h>
 
+#include <string>
+#include <string_view>
+
 namespace storage {
 
 // The system calls a save makes that no test can make fail for real on every machine (a full
@@ -29,5 +32,14 @@ class ReplacedFileOperations {
  private:
   FileOperations found_;
 };
+
+// Writes all bytes into the file from `offset` on, through the operations in use; false with
+// errno set when they fail, ENOSPC when the device takes nothing more.
+bool write_all(int fd, std::string_view bytes, off_t offset = 0);
+
+// Syncs `directory` (empty for the working one) after a rename into it. The new content is in
+// place once the rename is done; a directory that cannot be opened or synced (no read permission,
+// a file system without directory sync) changes nothing about that.
+void sync_directory(std::string const& directory);
 
 }  // namespace storage

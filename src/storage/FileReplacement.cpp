@@ -17,31 +17,6 @@ namespace {
 
 using file_access::CurrentFile;
 
-// Writes all bytes from the start of the file.
-bool write_all(int fd, std::string_view bytes) {
-  if (::lseek(fd, 0, SEEK_SET) != 0) return false;
-  while (!bytes.empty()) {
-    ssize_t const written = file_operations().write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {  // no progress and no error: the device takes nothing more
-      errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-void sync_directory(std::string const& directory) {
-  // The new content is in place once the rename is done; a directory that cannot be opened or
-  // synced (no read permission, a file system without directory sync) changes nothing about that.
-  FileDescriptor dir(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.valid()) (void)::fsync(dir.get());
-}
-
 WriteOutcome failed(int error) { return {false, error}; }
 
 }  // namespace

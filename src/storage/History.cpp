@@ -281,35 +281,16 @@ std::string record_text(HistoryRecord const& record) {
   return text;
 }
 
-// Writes all bytes at the file's offset.
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t const written = file_operations().write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // Writes `bytes` as the whole history in one step, by a new file put at the name.
 int replace_history(std::string const& path, std::string_view bytes, file_access::Deadline deadline) {
   TemporaryFile temporary(path, deadline);
   if (!temporary.valid()) return temporary.error();
   if (::fchmod(temporary.fd(), 0600) != 0) return errno;
-  if (::lseek(temporary.fd(), 0, SEEK_SET) != 0 || !write_all(temporary.fd(), bytes)) return errno;
+  if (!write_all(temporary.fd(), bytes)) return errno;
   if (file_operations().fsync(temporary.fd()) != 0) return errno;
   if (file_operations().rename(temporary.path().c_str(), path.c_str()) != 0) return errno;
   temporary.release();
-  FileDescriptor dir(
-      ::open(folder_of(path).empty() ? "." : folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.valid()) (void)::fsync(dir.get());
+  sync_directory(folder_of(path));
   return 0;
 }
 
@@ -405,8 +386,7 @@ std::string append_history(std::string const& path, HistoryRecord const& record)
     // Appended where the last complete record ends, a torn tail cut; a failing write leaves the
     // history as it was.
     if (::ftruncate(fd, static_cast<off_t>(parsed.complete_end)) != 0) return failure(system_reason(errno));
-    if (::lseek(fd, static_cast<off_t>(parsed.complete_end), SEEK_SET) < 0) return failure(system_reason(errno));
-    if (!write_all(fd, text) || file_operations().fsync(fd) != 0) {
+    if (!write_all(fd, text, static_cast<off_t>(parsed.complete_end)) || file_operations().fsync(fd) != 0) {
       int const error = errno;
       (void)::ftruncate(fd, static_cast<off_t>(parsed.complete_end));
       return failure(system_reason(error));
