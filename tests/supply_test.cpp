@@ -154,6 +154,9 @@ TEST(DateTime, formats_and_reads_dates) {
   EXPECT_EQ(format_date(date(2026, 1, 5)), "05.01.2026");
   EXPECT_EQ(format_date(date(2026, 1, 5) + 0.999), "05.01.2026");
   EXPECT_EQ(format_date(kZeroDate), "30.12.1899");
+  EXPECT_EQ(format_date_time(date(2026, 12, 14) + 10.0 / 24.0), "14.12.2026 10:00:00");
+  EXPECT_EQ(format_date_time(date(2026, 12, 14) + (3600.0 + 62.0) / 86400.0), "14.12.2026 01:01:02");
+  EXPECT_EQ(format_date_time(date(2026, 12, 14) + 0.99999999), "14.12.2026 23:59:59");
   EXPECT_EQ(date(1899, 12, 31), 1.0);
   EXPECT_EQ(date(2025, 12, 13), 46004.0);
 

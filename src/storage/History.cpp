@@ -13,7 +13,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <limits>
 
 #include "storage/DisplayPath.h"
@@ -331,14 +330,6 @@ LockedHistory lock_history(std::string const& path, file_access::Deadline deadli
 
 std::string history_path(std::string_view supply_file) {
   return folder_of(std::string(supply_file)).append(kHistoryFileName);
-}
-
-std::string history_time(std::time_t when) {
-  std::tm local{};
-  if (::localtime_r(&when, &local) == nullptr) return "01.01.1970 00:00:00";
-  char text[32];
-  std::size_t const length = std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &local);
-  return {text, length};
 }
 
 History parse_history(std::string_view bytes) {

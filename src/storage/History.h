@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,15 +22,12 @@ inline constexpr std::size_t kMostHistoryBytes = std::size_t{2} << 20;
 // The history's path beside the supply file at `supply_file`.
 std::string history_path(std::string_view supply_file);
 
-// The local date and time `when` as a record gives it: "dd.mm.yyyy hh:mm:ss".
-std::string history_time(std::time_t when);
-
 struct HistoryRecord {
   enum class Kind { Save, TakenBack };
   Kind kind = Kind::Save;
   std::size_t number = 0;      // counts up from 1 through the history's life; never reused
   std::size_t takes_back = 0;  // TakenBack: the number of the record whose save it took back
-  std::string when;            // local date and time, "dd.mm.yyyy hh:mm:ss"
+  std::string when;            // local date and time, "dd.mm.yyyy hh:mm:ss" (supply::format_date_time)
   // The supply file's bytes just before this record's write; nullopt when there was no file.
   std::optional<std::string> before;
   // SHA-256 (hex, lower case) of the bytes this record's write left in the file; empty when it

@@ -51,7 +51,12 @@ file_access::WholeFile read_whole_version(std::string const& path) {
 }
 
 std::optional<FileChange> change_since(FileSnapshot const& expected, CurrentFile const& current) {
-  FileSnapshot const now = FileSnapshot::of(current.state, current.bytes);
+  return change_between(expected, FileSnapshot::of(current.state, current.bytes));
+}
+
+}  // namespace
+
+std::optional<FileChange> change_between(FileSnapshot const& expected, FileSnapshot const& now) {
   if (now == expected) return std::nullopt;
   if (now.kind == FileState::Kind::Missing) return FileChange::Removed;
   if (expected.kind == FileState::Kind::Missing) return FileChange::Created;
@@ -59,7 +64,22 @@ std::optional<FileChange> change_since(FileSnapshot const& expected, CurrentFile
   return FileChange::Modified;
 }
 
-}  // namespace
+FileSnapshot FileNow::snapshot() const {
+  if (kind == FileState::Kind::Read) return FileSnapshot::of_contents(bytes);
+  return {kind, {}};
+}
+
+std::optional<std::string> FileNow::contents() const {
+  return kind == FileState::Kind::Read ? std::optional<std::string>(bytes) : std::nullopt;
+}
+
+FileNow file_now(std::string const& path) {
+  file_access::OpenedFile opened = file_access::open_regular_file(path);
+  if (!opened.state.is_read()) return {opened.state.kind, {}};
+  file_access::WholeFile whole = file_access::read_whole(opened.file.get());
+  if (!whole.state.is_read()) return {FileState::Kind::Unreadable, {}};
+  return {FileState::Kind::Read, std::move(whole.bytes)};
+}
 
 FileSnapshot FileSnapshot::of_contents(std::string_view bytes) {
   handles::GFreePtr<gchar> const digest(

@@ -57,6 +57,21 @@ enum class FileChange {
   NowReadable,  // it could not be read and now can
 };
 
+// How `now` differs from `expected`; nothing when it is the same file.
+std::optional<FileChange> change_between(FileSnapshot const& expected, FileSnapshot const& now);
+
+// The file at `path` as it is now, read at once without its lock (which a save itself waits for):
+// what a save or a restore is about to replace, for the history to keep. A caller keeps the bytes
+// only where their snapshot is that of the file the save replaced.
+struct FileNow {
+  FileState::Kind kind = FileState::Kind::Missing;
+  std::string bytes;  // when Read
+
+  FileSnapshot snapshot() const;
+  std::optional<std::string> contents() const;  // nothing unless Read
+};
+FileNow file_now(std::string const& path);
+
 struct SaveResult {
   SaveStatus status = SaveStatus::Saved;
   std::string error;     // Failed: the path, ": " and a German reason

@@ -70,6 +70,14 @@ std::string format_date(DateTime when) {
   return text;
 }
 
+std::string format_date_time(DateTime when) {
+  double const day = std::floor(when);
+  int const seconds = std::min(static_cast<int>(std::lround((when - day) * 86400.0)), 86399);
+  auto const two_digits = [](int value) { return std::string(value < 10 ? "0" : "") + std::to_string(value); };
+  return format_date(when) + " " + two_digits(seconds / 3600) + ":" + two_digits(seconds / 60 % 60) + ":" +
+         two_digits(seconds % 60);
+}
+
 std::optional<DateTime> parse_date(std::string_view text) {
   auto const d = take_number(text, 2);
   if (!d || !take_dot(text)) return std::nullopt;

@@ -25,6 +25,9 @@ DateTime local_now();
 // "dd.mm.yyyy"; days outside the years 1 to 9999 are shown as the nearest end of that range.
 std::string format_date(DateTime when);
 
+// "dd.mm.yyyy hh:mm:ss", the time of day to the second.
+std::string format_date_time(DateTime when);
+
 // Reads "d.m.yyyy": one- or two-digit day and month, a four-digit year, then only blanks, tabs
 // and line ends. Empty when the text is no such date or names no calendar day.
 std::optional<DateTime> parse_date(std::string_view text);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <string_view>
 
 #include "program/Autostart.h"
@@ -12,7 +11,6 @@
 #include "program/SupplyFileLocation.h"
 #include "program/Version.h"
 #include "storage/DisplayPath.h"
-#include "storage/FileAccess.h"
 #include "storage/History.h"
 #include "storage/SupplyFolder.h"
 #include "supply/DoseText.h"
@@ -70,31 +68,6 @@ void offer_reminder_at_login(widgets::Form& form) {
   if (!error.empty()) form.message_box(kErrorCaption, std::string(kReminderFailure) + error);
 }
 
-// The supply file's bytes as they are now: what a save or a restore is about to replace, for the
-// history to keep. Read without the lock, which the save itself waits for: only bytes whose
-// digest is that of the file replaced are kept.
-struct FileNow {
-  storage::FileState::Kind kind = storage::FileState::Kind::Missing;
-  std::string bytes;  // when Read
-
-  storage::FileSnapshot snapshot() const {
-    if (kind == storage::FileState::Kind::Read) return storage::FileSnapshot::of_contents(bytes);
-    return {kind, {}};
-  }
-  std::optional<std::string> contents() const {
-    return kind == storage::FileState::Kind::Read ? std::optional<std::string>(bytes) : std::nullopt;
-  }
-};
-
-FileNow file_now(std::string const& path) {
-  namespace access = storage::file_access;
-  access::OpenedFile opened = access::open_regular_file(path);
-  if (!opened.state.is_read()) return {opened.state.kind, {}};
-  access::WholeFile whole = access::read_whole(opened.file.get());
-  if (!whole.state.is_read()) return {storage::FileState::Kind::Unreadable, {}};
-  return {storage::FileState::Kind::Read, std::move(whole.bytes)};
-}
-
 // A record's digest names the file its write left; none, when it left no file.
 storage::FileSnapshot written_by(storage::HistoryRecord const& record) {
   if (record.written_digest.empty()) return {};
@@ -103,23 +76,6 @@ storage::FileSnapshot written_by(storage::HistoryRecord const& record) {
 
 std::string digest_of(storage::FileSnapshot const& written) {
   return written.kind == storage::FileState::Kind::Read ? written.digest : std::string();
-}
-
-storage::FileChange change_between(storage::FileSnapshot const& expected, storage::FileSnapshot const& now) {
-  using Kind = storage::FileState::Kind;
-  if (expected.kind == Kind::Missing) return storage::FileChange::Created;
-  if (now.kind == Kind::Missing) return storage::FileChange::Removed;
-  if (expected.kind == Kind::Unreadable) return storage::FileChange::NowReadable;
-  return storage::FileChange::Modified;
-}
-
-// "dd.mm.yyyy hh:mm:ss", to the second.
-std::string date_and_time(supply::DateTime when) {
-  double const day = std::floor(when);
-  int const seconds = std::min(static_cast<int>(std::lround((when - day) * 86400.0)), 86399);
-  auto const two_digits = [](int value) { return std::string(value < 10 ? "0" : "") + std::to_string(value); };
-  return supply::format_date(when) + " " + two_digits(seconds / 3600) + ":" + two_digits(seconds / 60 % 60) + ":" +
-         two_digits(seconds % 60);
 }
 
 }  // namespace
@@ -380,7 +336,7 @@ bool TForm_Tabletten::save() {
     }
   }
   // Read before the save and compared with what the save replaced, so the history keeps exactly that.
-  FileNow before = file_now(supply_file_path_);
+  storage::FileNow before = storage::file_now(supply_file_path_);
   storage::SaveResult result = storage::SaveSupplyFile(supply_file_path_, today_text_, input, file_seen_);
   storage::FileSnapshot replaced = file_seen_;
   // Only the save that makes the file in the data folder; a file that another window made there
@@ -393,7 +349,7 @@ bool TForm_Tabletten::save() {
       case ChangeAnswer::Overwrite:
         // Over the file as just read, which the history then keeps; one that cannot be read the
         // save refuses with its reason.
-        before = file_now(supply_file_path_);
+        before = storage::file_now(supply_file_path_);
         replaced = before.snapshot();
         result = storage::SaveSupplyFile(supply_file_path_, today_text_, input,
                                          before.kind == storage::FileState::Kind::Unreadable
@@ -494,7 +450,7 @@ bool TForm_Tabletten::may_end() {
 std::string TForm_Tabletten::history_path() const { return storage::history_path(supply_file_path_); }
 
 void TForm_Tabletten::record_in_history(storage::HistoryRecord record) {
-  record.when = date_and_time(environment_.clock());
+  record.when = supply::format_date_time(environment_.clock());
   std::string const error = storage::append_history(history_path(), record);
   // The supply file is saved all the same; the next save tries the history again.
   if (!error.empty()) {
@@ -522,11 +478,11 @@ void TForm_Tabletten::take_back(bool undo) {
   // The restore replaces only the file that the record's write left, or what the user chose to
   // overwrite; either way exactly the bytes read here, which the take-back's record keeps.
   storage::FileSnapshot expected = written_by(*target);
-  FileNow now = file_now(supply_file_path_);
+  storage::FileNow now = storage::file_now(supply_file_path_);
   storage::SaveResult result;
   for (;;) {
-    if (now.snapshot() != expected) {
-      switch (ask_about_change(change_between(expected, now.snapshot()))) {
+    if (std::optional<storage::FileChange> const change = storage::change_between(expected, now.snapshot())) {
+      switch (ask_about_change(*change)) {
         case ChangeAnswer::Overwrite: expected = now.snapshot(); break;
         case ChangeAnswer::Reread: FormActivate(); return;
         case ChangeAnswer::Cancel: return;
@@ -534,7 +490,7 @@ void TForm_Tabletten::take_back(bool undo) {
     }
     result = storage::restore_supply_file(supply_file_path_, target->before, expected);
     if (result.status != storage::SaveStatus::Changed) break;
-    now = file_now(supply_file_path_);
+    now = storage::file_now(supply_file_path_);
   }
   if (!result.ok()) {
     report_save_failure(result.error);
