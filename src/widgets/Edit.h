@@ -11,7 +11,8 @@
 
 namespace widgets {
 
-// A single-line edit field.
+// A single-line edit field. Given the focus by the keyboard or the program, read-only or not, it
+// has its text selected; a click places the caret.
 class Edit final : public Control {
  public:
   enum class TextAlignment { Left, Center };
