@@ -9,7 +9,7 @@ mark moves, and the box for a new pack. The program shows tests/fixtures/filled.
 
 The second form checks a program whose supply file is a directory at SUPPLY_FILE and which runs
 in another language than German: its error box and the context menu of a name field, a text of
-GTK's own, are told in German all the same.
+GTK's own, are told in German all the same; the lamps of its ten rows are told as empty rows.
 
 Every check waits for its condition, up to a deadline, and then reports what it saw."""
 
@@ -26,7 +26,7 @@ DEADLINE_SECONDS = 30.0
 YELLOW = "gelb, Vorrat reicht 8 bis 30 Tage"
 RED = "rot, Vorrat reicht 7 Tage oder weniger"
 GREEN = "grün, Vorrat reicht mehr als 30 Tage"
-NONE = "kein Medikament"
+NONE = "leere Zeile"
 
 BOX_TEXT = "Tabletten.ini kann nicht gelesen werden:\n{path}: Ist ein Verzeichnis"
 # The first items of GTK's context menu of a text field.
@@ -295,12 +295,25 @@ def check_pack_box(app, pid):
     wait_until("Escape closes the box", lambda: boxes_problems(app, []), pid)
 
 
+def empty_lamps_problems(app):
+    """A window whose file could not be read shows ten rows without a name: each lamp is told as
+    the lamp of an empty row, by name and by description."""
+    tree = Tree(app)
+    problems = []
+    for n in range(1, 11):
+        lamp = tree.one(f"Ampel {n}: {NONE}", [pyatspi.ROLE_IMAGE], problems)
+        if lamp is not None:
+            expect(problems, f"description of 'Ampel {n}'", NONE, lamp[3])
+    return problems
+
+
 def check_german_in_another_language(pid, supply_file):
     app = find_application(pid)
     wait_until("the error box names the reason in German",
                lambda: boxes_problems(app, [BOX_TEXT.format(path=supply_file)]), pid)
     click(boxes(app)[0], "OK")
     wait_until("the box is closed", lambda: boxes_problems(app, []), pid)
+    wait_until("the lamps of the ten empty rows are told as empty", lambda: empty_lamps_problems(app), pid)
     object_named(app, "Medikament 1", pyatspi.ROLE_TEXT).queryComponent().grabFocus()
     wait_until("'Medikament 1' holds the focus", lambda: focused_problems(app, "Medikament 1"), pid)
     pyatspi.Registry.generateKeyboardEvent(MENU_KEY, None, pyatspi.KEY_SYM)

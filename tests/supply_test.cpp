@@ -293,7 +293,7 @@ TEST(RowFigures, input_figures_are_what_a_save_of_the_input_shows_and_none_where
       {"A", "1 tgl.", "vierzig", "???", "???", Lamp::Off, "Vorrat ist keine Zahl"},
       {"A", "wählen", "40", "???", "???", Lamp::Off, "keine Einnahme gewählt"},
       {"A", "", "40", "???", "???", Lamp::Off, "keine Einnahme gewählt"},
-      {"", "1 tgl.", "40", "", "", Lamp::Off, "kein Medikament"},
+      {"", "1 tgl.", "40", "", "", Lamp::Off, "leere Zeile"},
   };
   DateTime const today = date(2025, 12, 13) + 0.5;
   for (auto const& c : cases) {

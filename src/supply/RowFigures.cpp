@@ -14,7 +14,7 @@ Lamp lamp_for_days(std::int32_t days_of_supply) {
 std::string row_lamp_description(Lamp lamp) {
   std::string const word(lamp_word(lamp));
   switch (lamp) {
-    case Lamp::Off: return "kein Medikament";
+    case Lamp::Off: return "leere Zeile";
     case Lamp::Green: return word + ": Vorrat reicht mehr als " + std::to_string(kYellowLampMostDays) + " Tage";
     case Lamp::Yellow:
       return word + ": Vorrat reicht " + std::to_string(kRedLampMostDays + 1) + " bis " +

@@ -91,7 +91,7 @@ MedicationRow::MedicationRow(widgets::Container& form, int n, layout::RowPlaces 
                  Sizing::Fixed, Alignment::Right),
       Label_Datum(form, numbered("Label_Datum", n), in_column(place::kDateColumn, at.date), place::kText, kNoFigure,
                   Sizing::Fixed, Alignment::Right),
-      Shape(form, numbered("Shape", n), in_column(place::kLampColumn, at.lamp), clGreen) {
+      Shape(form, numbered("Shape", n), in_column(place::kLampColumn, at.lamp), clDefault) {
   Edit_M.set_read_only(true);
   Edit_Vorrat.set_read_only(true);
   Edit_M.set_accessible_name(numbered("Medikament ", n));
@@ -146,9 +146,8 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
   Button_runter.set_accessible_description(kDownDescription);
   for (int n = 1; n <= kRows; ++n) {
     rows_.push_back(std::make_unique<MedicationRow>(Form, n, place::row_places(n)));
-    // Green until a reading gives the row its figures.
-    figures_shown_.at(static_cast<std::size_t>(n - 1)).shown.lamp = Lamp::Green;
-    show_row_lamp(row(n).Shape, n, Lamp::Green, supply::row_lamp_description(Lamp::Green));
+    // A row has no name until a reading or the user gives it one: its lamp tells that it is empty.
+    show_row_lamp(row(n).Shape, n, Lamp::Off, supply::row_lamp_description(supply::RowFigures{}));
     row(n).Edit_M.on_enter([this, n] { Edit_MEnter(n); });
     row(n).Edit_Vorrat.on_enter([this, n] { Edit_VorratEnter(n); });
     row(n).Edit_Vorrat.on_exit([this, n] { Edit_VorratExit(n); });

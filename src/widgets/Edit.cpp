@@ -4,9 +4,15 @@
 
 #include <cstdlib>
 
+#include "handles/GLibPtr.h"
 #include "widgets/Form.h"
 
 namespace widgets {
+namespace {
+
+using GdkEventPtr = handles::Owned<GdkEvent, gdk_event_free>;
+
+}  // namespace
 
 Edit::Edit(Container& parent, std::string_view name, Rect place, Font font, TextAlignment alignment)
     : Control(parent, name, gtk_entry_new(), place) {
@@ -25,6 +31,7 @@ Edit::Edit(Container& parent, std::string_view name, Rect place, Font font, Text
   signals_[5] = handles::connect_signal(widget(), "cut-clipboard", handle_change_signal, this);
   signals_[6] = handles::connect_signal(widget(), "backspace", handle_change_signal, this);
   signals_[7] = handles::connect_signal(widget(), "delete-from-cursor", handle_delete_signal, this);
+  signals_[8] = handles::connect_signal(widget(), "grab-focus", handle_grab_focus, this, handles::Order::After);
 }
 
 void Edit::attempt_change() {
@@ -88,6 +95,19 @@ gboolean Edit::handle_focus_out(GtkWidget* /*widget*/, GdkEventFocus* /*event*/,
   auto& edit = *static_cast<Edit*>(self);
   if (edit.exit_handler_) edit.exit_handler_();
   return FALSE;
+}
+
+void Edit::handle_grab_focus(GtkWidget* widget, gpointer self) noexcept {
+  auto const& edit = *static_cast<Edit const*>(self);
+  if (!edit.read_only()) return;
+  GdkEventPtr const event(gtk_get_current_event());
+  if (event &&
+      (event->type == GDK_BUTTON_PRESS || event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS)) {
+    return;
+  }
+  gboolean select_on_focus = FALSE;
+  g_object_get(gtk_widget_get_settings(widget), "gtk-entry-select-on-focus", &select_on_focus, nullptr);
+  if (select_on_focus != FALSE) gtk_editable_select_region(GTK_EDITABLE(widget), 0, -1);
 }
 
 void Edit::set_menu_item(std::string_view label, std::function<bool()> offered, std::function<void()> chosen) {

@@ -11,7 +11,8 @@
 
 namespace widgets {
 
-// A single-line edit field.
+// A single-line edit field. Given the focus by the keyboard or the program, read-only or not, it
+// has its text selected; a click places the caret.
 class Edit final : public Control {
  public:
   enum class TextAlignment { Left, Center };
@@ -59,6 +60,10 @@ class Edit final : public Control {
   static void handle_populate_popup(GtkEntry* entry, GtkMenu* menu, gpointer self) noexcept;
   static gboolean handle_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self) noexcept;
   static gboolean handle_focus_out(GtkWidget* widget, GdkEventFocus* event, gpointer self) noexcept;
+  // GTK selects the text of a writable field that the keyboard or the program gives the focus to,
+  // and leaves a click to place the caret; a read-only field is treated alike, so a key typed
+  // into it, which makes it writable, replaces the text as it would in a writable field.
+  static void handle_grab_focus(GtkWidget* widget, gpointer self) noexcept;
   static void handle_menu_item(GtkMenuItem* item, gpointer self) noexcept;
   static void handle_changed(GtkEditable* editable, gpointer self) noexcept;
   // GTK's own keys that change the text (Backspace, Delete, Ctrl+V, Ctrl+X and the like) act by
@@ -79,7 +84,7 @@ class Edit final : public Control {
   std::function<void()> change_attempt_handler_;
   std::optional<MenuItem> menu_item_;
   Color color_ = clDefault;
-  std::array<handles::SignalConnection, 8> signals_;
+  std::array<handles::SignalConnection, 9> signals_;
   // The item of the menu last opened; GTK makes the menu anew each time it opens.
   handles::SignalConnection menu_item_chosen_;
 };

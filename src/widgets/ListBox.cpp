@@ -117,6 +117,7 @@ ListBox::ListBox(Container& parent, std::string_view name, Rect place, Font font
   bar_wheeled_ = handles::connect_signal(bar, "scroll-event", handle_wheel, this);
   view_wheeled_ = handles::connect_signal(view, "scroll-event", handle_wheel, this);
   scrolled_ = handles::connect_signal(scrolling(), "value-changed", handle_scrolled, this);
+  cursor_moved_ = handles::connect_signal(view, "move-cursor", handle_move_cursor, this);
 }
 
 void ListBox::select(int index) {
@@ -179,6 +180,24 @@ gboolean ListBox::handle_wheel(GtkWidget* /*target*/, GdkEventScroll* event, gpo
 // Whatever scrolls the list, it comes back to the top of the entry it shows.
 void ListBox::handle_scrolled(GtkAdjustment* /*scrolling*/, gpointer self) noexcept {
   static_cast<ListBox const*>(self)->show_whole_entry();
+}
+
+// GTK keeps a cursor apart from the selection: a list reached by Tab before anything was
+// selected has its cursor on the first entry, and GTK's first arrow key then selects that entry
+// where it stands. Up and Down, a page (which is one entry, as on the bar) and Home and End act
+// on the selection alone, as the bar and the wheel do; select() puts GTK's cursor there too.
+// The signal has no accumulator: a handler's answer does not keep GTK's own from running.
+gboolean ListBox::handle_move_cursor(GtkTreeView* view, GtkMovementStep movement, gint count, gpointer self) noexcept {
+  auto& list = *static_cast<ListBox*>(self);
+  int const direction = count < 0 ? -1 : 1;
+  switch (movement) {
+    case GTK_MOVEMENT_DISPLAY_LINES:
+    case GTK_MOVEMENT_PAGES: list.step(direction); break;
+    case GTK_MOVEMENT_BUFFER_ENDS: list.select(direction < 0 ? 0 : list.entry_count() - 1); break;
+    default: return FALSE;
+  }
+  g_signal_stop_emission_by_name(view, "move-cursor");
+  return TRUE;
 }
 
 void ListBox::step(int by) {

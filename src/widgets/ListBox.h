@@ -15,7 +15,8 @@ namespace widgets {
 // at least as high as the list's view. Once on the screen, the list shows its selected entry
 // from its top edge, and nothing scrolls it elsewhere: its scroll bar's arrows and the mouse
 // wheel select the entry above or below, as the arrow keys do, and a drag of the bar's slider
-// selects the entry it comes to rest on.
+// selects the entry it comes to rest on. The keys that move GTK's cursor move the selection
+// instead, from the entry shown: the list's cursor is its selected entry.
 class ListBox final : public Control {
  public:
   ListBox(Container& parent, std::string_view name, Rect place, Font font, int entry_height,
@@ -39,6 +40,7 @@ class ListBox final : public Control {
   static gboolean handle_bar_change(GtkRange* bar, GtkScrollType scroll, gdouble value, gpointer self) noexcept;
   static gboolean handle_wheel(GtkWidget* target, GdkEventScroll* event, gpointer self) noexcept;
   static void handle_scrolled(GtkAdjustment* scrolling, gpointer self) noexcept;
+  static gboolean handle_move_cursor(GtkTreeView* view, GtkMovementStep movement, gint count, gpointer self) noexcept;
 
   // Selects the entry `by` entries below the one shown (above for a negative `by`); beyond the
   // first or last entry nothing changes.
@@ -63,6 +65,7 @@ class ListBox final : public Control {
   handles::SignalConnection bar_wheeled_;
   handles::SignalConnection view_wheeled_;
   handles::SignalConnection scrolled_;
+  handles::SignalConnection cursor_moved_;
 };
 
 }  // namespace widgets

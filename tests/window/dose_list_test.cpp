@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -278,6 +279,44 @@ TEST_F(DoseListTest, a_step_beyond_the_first_or_last_dose_changes_nothing) {
     expect_viewing(w);
   }
   EXPECT_EQ(supply_file(), supply_with_dose("3 tgl."));
+}
+
+// A list reached by Tab moves from its selected entry at the first arrow key, or, where none is
+// selected yet (the rows of a first start), from the entry it shows: "wählen".
+TEST_F(DoseListTest, the_first_key_after_tab_moves_from_the_selected_entry) {
+  struct Case {
+    std::string what;
+    bool with_file;  // Metformin at "½ tgl." in row 2; without, the first start's empty rows
+    guint key;
+    std::vector<int> after;
+  };
+  std::vector<Case> const cases = {
+      {"Down, first start", false, GDK_Down, {1, 2, 3}},
+      {"Down", true, GDK_Down, {3, 4, 5}},
+      {"Up", true, GDK_Up, {1, 0}},
+      {"keypad Down, first start", false, GDK_KP_Down, {1}},
+      {"Page Down, first start", false, GDK_Page_Down, {1, 2}},
+      {"Page Up", true, GDK_Page_Up, {1}},
+      {"End, first start", false, GDK_End, {5}},
+      {"Home", true, GDK_Home, {0}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(box.path("Tabletten.ini"));
+    if (c.with_file) write_supply_file(supply_with_dose(dose(2)));
+    auto& w = open();
+    DoseList const list = dose_list(w, 2);
+    w.row(2).Edit_M.set_focus();
+    press_key(list.window, GDK_Tab);
+    ASSERT_TRUE(list.list.has_focus());
+    for (std::size_t time = 0; time < c.after.size(); ++time) {
+      SCOPED_TRACE("after " + std::to_string(time + 1) + " of " + std::to_string(c.after.size()));
+      press_key(list.window, c.key);
+      expect_shows_selected_whole(list, c.after[time]);
+    }
+    TearDown();
+    SetUp();
+  }
 }
 
 // The screen's scale grows the list's view and its entries alike: at every scale the list shows

@@ -59,9 +59,87 @@ TEST_F(OpeningTest, first_start_without_a_file_asks_for_data_in_edit_mode) {
   EXPECT_EQ(w.Label_Altdatum.caption(), "noch keines");
   EXPECT_EQ(w.Label_Tage.caption(), "0");
   for (int n = 1; n <= 10; ++n) {
-    EXPECT_EQ(shown(w, n), (ShownRow{"", "", "", "???", "???", clGreen})) << n;
+    EXPECT_EQ(shown(w, n), (ShownRow{"", "", "", "???", "???", clDefault})) << n;
   }
   EXPECT_FALSE(box.exists("Tabletten.ini"));
+}
+
+// Wherever the window shows a row without a name, its lamp has no colour and a screen reader
+// hears that the row is empty: after any opening, the missing file's and the unreadable one's
+// included, and after a row is moved, its name cleared or a save leaves it out.
+TEST_F(OpeningTest, a_row_without_a_name_has_no_lamp_colour_and_is_told_empty) {
+  struct Case {
+    std::string what;
+    std::function<void()> file;
+    std::function<void(ui::TForm_Tabletten&)> then;
+    std::vector<int> empty;  // the rows without a name afterwards; the others are lit
+  };
+  auto const filled = [this] { write_supply_file(fixture("filled.ini")); };
+  auto const none = [] {};
+  auto const nothing = [](ui::TForm_Tabletten&) {};
+  std::vector<int> const all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  std::vector<Case> const cases = {
+      {"the first start without a file", none, nothing, all},
+      {"a file that cannot be read", [this] { ASSERT_EQ(::mkdir(box.path("Tabletten.ini").c_str(), 0755), 0); },
+       nothing, all},
+      {"a file with empty rows", filled, nothing, {4, 7, 8, 9, 10}},
+      {"a row typed on the first start and moved down",
+       none,
+       [](ui::TForm_Tabletten& w) {
+         w.row(1).Edit_M.set_text("Neu");
+         w.row(1).ListBox_M.select(3);
+         w.row(1).Edit_Vorrat.set_text("10");
+         w.row(1).Edit_M.set_focus();
+         w.Button_runter.click();
+       },
+       {1, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"a row moved down over an empty one",
+       filled,
+       [](ui::TForm_Tabletten& w) {
+         w.row(3).Edit_M.set_focus();
+         w.Button_runter.click();
+       },
+       {3, 7, 8, 9, 10}},
+      {"a name cleared",
+       filled,
+       [](ui::TForm_Tabletten& w) {
+         w.Button_Bearbeiten.click();
+         w.row(1).Edit_M.set_text("");
+       },
+       {1, 4, 7, 8, 9, 10}},
+      {"a save that leaves a row out",
+       filled,
+       [](ui::TForm_Tabletten& w) {
+         w.Button_Bearbeiten.click();
+         w.row(6).Edit_M.set_text("");
+         w.row(6).ListBox_M.select(0);
+         w.row(6).Edit_Vorrat.set_text("");
+         w.Button_Bearbeiten.click();
+       },
+       {4, 6, 7, 8, 9, 10}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(box.path("Tabletten.ini"));
+    c.file();
+    auto& w = open();
+    c.then(w);
+    for (int n = 1; n <= 10; ++n) {
+      SCOPED_TRACE("row " + std::to_string(n));
+      widgets::Shape const& lamp = w.row(n).Shape;
+      if (std::find(c.empty.begin(), c.empty.end(), n) == c.empty.end()) {
+        EXPECT_FALSE(w.row(n).Edit_M.text().empty());
+        EXPECT_NE(lamp.brush_color(), clDefault);
+        continue;
+      }
+      EXPECT_EQ(w.row(n).Edit_M.text(), "");
+      EXPECT_EQ(lamp.brush_color(), clDefault);
+      EXPECT_EQ(lamp.accessible_description(), "leere Zeile");
+      EXPECT_EQ(lamp.accessible_name(), "Ampel " + std::to_string(n) + ": leere Zeile");
+    }
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(OpeningTest, opening_on_a_later_day_carries_stocks_forward) {
@@ -83,8 +161,8 @@ TEST_F(OpeningTest, opening_on_a_later_day_carries_stocks_forward) {
   EXPECT_EQ(w.row(1).Shape.accessible_description(), "gelb: Vorrat reicht 8 bis 30 Tage");
   EXPECT_EQ(w.row(1).Shape.accessible_name(), "Ampel 1: gelb, Vorrat reicht 8 bis 30 Tage");
   EXPECT_EQ(w.row(1).Shape.accessible_role(), ATK_ROLE_IMAGE);
-  EXPECT_EQ(w.row(4).Shape.accessible_description(), "kein Medikament");
-  EXPECT_EQ(w.row(4).Shape.accessible_name(), "Ampel 4: kein Medikament");
+  EXPECT_EQ(w.row(4).Shape.accessible_description(), "leere Zeile");
+  EXPECT_EQ(w.row(4).Shape.accessible_name(), "Ampel 4: leere Zeile");
   EXPECT_EQ(w.Shape11.accessible_description(), "rot: heute ist kein guter Tag zum Speichern");
   EXPECT_EQ(w.Shape11.accessible_name(), "Speicherampel: rot, heute ist kein guter Tag zum Speichern");
   EXPECT_STREQ(atk_object_get_description(gtk_widget_get_accessible(GTK_WIDGET(w.Form.window()))),

@@ -55,8 +55,8 @@ TEST_F(RowMoveTest, moving_a_row_exchanges_all_six_values_and_the_mark_follows) 
   EXPECT_EQ(w.Panel_HochRunter.color(), clYellow);
   EXPECT_EQ(w.row(2).Shape.accessible_description(), "gelb: Vorrat reicht 8 bis 30 Tage");
   EXPECT_EQ(w.row(2).Shape.accessible_name(), "Ampel 2: gelb, Vorrat reicht 8 bis 30 Tage");
-  EXPECT_EQ(w.row(5).Shape.accessible_description(), "kein Medikament");
-  EXPECT_EQ(w.row(5).Shape.accessible_name(), "Ampel 5: kein Medikament");
+  EXPECT_EQ(w.row(5).Shape.accessible_description(), "leere Zeile");
+  EXPECT_EQ(w.row(5).Shape.accessible_name(), "Ampel 5: leere Zeile");
 
   w.Button_runter.click();
   w.Button_hoch.click();
