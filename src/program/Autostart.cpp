@@ -233,7 +233,10 @@ std::string autostart_entry_text(std::string const& program, bool hidden) {
 EntryOwner user_entry_owner() {
   std::string const path = user_autostart_entry();
   struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT ? EntryOwner::None : EntryOwner::User;
+  // An entry that cannot be looked at may be anyone's; a missing folder holds none.
+  if (::lstat(path.c_str(), &status) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? EntryOwner::None : EntryOwner::User;
+  }
   if (!S_ISREG(status.st_mode)) return EntryOwner::User;
   KeyFilePtr const entry(g_key_file_new());
   if (g_key_file_load_from_file(entry.get(), path.c_str(), G_KEY_FILE_NONE, nullptr) == FALSE) return EntryOwner::User;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -346,6 +347,79 @@ TEST_F(PlanningTest, the_check_box_writes_and_removes_the_autostart_entry_and_te
   ASSERT_EQ(messages.size(), 1U);
   EXPECT_EQ(messages[0].caption, "Fehler");
   EXPECT_FALSE(messages[0].text.empty());
+  expect_viewing(w);
+}
+
+// An autostart entry of the name without the program's marker is the user's own: the box shows
+// it beside the row's buttons, which stay where they are, and a switch asks first; "_Nein"
+// leaves the entry and the box as they were, "_Ja" switches as for the program's own entry.
+TEST_F(PlanningTest, the_users_own_autostart_entry_is_shown_and_switched_only_when_agreed) {
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open();
+  auto const check_box = [](GtkWidget* dialog) { return GTK_TOGGLE_BUTTON(find_widget(dialog, "PlanBox_reminder")); };
+  auto const note = [](GtkWidget* dialog) {
+    GtkWidget* label = find_widget(dialog, "PlanBox_reminder_own");
+    if (label == nullptr) return std::string("<none>");
+    return gtk_widget_get_visible(label) != FALSE ? std::string(gtk_label_get_text(GTK_LABEL(label))) : std::string();
+  };
+  auto const print_place = [](GtkWidget* dialog) {
+    GtkAllocation place{};
+    gtk_widget_get_allocation(find_widget(dialog, "PlanBox_print"), &place);
+    return std::pair{place.x, place.y};
+  };
+  std::pair<int, int> without_note{};
+  EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+    EXPECT_EQ(note(dialog), "");
+    without_note = print_place(dialog);
+  }));
+
+  bool agree = false;
+  widgets::set_question_box_recorder(
+      [&](std::string_view caption, std::string_view text, std::vector<std::string_view> const& buttons) {
+        questions.push_back({std::string(caption), std::string(text)});
+        question_buttons.assign(buttons.begin(), buttons.end());
+        return agree ? std::size_t{0} : std::size_t{1};
+      });
+  std::string const own_text = "Der Autostart-Eintrag „tabletten-erinnerung.desktop“ ist ein eigener Eintrag, nicht von "
+                               "Tabletten geschrieben.\n";
+  struct Case {
+    char const* entry;
+    bool runs;
+  };
+  for (Case const& c : {Case{"[Desktop Entry]\nType=Application\nName=Meine\nExec=tabletten --erinnern=14\n", true},
+                        Case{"[Desktop Entry]\nType=Application\nName=Meine\nExec=tabletten\nHidden=true\n", false}}) {
+    SCOPED_TRACE(c.entry);
+    std::filesystem::create_directories(config_home + "/autostart");
+    home_box.write("konfig/autostart/" + std::string(program::kAutostartEntryName), c.entry);
+    std::string const switched_to = c.runs ? "entfernen, sodass beim Anmelden keine Erinnerung mehr kommt?"
+                                           : "durch seinen Eintrag ersetzen, der beim Anmelden erinnert?";
+    for (bool const yes : {false, true}) {
+      agree = yes;
+      questions.clear();
+      EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+        EXPECT_EQ(gtk_toggle_button_get_active(check_box(dialog)) != FALSE, c.runs);
+        EXPECT_EQ(note(dialog), "eigener Eintrag");
+        EXPECT_EQ(atk_object_get_description(gtk_widget_get_accessible(GTK_WIDGET(check_box(dialog)))),
+                  std::string("Der Autostart-Eintrag ist ein eigener, nicht von Tabletten geschrieben."));
+        EXPECT_EQ(print_place(dialog), without_note) << "the note moves no button";
+        gtk_button_clicked(GTK_BUTTON(check_box(dialog)));
+        EXPECT_EQ(gtk_toggle_button_get_active(check_box(dialog)) != FALSE, c.runs != yes);
+        EXPECT_EQ(note(dialog), yes ? "" : "eigener Eintrag");
+      }));
+      EXPECT_EQ(questions, (std::vector<Message>{{"Eigener Autostart-Eintrag", own_text + "Soll Tabletten ihn " +
+                                                                                  switched_to}}));
+      EXPECT_EQ(question_buttons, (std::vector<std::string>{"_Ja", "_Nein"}));
+      if (!yes) {
+        EXPECT_EQ(read_file(user_entry), c.entry);
+      } else if (c.runs) {
+        EXPECT_EQ(read_file(user_entry), "<missing>");
+      } else {
+        EXPECT_NE(read_file(user_entry).find("X-Tabletten-Erinnerung=1"), std::string::npos) << read_file(user_entry);
+        EXPECT_TRUE(program::reminder_at_login());
+      }
+    }
+  }
+  EXPECT_TRUE(messages.empty()) << messages.front();
   expect_viewing(w);
 }
 
