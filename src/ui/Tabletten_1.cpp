@@ -219,7 +219,8 @@ void TForm_Tabletten::FormActivate() {
   packs_added_.clear();
   switch (loaded.file.kind) {
     case storage::FileState::Kind::Read:
-      saved_values_ = std::move(opened.values);
+      // A copy: the warnings below name the medications from the values as opened.
+      saved_values_ = opened.values;
       saved_date_fault_ = opened.fault;
       fill_rows_from_saved_values();
       Label_Altdatum.set_caption(saved_values_.LetztesDatum());

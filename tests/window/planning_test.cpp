@@ -350,6 +350,21 @@ TEST_F(PlanningTest, the_check_box_writes_and_removes_the_autostart_entry_and_te
   expect_viewing(w);
 }
 
+// Lead times in the file that are no number of days are named with their medications, once.
+TEST_F(PlanningTest, the_warning_of_unusable_lead_times_names_each_medication) {
+  write_supply_file(
+      "LetztesDatum=14.12.2026\n"
+      "Medikament1=Ramipril 5 mg\nEinnahme1=1 tgl.\nVorrat1=40\nVorlauf1=zehn\n"
+      "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=15\nVorlauf2=14\n"
+      "Medikament3=Insulin\nEinnahme3=1 tgl.\nVorrat3=30\nVorlauf3=400\n");
+  auto& w = open();
+  EXPECT_EQ(messages, (std::vector<Message>{{"Fehler", "Keine gültige Vorlaufzeit in Tabletten.ini für Ramipril 5 mg, "
+                                                       "Insulin: es gelten 7 Tage."}}));
+  switch_away_and_back();
+  EXPECT_EQ(messages.size(), 1U) << "the same file warns once";
+  expect_viewing(w);
+}
+
 // An autostart entry of the name without the program's marker is the user's own: the box shows
 // it beside the row's buttons, which stay where they are, and a switch asks first; "_Nein"
 // leaves the entry and the box as they were, "_Ja" switches as for the program's own entry.
