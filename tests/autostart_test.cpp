@@ -318,7 +318,8 @@ TEST_F(AutostartTest, the_users_own_entry_stays_until_the_user_agrees) {
     char const* content;  // nullptr: a link to a file of notes
   };
   Case const cases[] = {
-      {"an entry of the user's", "[Desktop Entry]\nType=Application\nName=Meine Erinnerung\nExec=tabletten --erinnern=14\n"},
+      {"an entry of the user's",
+       "[Desktop Entry]\nType=Application\nName=Meine Erinnerung\nExec=tabletten --erinnern=14\n"},
       {"a marker of another value",
        "[Desktop Entry]\nType=Application\nName=Tabletten-Erinnerung\nExec=tabletten --erinnern\n"
        "X-Tabletten-Erinnerung=0\n"},
@@ -342,8 +343,9 @@ TEST_F(AutostartTest, the_users_own_entry_stays_until_the_user_agrees) {
       std::string const before = read_file(user_entry());
       EXPECT_EQ(program::user_entry_owner(), program::EntryOwner::User);
       EXPECT_TRUE(program::reminder_at_login_chosen());
-      EXPECT_EQ(program::set_reminder_at_login(true),
-                "„" + user_entry() + "“ ist ein eigener Eintrag, nicht von Tabletten geschrieben; er bleibt, wie er ist.");
+      EXPECT_EQ(
+          program::set_reminder_at_login(true),
+          "„" + user_entry() + "“ ist ein eigener Eintrag, nicht von Tabletten geschrieben; er bleibt, wie er ist.");
       EXPECT_NE(program::set_reminder_at_login(false), "");
       EXPECT_NE(program::decline_reminder_at_login(), "");
       EXPECT_EQ(read_file(user_entry()), before);
@@ -386,7 +388,7 @@ struct CopyRole {
     while (::read(STDIN_FILENO, &told, 1) == 1 && told != '\n') {
     }
     std::string const result = std::string_view(role) == "decline" ? program::decline_reminder_at_login()
-                                                                     : program::set_reminder_at_login(true);
+                                                                   : program::set_reminder_at_login(true);
     if (::write(STDOUT_FILENO, result.data(), result.size()) < 0) ::_exit(1);
     ::_exit(0);
   }
@@ -471,8 +473,9 @@ TEST_F(AutostartTest, a_program_path_an_entry_cannot_name_safely_is_refused) {
     char const* named;  // "": accepted
   };
   Case const cases[] = {
-      {"100%", "das Zeichen „%“"},          {"Sag \"Hallo\"", "das Zeichen „\"“"}, {"a`id`b", "das Zeichen „`“"},
-      {"$HOME", "das Zeichen „$“"},         {R"(b\c)", "das Zeichen „\\“"},        {"Zeile\nzwei", "einen Zeilenumbruch"},
+      {"100%", "das Zeichen „%“"},          {"Sag \"Hallo\"", "das Zeichen „\"“"},
+      {"a`id`b", "das Zeichen „`“"},        {"$HOME", "das Zeichen „$“"},
+      {R"(b\c)", "das Zeichen „\\“"},       {"Zeile\nzwei", "einen Zeilenumbruch"},
       {"Meine Programme (1) & 'x'; #", ""},
   };
   for (Case const& c : cases) {
@@ -559,8 +562,8 @@ TEST_F(AutostartTest, an_entry_glib_refuses_is_removed_with_the_reason) {
   RunningCopy copy(program, "on");
   ASSERT_TRUE(copy.ready());
   ASSERT_EQ(::chmod(program.c_str(), 0644), 0);
-  EXPECT_EQ(copy.switch_now(),
-            "GLib kann den geschriebenen Autostart-Eintrag „" + user_entry() + "“ nicht lesen; er ist wieder entfernt.");
+  EXPECT_EQ(copy.switch_now(), "GLib kann den geschriebenen Autostart-Eintrag „" + user_entry() +
+                                   "“ nicht lesen; er ist wieder entfernt.");
   EXPECT_EQ(read_file(user_entry()), "<missing>");
   EXPECT_EQ(program::user_entry_owner(), program::EntryOwner::None);
 }

@@ -9,8 +9,8 @@
 #include "cli/PlanList.h"
 #include "cli/ReminderText.h"
 #include "cli/SupplyList.h"
-#include "program/Plan.h"
 #include "program/OpenedSupply.h"
+#include "program/Plan.h"
 #include "supply/DateTime.h"
 #include "support/Fixtures.h"
 #include "support/Sandbox.h"
@@ -112,7 +112,7 @@ TEST(ReminderByLeadTime, each_medication_is_due_from_its_own_order_by_date) {
 TEST(ReminderByLeadTime, order_by_dates_carry_their_year_everywhere) {
   Opened const opened(
       "LetztesDatum=14.12.2026\n"
-      "Medikament1=Jahr\nEinnahme1=1 tgl.\nVorrat1=40\nVorlauf1=365\n"      // order by 23.01.2026
+      "Medikament1=Jahr\nEinnahme1=1 tgl.\nVorrat1=40\nVorlauf1=365\n"     // order by 23.01.2026
       "Medikament2=Vorrat\nEinnahme2=1 tgl.\nVorrat2=400\nVorlauf2=7\n");  // order by 11.01.2028
   std::string const list = cli::supply_list_text(opened.supply);
   EXPECT_NE(list.find("23.01.2026"), std::string::npos) << list;

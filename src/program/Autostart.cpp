@@ -243,7 +243,7 @@ EntryOwner user_entry_owner() {
   handles::GFreePtr<gchar> const marker(
       g_key_file_get_string(entry.get(), kGroup, std::string(kAutostartMarkerKey).c_str(), nullptr));
   return marker != nullptr && std::string_view(marker.get()) == kAutostartMarkerValue ? EntryOwner::Program
-                                                                                       : EntryOwner::User;
+                                                                                      : EntryOwner::User;
 }
 
 std::string unsafe_program_path_reason(std::string const& program) {
@@ -278,12 +278,14 @@ AutostartProgram autostart_program() {
     }
     path = link.substr(0, link.size() - kDeletedSuffix.size());
     if (::access(path.c_str(), F_OK) != 0) {
-      return {{}, "Die Programmdatei " + quoted(path) +
-                      " wurde gelöscht, während Tabletten lief. Bitte Tabletten neu starten."};
+      return {{},
+              "Die Programmdatei " + quoted(path) +
+                  " wurde gelöscht, während Tabletten lief. Bitte Tabletten neu starten."};
     }
     if (!same_bytes(kRunningProgram, path.c_str())) {
-      return {{}, "Die Programmdatei " + quoted(path) +
-                      " wurde durch eine andere ersetzt, während Tabletten lief. Bitte Tabletten neu starten."};
+      return {{},
+              "Die Programmdatei " + quoted(path) +
+                  " wurde durch eine andere ersetzt, während Tabletten lief. Bitte Tabletten neu starten."};
     }
   }
   if (std::string reason = unsafe_program_path_reason(path); !reason.empty()) return {{}, std::move(reason)};

@@ -142,11 +142,10 @@ class PlanBox {
 
   // The user's own entry is replaced or removed only once the user agreed.
   bool may_switch_own_entry(bool on) {
-    std::string const text =
-        "Der Autostart-Eintrag „" + std::string(program::kAutostartEntryName) +
-        "“ ist ein eigener Eintrag, nicht von Tabletten geschrieben.\n" +
-        (on ? "Soll Tabletten ihn durch seinen Eintrag ersetzen, der beim Anmelden erinnert?"
-            : "Soll Tabletten ihn entfernen, sodass beim Anmelden keine Erinnerung mehr kommt?");
+    std::string const text = "Der Autostart-Eintrag „" + std::string(program::kAutostartEntryName) +
+                             "“ ist ein eigener Eintrag, nicht von Tabletten geschrieben.\n" +
+                             (on ? "Soll Tabletten ihn durch seinen Eintrag ersetzen, der beim Anmelden erinnert?"
+                                 : "Soll Tabletten ihn entfernen, sodass beim Anmelden keine Erinnerung mehr kommt?");
     return dialog_.form().question_box(kOwnEntryCaption, text, {kOwnEntryYes, kOwnEntryNo}, 1) == 0;
   }
 

@@ -358,8 +358,9 @@ TEST_F(PlanningTest, the_warning_of_unusable_lead_times_names_each_medication) {
       "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=15\nVorlauf2=14\n"
       "Medikament3=Insulin\nEinnahme3=1 tgl.\nVorrat3=30\nVorlauf3=400\n");
   auto& w = open();
-  EXPECT_EQ(messages, (std::vector<Message>{{"Fehler", "Keine gültige Vorlaufzeit in Tabletten.ini für Ramipril 5 mg, "
-                                                       "Insulin: es gelten 7 Tage."}}));
+  EXPECT_EQ(messages, (std::vector<Message>{{"Fehler",
+                                             "Keine gültige Vorlaufzeit in Tabletten.ini für Ramipril 5 mg, "
+                                             "Insulin: es gelten 7 Tage."}}));
   switch_away_and_back();
   EXPECT_EQ(messages.size(), 1U) << "the same file warns once";
   expect_viewing(w);
@@ -395,8 +396,9 @@ TEST_F(PlanningTest, the_users_own_autostart_entry_is_shown_and_switched_only_wh
         question_buttons.assign(buttons.begin(), buttons.end());
         return agree ? std::size_t{0} : std::size_t{1};
       });
-  std::string const own_text = "Der Autostart-Eintrag „tabletten-erinnerung.desktop“ ist ein eigener Eintrag, nicht von "
-                               "Tabletten geschrieben.\n";
+  std::string const own_text =
+      "Der Autostart-Eintrag „tabletten-erinnerung.desktop“ ist ein eigener Eintrag, nicht von "
+      "Tabletten geschrieben.\n";
   struct Case {
     char const* entry;
     bool runs;
@@ -421,8 +423,8 @@ TEST_F(PlanningTest, the_users_own_autostart_entry_is_shown_and_switched_only_wh
         EXPECT_EQ(gtk_toggle_button_get_active(check_box(dialog)) != FALSE, c.runs != yes);
         EXPECT_EQ(note(dialog), yes ? "" : "eigener Eintrag");
       }));
-      EXPECT_EQ(questions, (std::vector<Message>{{"Eigener Autostart-Eintrag", own_text + "Soll Tabletten ihn " +
-                                                                                  switched_to}}));
+      EXPECT_EQ(questions,
+                (std::vector<Message>{{"Eigener Autostart-Eintrag", own_text + "Soll Tabletten ihn " + switched_to}}));
       EXPECT_EQ(question_buttons, (std::vector<std::string>{"_Ja", "_Nein"}));
       if (!yes) {
         EXPECT_EQ(read_file(user_entry), c.entry);
