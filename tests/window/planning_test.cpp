@@ -1,9 +1,11 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,7 +18,9 @@
 #include "program/Autostart.h"
 #include "program/OpenedSupply.h"
 #include "program/Plan.h"
+#include "program/ProgramLocation.h"
 #include "supply/RowFigures.h"
+#include "support/ChildProcess.h"
 #include "ui/PlanBox.h"
 #include "ui/WindowLayout.h"
 #include "widgets/PrintJob.h"
@@ -347,6 +351,54 @@ TEST_F(PlanningTest, the_check_box_writes_and_removes_the_autostart_entry_and_te
   ASSERT_EQ(messages.size(), 1U);
   EXPECT_EQ(messages[0].caption, "Fehler");
   EXPECT_FALSE(messages[0].text.empty());
+  expect_viewing(w);
+}
+
+// Run from a folder whose name holds a "%", which a desktop reads as a field code, the box
+// cannot switch the reminder on: the "Fehler" box says why, the box stays unticked and no entry
+// is written. Only a program started from such a path has it as its own, so the test runs
+// itself once more as a copy there, with this test alone, and takes that run's outcome.
+constexpr char const* kCopyVariable = "TABLETTEN_PLANNING_TEST_COPY";
+
+TEST_F(PlanningTest, a_program_path_an_entry_cannot_name_is_refused_in_the_error_box) {
+  if (std::getenv(kCopyVariable) == nullptr) {
+    std::string const copy = home_box.path("Programme 100%/window_test");
+    std::filesystem::create_directories(home_box.path("Programme 100%"));
+    std::filesystem::copy_file(program::program_file(), copy);
+    std::string const filter =
+        "--gtest_filter=PlanningTest.a_program_path_an_entry_cannot_name_is_refused_in_the_error_box";
+    pid_t const pid = ::fork();
+    if (pid == 0) {
+      // The copy starts as this program did, with the rights it kept for that, so it can reach
+      // the display before it runs as the ordinary user.
+      (void)::setresgid(0, 0, 0);
+      (void)::setresuid(0, 0, 0);
+      ::setenv(kCopyVariable, "1", 1);
+      ::execl(copy.c_str(), copy.c_str(), filter.c_str(), nullptr);
+      ::_exit(127);
+    }
+    testing_support::ChildProcess child(pid);
+    int const status = child.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy's run failed: " << status;
+    return;
+  }
+  std::string const program = program::program_file();
+  ASSERT_NE(program.find('%'), std::string::npos) << program;
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open();
+  EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+    auto* check_box = GTK_TOGGLE_BUTTON(find_widget(dialog, "PlanBox_reminder"));
+    gtk_button_clicked(GTK_BUTTON(check_box));
+    EXPECT_FALSE(gtk_toggle_button_get_active(check_box));
+  }));
+  EXPECT_EQ(messages,
+            (std::vector<Message>{{"Fehler", "Der Pfad der Programmdatei „" + program +
+                                                 "“ enthält das Zeichen „%“. Ein Autostart-Eintrag kann ihn "
+                                                 "nicht sicher nennen. Bitte Tabletten in einen Ordner legen, "
+                                                 "dessen Pfad keines der Zeichen % \" ` $ \\ und keinen "
+                                                 "Zeilenumbruch enthält."}}));
+  EXPECT_EQ(read_file(user_entry), "<missing>");
+  EXPECT_FALSE(program::reminder_at_login());
   expect_viewing(w);
 }
 
