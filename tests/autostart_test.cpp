@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -101,6 +103,8 @@ TEST_P(AutostartLocationTest, switches_the_entry_on_and_off_where_the_session_lo
   EXPECT_TRUE(has_line(text, "Exec=\"" + program + "\" --erinnern")) << text;
   EXPECT_TRUE(has_line(text, "TryExec=" + program)) << text;
   EXPECT_TRUE(has_line(text, "X-GNOME-Autostart-enabled=true")) << text;
+  EXPECT_TRUE(has_line(text, "X-Tabletten-Erinnerung=1")) << text;
+  EXPECT_EQ(program::user_entry_owner(), program::EntryOwner::Program);
   EXPECT_EQ(text.find("Hidden"), std::string::npos) << text;
 
   EXPECT_EQ(program::set_reminder_at_login(false), "");
@@ -303,6 +307,265 @@ TEST_F(AutostartTest, gio_launch_of_the_entry_starts_the_reminder_of_the_program
   EXPECT_FALSE(WIFEXITED(gone.status) && WEXITSTATUS(gone.status) == 0) << gone.output;
   EXPECT_EQ(gone.output.find(reminder_line), std::string::npos) << gone.output;
 #endif
+}
+
+// An entry of the name that is not the program's own, whatever it holds, is the user's: the
+// program neither overwrites nor removes it, with or without a system-wide entry, until the
+// user agrees; then it goes as the program's own would.
+TEST_F(AutostartTest, the_users_own_entry_stays_until_the_user_agrees) {
+  struct Case {
+    char const* name;
+    char const* content;  // nullptr: a link to a file of notes
+  };
+  Case const cases[] = {
+      {"an entry of the user's",
+       "[Desktop Entry]\nType=Application\nName=Meine Erinnerung\nExec=tabletten --erinnern=14\n"},
+      {"a marker of another value",
+       "[Desktop Entry]\nType=Application\nName=Tabletten-Erinnerung\nExec=tabletten --erinnern\n"
+       "X-Tabletten-Erinnerung=0\n"},
+      {"no entry at all", "Notizen\n"},
+      {"a link", nullptr},
+  };
+  std::string const notes = box_.path("notizen.txt");
+  for (Case const& c : cases) {
+    for (bool const system_wide : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (system_wide ? ", with a system-wide entry" : ""));
+      std::filesystem::remove_all(box_.path("system"));
+      if (system_wide) put_system_entry("");
+      std::filesystem::create_directories(box_.path("config/autostart"));
+      std::filesystem::remove(user_entry());
+      box_.write("notizen.txt", "[Desktop Entry]\nName=Notizen\n");
+      if (c.content != nullptr) {
+        box_.write("config/autostart/" + entry_name, c.content);
+      } else {
+        std::filesystem::create_symlink(notes, user_entry());
+      }
+      std::string const before = read_file(user_entry());
+      EXPECT_EQ(program::user_entry_owner(), program::EntryOwner::User);
+      EXPECT_TRUE(program::reminder_at_login_chosen());
+      EXPECT_EQ(
+          program::set_reminder_at_login(true),
+          "„" + user_entry() + "“ ist ein eigener Eintrag, nicht von Tabletten geschrieben; er bleibt, wie er ist.");
+      EXPECT_NE(program::set_reminder_at_login(false), "");
+      EXPECT_NE(program::decline_reminder_at_login(), "");
+      EXPECT_EQ(read_file(user_entry()), before);
+      EXPECT_EQ(std::filesystem::is_symlink(user_entry()), c.content == nullptr);
+      EXPECT_EQ(read_file(notes), "[Desktop Entry]\nName=Notizen\n");
+
+      EXPECT_EQ(program::set_reminder_at_login(false, true), "");
+      EXPECT_EQ(read_file(notes), "[Desktop Entry]\nName=Notizen\n") << "a link's target stays";
+      EXPECT_FALSE(program::reminder_at_login());
+      if (system_wide) {
+        EXPECT_TRUE(has_line(read_file(user_entry()), "Hidden=true"));
+        EXPECT_EQ(program::user_entry_owner(), program::EntryOwner::Program);
+      } else {
+        EXPECT_EQ(read_file(user_entry()), "<missing>");
+        EXPECT_EQ(program::user_entry_owner(), program::EntryOwner::None);
+      }
+    }
+  }
+  // Agreed to, switching on puts the program's own entry in place of the user's.
+  std::filesystem::remove(user_entry());
+  box_.write("config/autostart/" + entry_name, cases[0].content);
+  EXPECT_EQ(program::set_reminder_at_login(true, true), "");
+  EXPECT_TRUE(has_line(read_file(user_entry()), "X-Tabletten-Erinnerung=1")) << read_file(user_entry());
+  EXPECT_TRUE(program::reminder_at_login());
+}
+
+// A copy of this test program, run at a path of the test's choosing, switches the reminder once
+// when told to on its standard input and writes what the switch gave on its standard output,
+// instead of running the tests: only a process started from a program file has that file's
+// path as its own, and only a running one can see its file replaced.
+constexpr char const* kRoleVariable = "TABLETTEN_AUTOSTART_TEST_ROLE";
+
+struct CopyRole {
+  CopyRole() {
+    char const* const role = std::getenv(kRoleVariable);
+    if (role == nullptr) return;
+    std::string_view const ready = "bereit\n";
+    if (::write(STDOUT_FILENO, ready.data(), ready.size()) < 0) ::_exit(1);
+    char told = 0;
+    while (::read(STDIN_FILENO, &told, 1) == 1 && told != '\n') {
+    }
+    std::string const result = std::string_view(role) == "decline" ? program::decline_reminder_at_login()
+                                                                   : program::set_reminder_at_login(true);
+    if (::write(STDOUT_FILENO, result.data(), result.size()) < 0) ::_exit(1);
+    ::_exit(0);
+  }
+};
+CopyRole const copy_role;
+
+// Reads from `fd` until `enough` says so or the other end closes; a child that never ends fails
+// the test instead of hanging it.
+std::string read_from(int fd, std::function<bool(std::string const&)> const& enough) {
+  std::string got;
+  auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds{30};
+  while (!enough(got)) {
+    auto const left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd readable{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+      return got + "<still open after 30 s>";
+    }
+    char buffer[4096];
+    ssize_t const count = ::read(fd, buffer, sizeof buffer);
+    if (count <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(count));
+  }
+  return got;
+}
+
+// The copy of this test program at `program`, started and waiting to be told to switch.
+class RunningCopy {
+ public:
+  RunningCopy(std::string const& program, char const* role) {
+    testing_support::Pipe input = testing_support::make_pipe();
+    testing_support::Pipe output = testing_support::make_pipe();
+    pid_t const pid = ::fork();
+    if (pid == 0) {
+      ::dup2(input.read_end.get(), STDIN_FILENO);
+      ::dup2(output.write_end.get(), STDOUT_FILENO);
+      ::setenv(kRoleVariable, role, 1);
+      ::execl(program.c_str(), program.c_str(), nullptr);
+      ::_exit(127);
+    }
+    child_.emplace(pid);
+    to_ = std::move(input.write_end);
+    from_ = std::move(output.read_end);
+    output.write_end = {};
+    ready_ = read_from(from_.get(), [](std::string const& got) { return got.ends_with('\n'); }) == "bereit\n";
+  }
+
+  bool ready() const { return ready_; }
+
+  // What the switch gave.
+  std::string switch_now() {
+    std::string_view const go = "\n";
+    EXPECT_EQ(::write(to_.get(), go.data(), go.size()), 1);
+    to_ = {};
+    std::string result = read_from(from_.get(), [](std::string const& /*got*/) { return false; });
+    int const status = child_->wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return result;
+  }
+
+ private:
+  std::optional<ChildProcess> child_;
+  storage::FileDescriptor to_;
+  storage::FileDescriptor from_;
+  bool ready_ = false;
+};
+
+// A copy of the test program, a hard link where the file system allows one.
+void put_test_program(std::string const& path) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::string const self = program::program_file();
+  if (::link(self.c_str(), path.c_str()) == 0) return;
+  std::filesystem::copy_file(self, path);
+}
+
+// A path with a character that a desktop's field codes or a shell's double quotes read, or a
+// line break, is refused with a reason that names it, and no entry is written; a path with only
+// characters that double quotes keep is named as it is.
+TEST_F(AutostartTest, a_program_path_an_entry_cannot_name_safely_is_refused) {
+  struct Case {
+    char const* folder;
+    char const* named;  // "": accepted
+  };
+  Case const cases[] = {
+      {"100%", "das Zeichen „%“"},          {"Sag \"Hallo\"", "das Zeichen „\"“"},
+      {"a`id`b", "das Zeichen „`“"},        {"$HOME", "das Zeichen „$“"},
+      {R"(b\c)", "das Zeichen „\\“"},       {"Zeile\nzwei", "einen Zeilenumbruch"},
+      {"Meine Programme (1) & 'x'; #", ""},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::filesystem::remove_all(box_.path("config"));
+    std::string const program = box_.path(std::string("bin/") + c.folder + "/tabletten");
+    put_test_program(program);
+    RunningCopy copy(program, "on");
+    ASSERT_TRUE(copy.ready());
+    std::string const result = copy.switch_now();
+    if (std::string_view(c.named).empty()) {
+      EXPECT_EQ(result, "");
+      std::string const text = read_file(user_entry());
+      EXPECT_TRUE(has_line(text, "Exec=\"" + program + "\" --erinnern")) << text;
+      EXPECT_TRUE(has_line(text, "TryExec=" + program)) << text;
+      Finished const checked = run_to_end({"desktop-file-validate", user_entry()});
+      EXPECT_EQ(checked.output, "");
+    } else {
+      EXPECT_EQ(result, "Der Pfad der Programmdatei „" + program + "“ enthält " + c.named +
+                            ". Ein Autostart-Eintrag kann ihn nicht sicher nennen. Bitte Tabletten in einen Ordner "
+                            "legen, dessen Pfad keines der Zeichen % \" ` $ \\ und keinen Zeilenumbruch enthält.");
+      EXPECT_EQ(read_file(user_entry()), "<missing>");
+    }
+    std::filesystem::remove_all(box_.path("bin"));
+  }
+}
+
+// The system names a program file replaced while it ran by its old path and " (deleted)": the
+// entry names the file now at that path when it is this very program, and is refused otherwise.
+// A file whose name truly ends so is named as it is.
+TEST_F(AutostartTest, a_program_file_replaced_while_running_is_named_as_it_is_on_disk_or_refused) {
+  enum class Change { Same, Other, Removed, None };
+  struct Case {
+    char const* name;
+    char const* file;
+    Change change;
+    char const* role;
+    char const* refusal;  // after the path; "": the entry names the file
+  };
+  Case const cases[] = {
+      {"the same program put back", "tabletten", Change::Same, "on", ""},
+      {"the same program put back, declined", "tabletten", Change::Same, "decline", ""},
+      {"another program in its place", "tabletten", Change::Other, "on",
+       " wurde durch eine andere ersetzt, während Tabletten lief. Bitte Tabletten neu starten."},
+      {"removed", "tabletten", Change::Removed, "on",
+       " wurde gelöscht, während Tabletten lief. Bitte Tabletten neu starten."},
+      {"a name ending in the suffix", "tabletten (deleted)", Change::None, "on", ""},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(box_.path("config"));
+    std::string const program = box_.path(std::string("bin/") + c.file);
+    put_test_program(program);
+    RunningCopy copy(program, c.role);
+    ASSERT_TRUE(copy.ready());
+    if (c.change != Change::None) std::filesystem::remove(program);
+    if (c.change == Change::Same) std::filesystem::copy_file(program::program_file(), program);
+    if (c.change == Change::Other) {
+      box_.write(std::string("bin/") + c.file, "#!/bin/sh\nexit 0\n");
+      ::chmod(program.c_str(), 0755);
+    }
+    std::string const result = copy.switch_now();
+    std::string const text = read_file(user_entry());
+    if (std::string_view(c.refusal).empty()) {
+      EXPECT_EQ(result, "");
+      EXPECT_TRUE(has_line(text, "Exec=\"" + program + "\" --erinnern")) << text;
+      EXPECT_TRUE(has_line(text, "TryExec=" + program)) << text;
+      Finished const checked = run_to_end({"desktop-file-validate", user_entry()});
+      EXPECT_EQ(checked.output, "");
+    } else {
+      EXPECT_EQ(result, "Die Programmdatei „" + program + "“" + c.refusal);
+      EXPECT_EQ(text, "<missing>");
+    }
+    std::filesystem::remove_all(box_.path("bin"));
+  }
+}
+
+// An entry GLib does not read as one it can start (here: its program file may no longer be
+// run) is removed again, and the reason says so.
+TEST_F(AutostartTest, an_entry_glib_refuses_is_removed_with_the_reason) {
+  std::string const program = box_.path("bin/tabletten");
+  std::filesystem::create_directories(box_.path("bin"));
+  std::filesystem::copy_file(program::program_file(), program);
+  RunningCopy copy(program, "on");
+  ASSERT_TRUE(copy.ready());
+  ASSERT_EQ(::chmod(program.c_str(), 0644), 0);
+  EXPECT_EQ(copy.switch_now(), "GLib kann den geschriebenen Autostart-Eintrag „" + user_entry() +
+                                   "“ nicht lesen; er ist wieder entfernt.");
+  EXPECT_EQ(read_file(user_entry()), "<missing>");
+  EXPECT_EQ(program::user_entry_owner(), program::EntryOwner::None);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include "cli/PlanList.h"
 #include "cli/ReminderText.h"
+#include "cli/SupplyList.h"
 #include "program/OpenedSupply.h"
+#include "program/Plan.h"
 #include "supply/DateTime.h"
 #include "support/Fixtures.h"
 #include "support/Sandbox.h"
@@ -87,13 +89,15 @@ TEST(ReminderByLeadTime, each_medication_is_due_from_its_own_order_by_date) {
       "Medikament2=Insulin\nEinnahme2=1 tgl.\nVorrat2=30\nVorlauf2=30\n"  // 13.01.2027, order by 14.12.
       "Medikament3=Eisen\nEinnahme3=1 tgl.\nVorrat3=3\nVorlauf3=0\n"      // 17.12., not yet
       "Medikament4=Zink\nEinnahme4=1 tgl.\nVorrat4=40\nVorlauf4=7\n"      // 23.01.2027, not yet
-      "Medikament5=Salbe\nEinnahme5=1 tgl.\nVorrat5=0\nVorlauf5=0\n");    // run out today
+      "Medikament5=Salbe\nEinnahme5=1 tgl.\nVorrat5=0\nVorlauf5=0\n"      // run out today
+      "Medikament6=Jahr\nEinnahme6=1 tgl.\nVorrat6=40\nVorlauf6=365\n");  // 23.01.2027, order by 23.01.2026
   std::optional<cli::ReminderMessage> const by_lead = cli::reminder_message(opened.supply, opened.path, std::nullopt);
   ASSERT_TRUE(by_lead.has_value());
   EXPECT_EQ(by_lead->body,
             "Salbe: aufgebraucht seit 14.12.2026\n"
-            "Ramipril: bis 12.12. bestellen, reicht bis 19.12.2026\n"
-            "Insulin: bis 14.12. bestellen, reicht bis 13.01.2027");
+            "Ramipril: Bestelltag 12.12.2026 vorbei – reicht bis 19.12.2026\n"
+            "Insulin: bis 14.12. bestellen, reicht bis 13.01.2027\n"
+            "Jahr: Bestelltag 23.01.2026 vorbei – reicht bis 23.01.2027");
   EXPECT_EQ(by_lead->urgency, cli::ReminderUrgency::Critical);
 
   std::optional<cli::ReminderMessage> const by_days = cli::reminder_message(opened.supply, opened.path, 3);
@@ -101,6 +105,26 @@ TEST(ReminderByLeadTime, each_medication_is_due_from_its_own_order_by_date) {
   EXPECT_EQ(by_days->body,
             "Salbe: aufgebraucht seit 14.12.2026\n"
             "Eisen: noch 3 Tage, bis 17.12.2026");
+}
+
+// An order-by date a year back or ahead is never shown without its year: --liste, the plan that
+// --bis and the planning dialog show, and the reminder each give it whole.
+TEST(ReminderByLeadTime, order_by_dates_carry_their_year_everywhere) {
+  Opened const opened(
+      "LetztesDatum=14.12.2026\n"
+      "Medikament1=Jahr\nEinnahme1=1 tgl.\nVorrat1=40\nVorlauf1=365\n"     // order by 23.01.2026
+      "Medikament2=Vorrat\nEinnahme2=1 tgl.\nVorrat2=400\nVorlauf2=7\n");  // order by 11.01.2028
+  std::string const list = cli::supply_list_text(opened.supply);
+  EXPECT_NE(list.find("23.01.2026"), std::string::npos) << list;
+  EXPECT_NE(list.find("11.01.2028"), std::string::npos) << list;
+  std::vector<program::PlannedRow> const rows = program::planned_rows(opened.supply);
+  std::vector<program::PlanLine> const plan = program::plan_lines(rows, today, day(2027, 1, 11));
+  ASSERT_EQ(plan.size(), 2U);
+  EXPECT_EQ(plan[0].order_by, "23.01.2026");
+  EXPECT_EQ(plan[1].order_by, "11.01.2028");
+  std::optional<cli::ReminderMessage> const by_lead = cli::reminder_message(opened.supply, opened.path, std::nullopt);
+  ASSERT_TRUE(by_lead.has_value());
+  EXPECT_EQ(by_lead->body, "Jahr: Bestelltag 23.01.2026 vorbei – reicht bis 23.01.2027");
 }
 
 // A file without lead times reminds of the very medications the reminder's default days name.

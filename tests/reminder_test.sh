@@ -260,8 +260,8 @@ notified() {
 notified "four due, one run out, one without a dose, a name with markup, the fewest days first" reminder_due.ini \
   "2026-12-14 10:00:00" --erinnern 0 "$due_summary / Eisen: aufgebraucht seit 12.12.2026
 Pflaster: keine Einnahme gewählt
-Salbe &amp; &lt;Creme&gt;: bis 08.12. bestellen, reicht bis 15.12.2026
-Schmerzmittel: bis 12.12. bestellen, reicht bis 19.12.2026 / 2 / $icon_and_actions"
+Salbe &amp; &lt;Creme&gt;: Bestelltag 08.12.2026 vorbei – reicht bis 15.12.2026
+Schmerzmittel: Bestelltag 12.12.2026 vorbei – reicht bis 19.12.2026 / 2 / $icon_and_actions"
 check "the notification names the menu entry, as dunst read it" "$menu_entry_category" "$(latest_category)"
 notified "only what has run out" reminder_due.ini "2026-12-14 10:00:00" --erinnern=0 0 \
   "$due_summary / Eisen: aufgebraucht seit 12.12.2026
@@ -274,9 +274,10 @@ Eisen: noch 3 Tage, bis 17.12.2026
 Schmerzmittel: noch 3 Tage, bis 17.12.2026
 Folsäure: noch 7 Tage, bis 21.12.2026
 und 3 weitere / 2 / $icon_and_actions"
-notified "each due by its own lead time: 7 days ahead, 30 days ahead; not 0 days ahead of 3" reminder_lead.ini \
-  "2026-12-14 10:00:00" --erinnern 0 "$due_summary / Ramipril: bis 12.12. bestellen, reicht bis 19.12.2026
-Insulin: bis 14.12. bestellen, reicht bis 13.01.2027 / 2 / $icon_and_actions"
+notified "each due by its own lead time: 7 days ahead, 30 days ahead, a year ahead with its order-by date a year gone by; not 0 days ahead of 3" \
+  reminder_lead.ini "2026-12-14 10:00:00" --erinnern 0 "$due_summary / Ramipril: Bestelltag 12.12.2026 vorbei – reicht bis 19.12.2026
+Insulin: bis 14.12. bestellen, reicht bis 13.01.2027
+Jahr: Bestelltag 23.01.2026 vorbei – reicht bis 23.01.2027 / 2 / $icon_and_actions"
 notified "days asked for, whatever the lead times" reminder_lead.ini "2026-12-14 10:00:00" --erinnern=3 0 \
   "$due_summary / Eisen: noch 3 Tage, bis 17.12.2026 / 2 / $icon_and_actions"
 notified "a dose that is no list entry, nothing else due" reminder_unknown_dose.ini "2026-12-14 10:00:00" \
@@ -412,8 +413,8 @@ Salbe &amp; <i>Creme</i>: noch 3 Tage, bis 17.12.2026"
 remind reminder_markup.ini "2026-12-14 10:00:00" --erinnern end_process "$bus_pid"
 ends_soon "the bus ended while the program waits" 1
 check "the bus ended while the program waits: stderr" "$(error_lines "$due_summary
-<b>&Co: bis 08.12. bestellen, reicht bis 15.12.2026
-Salbe &amp; <i>Creme</i>: bis 10.12. bestellen, reicht bis 17.12.2026")" "$error_output"
+<b>&Co: Bestelltag 08.12.2026 vorbei – reicht bis 15.12.2026
+Salbe &amp; <i>Creme</i>: Bestelltag 10.12.2026 vorbei – reicht bis 17.12.2026")" "$error_output"
 
 # --- a bus without any notification service: nothing can start one ---
 cat >"$work/bare-bus.conf" <<EOF
@@ -440,8 +441,8 @@ on_stderr() {
 on_stderr "no server, medications due" reminder_due.ini --erinnern 1 "$due_summary
 Eisen: aufgebraucht seit 12.12.2026
 Pflaster: keine Einnahme gewählt
-Salbe & <Creme>: bis 08.12. bestellen, reicht bis 15.12.2026
-Schmerzmittel: bis 12.12. bestellen, reicht bis 19.12.2026"
+Salbe & <Creme>: Bestelltag 08.12.2026 vorbei – reicht bis 15.12.2026
+Schmerzmittel: Bestelltag 12.12.2026 vorbei – reicht bis 19.12.2026"
 on_stderr "no server, no supply file" - --erinnern 2 "$unchecked_summary
 Tabletten.ini nicht gefunden:
 @dir@/Tabletten.ini

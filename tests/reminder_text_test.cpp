@@ -227,4 +227,37 @@ TEST(ReminderMessage, escapes_markup_for_the_server_and_shows_names_as_typed_on_
             "Tabletten: Vorrat geht zu Ende\nSalbe & <Creme> \"B\": noch 1 Tag, bis 15.12.2026\n");
 }
 
+supply::DateTime day(int y, unsigned m, unsigned d) {
+  return supply::to_date_time(std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d});
+}
+
+// By lead times, a medication is due from its order-by date on: on that day the line says until
+// when to order; once that day has gone by, it says so with the day's year, also a year back.
+TEST(ReminderMessage, tells_an_order_by_date_gone_by_with_its_year) {
+  struct Case {
+    supply::DateTime today;
+    supply::DateTime order_by;
+    char const* run_out;
+    char const* line;
+  };
+  std::vector<Case> const cases = {
+      {day(2026, 12, 14), day(2026, 12, 14), "13.01.2027", "M: bis 14.12. bestellen, reicht bis 13.01.2027"},
+      {day(2026, 12, 14), day(2026, 12, 13), "20.12.2026", "M: Bestelltag 13.12.2026 vorbei – reicht bis 20.12.2026"},
+      {day(2026, 12, 14), day(2026, 12, 12), "19.12.2026", "M: Bestelltag 12.12.2026 vorbei – reicht bis 19.12.2026"},
+      {day(2026, 12, 14), day(2026, 1, 23), "23.01.2027", "M: Bestelltag 23.01.2026 vorbei – reicht bis 23.01.2027"},
+      {day(2027, 1, 1), day(2026, 12, 31), "07.01.2027", "M: Bestelltag 31.12.2026 vorbei – reicht bis 07.01.2027"},
+      {day(2027, 1, 1), day(2027, 1, 1), "08.01.2027", "M: bis 01.01. bestellen, reicht bis 08.01.2027"},
+      // The window opens at some time of the day: the day counts, not the hour.
+      {day(2026, 12, 14) + 0.9, day(2026, 12, 14), "21.12.2026", "M: bis 14.12. bestellen, reicht bis 21.12.2026"},
+  };
+  for (auto const& [today, order_by, run_out, line] : cases) {
+    program::OpenedSupply opened = opened_with({{"M", "1 tgl.", 7, run_out}});
+    opened.today = today;
+    opened.rows.front().plan.order_by = order_by;
+    std::optional<cli::ReminderMessage> const message = cli::reminder_message(opened, "/x/Tabletten.ini", std::nullopt);
+    ASSERT_TRUE(message) << line;
+    EXPECT_EQ(message->body, line);
+  }
+}
+
 }  // namespace

@@ -16,15 +16,21 @@
 namespace cli {
 namespace {
 
-// "dd.mm.", the order-by date without its year: the run-out date beside it has one.
+// "dd.mm.", an order-by date without its year, for today's alone: any other is told whole.
 std::string day_and_month(supply::DateTime when) { return supply::format_date(when).substr(0, 6); }
 
-std::string due_line(program::OpenedSupply::Row const& row, bool by_lead_time) {
+std::string due_line(program::OpenedSupply::Row const& row, bool by_lead_time, supply::DateTime today) {
   supply::RowFigures const& figures = row.figures;
   if (!figures.stock_is_number) return row.name + ": Vorrat „" + figures.stock_text + "“ ist keine Zahl";
   if (!figures.dose_chosen) return row.name + ": keine Einnahme gewählt";
   if (figures.days_of_supply <= 0) return row.name + ": aufgebraucht seit " + figures.date_text;
   if (by_lead_time) {
+    // A due row's order-by date is today or gone by; one gone by is told as such, with its year:
+    // "bis 23.01." would read as the next 23.01.
+    if (supply::calendar_day(row.plan.order_by) < supply::calendar_day(today)) {
+      return row.name + ": Bestelltag " + supply::format_date(row.plan.order_by) + " vorbei – reicht bis " +
+             figures.date_text;
+    }
     return row.name + ": bis " + day_and_month(row.plan.order_by) + " bestellen, reicht bis " + figures.date_text;
   }
   std::string const days = figures.days_of_supply == 1 ? "1 Tag" : std::to_string(figures.days_of_supply) + " Tage";
@@ -76,7 +82,7 @@ std::optional<ReminderMessage> reminder_message(program::OpenedSupply const& ope
   ReminderMessage message{std::string(kRunningOutSummary), {}, ReminderUrgency::Normal, true};
   for (std::size_t i = 0; i < due.size() && i < kMostListed; ++i) {
     if (!message.body.empty()) message.body += '\n';
-    message.body += due_line(*due[i].row, !days.has_value());
+    message.body += due_line(*due[i].row, !days.has_value(), opened.today);
   }
   if (due.size() > kMostListed) message.body += "\nund " + std::to_string(due.size() - kMostListed) + " weitere";
   // Critical is the red lamp, decided by the first, which lasts the fewest days: run out, or

@@ -1,11 +1,16 @@
 #include "program/Autostart.h"
 
 #include <fcntl.h>
+#include <gio/gdesktopappinfo.h>
 #include <glib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,8 +19,13 @@
 #include "program/ProgramLocation.h"
 #include "program/UserFolders.h"
 #include "storage/DisplayPath.h"
+#include "storage/FileAccess.h"
+#include "storage/FileDescriptor.h"
+#include "storage/FileOperations.h"
+#include "storage/FileReplacement.h"
 #include "storage/SupplyFolder.h"
 #include "storage/SystemReason.h"
+#include "storage/TemporaryFile.h"
 
 namespace program {
 namespace {
@@ -62,40 +72,118 @@ std::string failure(std::string const& path, int error) {
   return storage::display_path(path) + ": " + storage::system_reason(error);
 }
 
-// Puts `content` at `path` in one step, by a new file beside it that the umask gives its mode,
-// so a session starting meanwhile reads the old entry or the new one whole.
-std::string write_atomically(std::string const& path, std::string_view content) {
+// A folder as a user names it, without the "/" at its end.
+std::string without_end(std::string folder) {
+  if (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
+  return folder;
+}
+
+std::string quoted(std::string const& path) { return "„" + storage::display_path(path) + "“"; }
+
+std::string own_entry_reason(std::string const& path) {
+  return quoted(path) + " ist ein eigener Eintrag, nicht von Tabletten geschrieben; er bleibt, wie er ist.";
+}
+
+// Whether the files at `a` and `b` hold the same bytes.
+bool same_bytes(char const* a, char const* b) {
+  storage::FileDescriptor const first(::open(a, O_RDONLY | O_CLOEXEC));
+  storage::FileDescriptor const second(::open(b, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat first_status {};
+  struct stat second_status {};
+  if (!first.valid() || !second.valid() || ::fstat(first.get(), &first_status) != 0 ||
+      ::fstat(second.get(), &second_status) != 0 || !S_ISREG(second_status.st_mode) ||
+      first_status.st_size != second_status.st_size) {
+    return false;
+  }
+  std::array<char, 1 << 16> one{};
+  std::array<char, 1 << 16> other{};
+  for (;;) {
+    ssize_t const count = ::read(first.get(), one.data(), one.size());
+    if (count < 0) return false;
+    if (count == 0) return ::read(second.get(), other.data(), 1) == 0;
+    auto const wanted = static_cast<std::size_t>(count);
+    std::size_t got = 0;
+    while (got < wanted) {
+      ssize_t const more = ::read(second.get(), other.data() + got, wanted - got);
+      if (more <= 0) return false;
+      got += static_cast<std::size_t>(more);
+    }
+    if (std::memcmp(one.data(), other.data(), wanted) != 0) return false;
+  }
+}
+
+// Whether GLib, as desktops use it, reads the entry at `path` as one it can start.
+bool glib_reads_entry(std::string const& path) {
+  handles::GObjectPtr<GDesktopAppInfo> const info(g_desktop_app_info_new_from_filename(path.c_str()));
+  return info != nullptr;
+}
+
+// A save into the autostart folder waits for nobody but another program's clean-up of its own
+// temporary files, which takes a moment.
+storage::file_access::Deadline write_deadline() { return std::chrono::steady_clock::now() + std::chrono::seconds{2}; }
+
+// Puts `content` at `path` in place of the program's entry, in one step, by a new file beside it
+// with the mode the umask leaves, so a session starting meanwhile reads the old entry or the new
+// one whole.
+std::string replace_entry(std::string const& path, std::string_view content) {
+  storage::TemporaryFile temporary(path, write_deadline());
+  if (!temporary.valid()) return failure(without_end(storage::folder_of(path)), temporary.error());
+  mode_t const mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(temporary.fd(), 0666 & ~mask) != 0 || !storage::write_all(temporary.fd(), content) ||
+      storage::file_operations().fsync(temporary.fd()) != 0 ||
+      storage::file_operations().rename(temporary.path().c_str(), path.c_str()) != 0) {
+    return failure(path, errno);
+  }
+  temporary.release();
+  storage::sync_directory(storage::folder_of(path));
+  return {};
+}
+
+// Puts the entry where there is none, never over one that appeared meanwhile.
+std::string create_entry(std::string const& path, std::string_view content) {
+  std::optional<storage::WriteOutcome> const outcome = storage::create_new(path, content, write_deadline());
+  if (!outcome) return own_entry_reason(path);
+  return outcome->ok ? std::string() : failure(path, outcome->error);
+}
+
+std::string write_entry(bool hidden, EntryOwner owner) {
+  AutostartProgram const program = autostart_program();
+  if (program.path.empty()) return program.refusal;
+  std::string const text = autostart_entry_text(program.path, hidden);
+  std::string const path = user_autostart_entry();
   std::string const folder = storage::folder_of(path);
   if (std::string reason = storage::make_private_folder(folder); !reason.empty()) return reason;
-  std::string temporary = folder + "." + std::string(kAutostartEntryName) + ".XXXXXX";
-  int const fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0666);
-  // The folder as a user names it, without the "/" at its end.
-  if (fd < 0) return failure(folder.substr(0, folder.size() - 1), errno);
-  int error = 0;
-  for (std::size_t written = 0; error == 0 && written < content.size();) {
-    ssize_t const count = ::write(fd, content.data() + written, content.size() - written);
-    if (count < 0 && errno != EINTR) error = errno;
-    if (count > 0) written += static_cast<std::size_t>(count);
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error == 0) return {};
-  ::unlink(temporary.c_str());
-  return failure(path, error);
+  if (std::optional<std::string> const closed = storage::unwritable_folder(path)) return failure(*closed, EACCES);
+  std::string written = owner == EntryOwner::None ? create_entry(path, text) : replace_entry(path, text);
+  if (!written.empty()) return written;
+  if (glib_reads_entry(path)) return {};
+  ::unlink(path.c_str());
+  return "GLib kann den geschriebenen Autostart-Eintrag " + quoted(path) + " nicht lesen; er ist wieder entfernt.";
 }
 
-std::string write_entry(bool hidden) {
-  std::string const program = program_file();
-  if (program.empty()) return storage::display_path(kRunningProgram) + ": " + storage::system_reason(ENOENT);
-  return write_atomically(user_autostart_entry(), autostart_entry_text(program, hidden));
-}
-
-std::string remove_entry() {
+std::string remove_entry(EntryOwner owner) {
   std::string const path = user_autostart_entry();
+  if (owner == EntryOwner::None) return {};
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failure(path, errno);
   return {};
 }
+
+// How a character that an entry cannot carry safely is named.
+std::string_view unsafe_character(char c) {
+  switch (c) {
+    case '%': return "das Zeichen „%“";
+    case '"': return "das Zeichen „\"“";
+    case '`': return "das Zeichen „`“";
+    case '$': return "das Zeichen „$“";
+    case '\\': return "das Zeichen „\\“";
+    case '\n':
+    case '\r': return "einen Zeilenumbruch";
+    default: return {};
+  }
+}
+
+constexpr std::string_view kDeletedSuffix = " (deleted)";
 
 }  // namespace
 
@@ -136,8 +224,72 @@ std::string autostart_entry_text(std::string const& program, bool hidden) {
   g_key_file_set_boolean(file, kGroup, G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);
   g_key_file_set_boolean(file, kGroup, "X-GNOME-Autostart-enabled", TRUE);
   if (hidden) g_key_file_set_boolean(file, kGroup, G_KEY_FILE_DESKTOP_KEY_HIDDEN, TRUE);
+  g_key_file_set_string(file, kGroup, std::string(kAutostartMarkerKey).c_str(),
+                        std::string(kAutostartMarkerValue).c_str());
   handles::GFreePtr<gchar> const text(g_key_file_to_data(file, nullptr, nullptr));
   return text.get();
+}
+
+EntryOwner user_entry_owner() {
+  std::string const path = user_autostart_entry();
+  struct stat status {};
+  // An entry that cannot be looked at may be anyone's; a missing folder holds none.
+  if (::lstat(path.c_str(), &status) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? EntryOwner::None : EntryOwner::User;
+  }
+  if (!S_ISREG(status.st_mode)) return EntryOwner::User;
+  KeyFilePtr const entry(g_key_file_new());
+  if (g_key_file_load_from_file(entry.get(), path.c_str(), G_KEY_FILE_NONE, nullptr) == FALSE) return EntryOwner::User;
+  handles::GFreePtr<gchar> const marker(
+      g_key_file_get_string(entry.get(), kGroup, std::string(kAutostartMarkerKey).c_str(), nullptr));
+  return marker != nullptr && std::string_view(marker.get()) == kAutostartMarkerValue ? EntryOwner::Program
+                                                                                      : EntryOwner::User;
+}
+
+std::string unsafe_program_path_reason(std::string const& program) {
+  for (char const c : program) {
+    std::string_view const named = unsafe_character(c);
+    if (named.empty()) continue;
+    return "Der Pfad der Programmdatei " + quoted(program) + " enthält " + std::string(named) +
+           ". Ein Autostart-Eintrag kann ihn nicht sicher nennen. Bitte Tabletten in einen Ordner legen, "
+           "dessen Pfad keines der Zeichen % \" ` $ \\ und keinen Zeilenumbruch enthält.";
+  }
+  if (g_utf8_validate(program.data(), static_cast<gssize>(program.size()), nullptr) == FALSE) {
+    return "Der Pfad der Programmdatei " + quoted(program) +
+           " ist kein UTF-8-Text, den ein Autostart-Eintrag nennen kann.";
+  }
+  return {};
+}
+
+AutostartProgram autostart_program() {
+  std::string const link = program_file();
+  struct stat running {};
+  if (link.empty() || ::stat(kRunningProgram, &running) != 0) {
+    return {{}, storage::display_path(kRunningProgram) + ": " + storage::system_reason(ENOENT)};
+  }
+  std::string path = link;
+  struct stat named {};
+  bool const same = ::stat(link.c_str(), &named) == 0 && storage::file_access::same_file(named, running);
+  if (!same) {
+    // The system names a program file that was removed or replaced while it ran by its old
+    // path and this suffix; the file now at that path counts only when it is this very program.
+    if (!link.ends_with(kDeletedSuffix)) {
+      return {{}, "Die Programmdatei " + quoted(link) + " ist nicht mehr da. Bitte Tabletten neu starten."};
+    }
+    path = link.substr(0, link.size() - kDeletedSuffix.size());
+    if (::access(path.c_str(), F_OK) != 0) {
+      return {{},
+              "Die Programmdatei " + quoted(path) +
+                  " wurde gelöscht, während Tabletten lief. Bitte Tabletten neu starten."};
+    }
+    if (!same_bytes(kRunningProgram, path.c_str())) {
+      return {{},
+              "Die Programmdatei " + quoted(path) +
+                  " wurde durch eine andere ersetzt, während Tabletten lief. Bitte Tabletten neu starten."};
+    }
+  }
+  if (std::string reason = unsafe_program_path_reason(path); !reason.empty()) return {{}, std::move(reason)};
+  return {std::move(path), {}};
 }
 
 bool reminder_at_login() {
@@ -147,14 +299,20 @@ bool reminder_at_login() {
   return system && runs_at_login(*system);
 }
 
-bool reminder_at_login_chosen() { return ::access(user_autostart_entry().c_str(), F_OK) == 0; }
+bool reminder_at_login_chosen() { return user_entry_owner() != EntryOwner::None; }
 
-std::string set_reminder_at_login(bool on) {
-  if (on) return write_entry(false);
+std::string set_reminder_at_login(bool on, bool over_own_entry) {
+  EntryOwner const owner = user_entry_owner();
+  if (owner == EntryOwner::User && !over_own_entry) return own_entry_reason(user_autostart_entry());
+  if (on) return write_entry(false, owner);
   // Only a hidden entry of the user's own keeps a system-wide one from running.
-  return system_entry() ? write_entry(true) : remove_entry();
+  return system_entry() ? write_entry(true, owner) : remove_entry(owner);
 }
 
-std::string decline_reminder_at_login() { return write_entry(true); }
+std::string decline_reminder_at_login() {
+  EntryOwner const owner = user_entry_owner();
+  if (owner == EntryOwner::User) return own_entry_reason(user_autostart_entry());
+  return write_entry(true, owner);
+}
 
 }  // namespace program

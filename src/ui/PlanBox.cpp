@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "program/Autostart.h"
 #include "storage/SystemReason.h"
 #include "supply/RowFigures.h"
 #include "ui/WindowTexts.h"
@@ -71,7 +72,8 @@ class PlanBox {
         until_note_(dialog_, "PlanBox_until_note"),
         actions_(dialog_),
         reminder_(actions_, "PlanBox_reminder", "Beim _Anmelden erinnern", request.reminder_at_login),
-        print_(actions_, "PlanBox_print", "_Drucken …") {
+        print_(actions_, "PlanBox_print", "_Drucken …"),
+        own_entry_note_(actions_, "PlanBox_reminder_own") {
     dialog_.set_description("Vorlaufzeiten, Bestelldaten und ob der Vorrat bis zu einem Tag reicht");
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       program::PlannedRow const& row = rows_[i];
@@ -89,6 +91,7 @@ class PlanBox {
                          column == kLead && !leads_.empty() ? leads_.front()->widget() : nullptr);
     }
     until_.on_change([this](std::string const& /*text*/) { show_lines(); });
+    show_entry_owner(request.reminder_entry_own);
     reminder_.on_toggle([this](bool on) { switch_reminder(on); });
     print_.set_tooltip("Eine Seite mit Bestelldaten und fehlenden Tabletten drucken");
     print_.on_click([this] { print(); });
@@ -130,10 +133,34 @@ class PlanBox {
     }
   }
 
+  // The note sits after the row's buttons, so that showing it moves none of them.
+  void show_entry_owner(bool own) {
+    own_entry_ = own;
+    own_entry_note_.set_text(own ? kOwnEntry : "");
+    reminder_.set_description(own ? "Der Autostart-Eintrag ist ein eigener, nicht von Tabletten geschrieben." : "");
+  }
+
+  // The user's own entry is replaced or removed only once the user agreed.
+  bool may_switch_own_entry(bool on) {
+    std::string const text = "Der Autostart-Eintrag „" + std::string(program::kAutostartEntryName) +
+                             "“ ist ein eigener Eintrag, nicht von Tabletten geschrieben.\n" +
+                             (on ? "Soll Tabletten ihn durch seinen Eintrag ersetzen, der beim Anmelden erinnert?"
+                                 : "Soll Tabletten ihn entfernen, sodass beim Anmelden keine Erinnerung mehr kommt?");
+    return dialog_.form().question_box(kOwnEntryCaption, text, {kOwnEntryYes, kOwnEntryNo}, 1) == 0;
+  }
+
   void switch_reminder(bool on) {
-    std::string const reason =
-        request_.set_reminder_at_login ? request_.set_reminder_at_login(on) : std::string("Nicht verfügbar.");
-    if (reason.empty()) return;
+    bool const over_own_entry = own_entry_;
+    if (over_own_entry && !may_switch_own_entry(on)) {
+      reminder_.set_checked(!on);
+      return;
+    }
+    std::string const reason = request_.set_reminder_at_login ? request_.set_reminder_at_login(on, over_own_entry)
+                                                              : std::string("Nicht verfügbar.");
+    if (reason.empty()) {
+      show_entry_owner(false);
+      return;
+    }
     dialog_.form().message_box(texts::kErrorCaption, reason);
     reminder_.set_checked(!on);
   }
@@ -181,6 +208,8 @@ class PlanBox {
   widgets::PartRow actions_;
   widgets::CheckBox reminder_;
   widgets::PushButton print_;
+  widgets::TextLine own_entry_note_;
+  bool own_entry_ = false;  // the autostart entry is the user's own
 };
 
 }  // namespace

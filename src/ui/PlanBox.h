@@ -16,9 +16,11 @@ struct PlanRequest {
   supply::DateTime today = supply::kZeroDate;
   std::string saved_date;                 // the saved date as the window's header shows it
   std::vector<program::PlannedRow> rows;  // the named rows, in the window's order
-  // Whether the reminder runs at login, and how to switch it: "" when done, else the reason it failed.
+  // Whether the reminder runs at login, whether its entry is the user's own, and how to switch
+  // it (over the user's own entry only once the user agreed): "" when done, else the reason it failed.
   bool reminder_at_login = false;
-  std::function<std::string(bool on)> set_reminder_at_login;
+  bool reminder_entry_own = false;
+  std::function<std::string(bool on, bool over_own_entry)> set_reminder_at_login;
 };
 
 // The dialog's texts that tell a row's state.
@@ -26,6 +28,11 @@ namespace plan_texts {
 inline constexpr std::string_view kLasts = "ja";
 inline constexpr std::string_view kShort = "nein";
 inline constexpr std::string_view kPrintTitle = "Tabletten: Bestellliste";
+// Beside the reminder's check box while the autostart entry is the user's own.
+inline constexpr std::string_view kOwnEntry = "eigener Eintrag";
+inline constexpr std::string_view kOwnEntryCaption = "Eigener Autostart-Eintrag";
+inline constexpr std::string_view kOwnEntryYes = "_Ja";
+inline constexpr std::string_view kOwnEntryNo = "_Nein";
 }  // namespace plan_texts
 
 // Shows the planning dialog over `form` until the user closes it; gives the lead times as the

@@ -218,7 +218,8 @@ void TForm_Tabletten::FormActivate() {
   packs_added_.clear();
   switch (loaded.file.kind) {
     case storage::FileState::Kind::Read:
-      saved_values_ = std::move(opened.values);
+      // A copy: the warnings below name the medications from the values as opened.
+      saved_values_ = opened.values;
       saved_date_fault_ = opened.fault;
       fill_rows_from_saved_values();
       Label_Altdatum.set_caption(saved_values_.LetztesDatum());
@@ -680,7 +681,10 @@ void TForm_Tabletten::Button_PlanenClick() {
     request.rows.push_back({n, input.name, dose, shown, as_opened ? days_passed_ : 0, input.lead});
   }
   request.reminder_at_login = program::reminder_at_login();
-  request.set_reminder_at_login = [](bool on) { return program::set_reminder_at_login(on); };
+  request.reminder_entry_own = program::user_entry_owner() == program::EntryOwner::User;
+  request.set_reminder_at_login = [](bool on, bool over_own_entry) {
+    return program::set_reminder_at_login(on, over_own_entry);
+  };
   std::vector<std::string> const leads = show_plan(Form, request);
   bool changed = false;
   for (std::size_t i = 0; i < leads.size() && i < request.rows.size(); ++i) {

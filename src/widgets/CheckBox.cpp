@@ -22,6 +22,10 @@ void CheckBox::set_checked(bool checked) {
   setting_ = false;
 }
 
+void CheckBox::set_description(std::string_view description) {
+  atk_object_set_description(gtk_widget_get_accessible(button_), std::string(description).c_str());
+}
+
 void CheckBox::handle_toggled(GtkToggleButton* button, gpointer self) noexcept {
   auto& box = *static_cast<CheckBox*>(self);
   if (box.setting_ || !box.toggle_handler_) return;

@@ -22,6 +22,8 @@ class CheckBox final {
   bool checked() const;
   // Sets the box without running the handler: for putting it back.
   void set_checked(bool checked);
+  // What a screen reader says of the box beside its name; empty for nothing.
+  void set_description(std::string_view description);
   // Runs with the new state when the user toggles the box.
   void on_toggle(std::function<void(bool checked)> handler) { toggle_handler_ = std::move(handler); }
 

@@ -1,9 +1,12 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -15,7 +18,9 @@
 #include "program/Autostart.h"
 #include "program/OpenedSupply.h"
 #include "program/Plan.h"
+#include "program/ProgramLocation.h"
 #include "supply/RowFigures.h"
+#include "support/ChildProcess.h"
 #include "ui/PlanBox.h"
 #include "ui/WindowLayout.h"
 #include "widgets/PrintJob.h"
@@ -346,6 +351,144 @@ TEST_F(PlanningTest, the_check_box_writes_and_removes_the_autostart_entry_and_te
   ASSERT_EQ(messages.size(), 1U);
   EXPECT_EQ(messages[0].caption, "Fehler");
   EXPECT_FALSE(messages[0].text.empty());
+  expect_viewing(w);
+}
+
+// Run from a folder whose name holds a "%", which a desktop reads as a field code, the box
+// cannot switch the reminder on: the "Fehler" box says why, the box stays unticked and no entry
+// is written. Only a program started from such a path has it as its own, so the test runs
+// itself once more as a copy there, with this test alone, and takes that run's outcome.
+constexpr char const* kCopyVariable = "TABLETTEN_PLANNING_TEST_COPY";
+
+TEST_F(PlanningTest, a_program_path_an_entry_cannot_name_is_refused_in_the_error_box) {
+  if (std::getenv(kCopyVariable) == nullptr) {
+    std::string const copy = home_box.path("Programme 100%/window_test");
+    std::filesystem::create_directories(home_box.path("Programme 100%"));
+    std::filesystem::copy_file(program::program_file(), copy);
+    std::string const filter =
+        "--gtest_filter=PlanningTest.a_program_path_an_entry_cannot_name_is_refused_in_the_error_box";
+    pid_t const pid = ::fork();
+    if (pid == 0) {
+      // The copy starts as this program did, with the rights it kept for that, so it can reach
+      // the display before it runs as the ordinary user.
+      (void)::setresgid(0, 0, 0);
+      (void)::setresuid(0, 0, 0);
+      ::setenv(kCopyVariable, "1", 1);
+      ::execl(copy.c_str(), copy.c_str(), filter.c_str(), nullptr);
+      ::_exit(127);
+    }
+    testing_support::ChildProcess child(pid);
+    int const status = child.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy's run failed: " << status;
+    return;
+  }
+  std::string const program = program::program_file();
+  ASSERT_NE(program.find('%'), std::string::npos) << program;
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open();
+  EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+    auto* check_box = GTK_TOGGLE_BUTTON(find_widget(dialog, "PlanBox_reminder"));
+    gtk_button_clicked(GTK_BUTTON(check_box));
+    EXPECT_FALSE(gtk_toggle_button_get_active(check_box));
+  }));
+  EXPECT_EQ(messages,
+            (std::vector<Message>{{"Fehler", "Der Pfad der Programmdatei „" + program +
+                                                 "“ enthält das Zeichen „%“. Ein Autostart-Eintrag kann ihn "
+                                                 "nicht sicher nennen. Bitte Tabletten in einen Ordner legen, "
+                                                 "dessen Pfad keines der Zeichen % \" ` $ \\ und keinen "
+                                                 "Zeilenumbruch enthält."}}));
+  EXPECT_EQ(read_file(user_entry), "<missing>");
+  EXPECT_FALSE(program::reminder_at_login());
+  expect_viewing(w);
+}
+
+// Lead times in the file that are no number of days are named with their medications, once.
+TEST_F(PlanningTest, the_warning_of_unusable_lead_times_names_each_medication) {
+  write_supply_file(
+      "LetztesDatum=14.12.2026\n"
+      "Medikament1=Ramipril 5 mg\nEinnahme1=1 tgl.\nVorrat1=40\nVorlauf1=zehn\n"
+      "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=15\nVorlauf2=14\n"
+      "Medikament3=Insulin\nEinnahme3=1 tgl.\nVorrat3=30\nVorlauf3=400\n");
+  auto& w = open();
+  EXPECT_EQ(messages, (std::vector<Message>{{"Fehler",
+                                             "Keine gültige Vorlaufzeit in Tabletten.ini für Ramipril 5 mg, "
+                                             "Insulin: es gelten 7 Tage."}}));
+  switch_away_and_back();
+  EXPECT_EQ(messages.size(), 1U) << "the same file warns once";
+  expect_viewing(w);
+}
+
+// An autostart entry of the name without the program's marker is the user's own: the box shows
+// it beside the row's buttons, which stay where they are, and a switch asks first; "_Nein"
+// leaves the entry and the box as they were, "_Ja" switches as for the program's own entry.
+TEST_F(PlanningTest, the_users_own_autostart_entry_is_shown_and_switched_only_when_agreed) {
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open();
+  auto const check_box = [](GtkWidget* dialog) { return GTK_TOGGLE_BUTTON(find_widget(dialog, "PlanBox_reminder")); };
+  auto const note = [](GtkWidget* dialog) {
+    GtkWidget* label = find_widget(dialog, "PlanBox_reminder_own");
+    if (label == nullptr) return std::string("<none>");
+    return gtk_widget_get_visible(label) != FALSE ? std::string(gtk_label_get_text(GTK_LABEL(label))) : std::string();
+  };
+  auto const print_place = [](GtkWidget* dialog) {
+    GtkAllocation place{};
+    gtk_widget_get_allocation(find_widget(dialog, "PlanBox_print"), &place);
+    return std::pair{place.x, place.y};
+  };
+  std::pair<int, int> without_note{};
+  EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+    EXPECT_EQ(note(dialog), "");
+    without_note = print_place(dialog);
+  }));
+
+  bool agree = false;
+  widgets::set_question_box_recorder(
+      [&](std::string_view caption, std::string_view text, std::vector<std::string_view> const& buttons) {
+        questions.push_back({std::string(caption), std::string(text)});
+        question_buttons.assign(buttons.begin(), buttons.end());
+        return agree ? std::size_t{0} : std::size_t{1};
+      });
+  std::string const own_text =
+      "Der Autostart-Eintrag „tabletten-erinnerung.desktop“ ist ein eigener Eintrag, nicht von "
+      "Tabletten geschrieben.\n";
+  struct Case {
+    char const* entry;
+    bool runs;
+  };
+  for (Case const& c : {Case{"[Desktop Entry]\nType=Application\nName=Meine\nExec=tabletten --erinnern=14\n", true},
+                        Case{"[Desktop Entry]\nType=Application\nName=Meine\nExec=tabletten\nHidden=true\n", false}}) {
+    SCOPED_TRACE(c.entry);
+    std::filesystem::create_directories(config_home + "/autostart");
+    home_box.write("konfig/autostart/" + std::string(program::kAutostartEntryName), c.entry);
+    std::string const switched_to = c.runs ? "entfernen, sodass beim Anmelden keine Erinnerung mehr kommt?"
+                                           : "durch seinen Eintrag ersetzen, der beim Anmelden erinnert?";
+    for (bool const yes : {false, true}) {
+      agree = yes;
+      questions.clear();
+      EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+        EXPECT_EQ(gtk_toggle_button_get_active(check_box(dialog)) != FALSE, c.runs);
+        EXPECT_EQ(note(dialog), "eigener Eintrag");
+        EXPECT_EQ(atk_object_get_description(gtk_widget_get_accessible(GTK_WIDGET(check_box(dialog)))),
+                  std::string("Der Autostart-Eintrag ist ein eigener, nicht von Tabletten geschrieben."));
+        EXPECT_EQ(print_place(dialog), without_note) << "the note moves no button";
+        gtk_button_clicked(GTK_BUTTON(check_box(dialog)));
+        EXPECT_EQ(gtk_toggle_button_get_active(check_box(dialog)) != FALSE, c.runs != yes);
+        EXPECT_EQ(note(dialog), yes ? "" : "eigener Eintrag");
+      }));
+      EXPECT_EQ(questions,
+                (std::vector<Message>{{"Eigener Autostart-Eintrag", own_text + "Soll Tabletten ihn " + switched_to}}));
+      EXPECT_EQ(question_buttons, (std::vector<std::string>{"_Ja", "_Nein"}));
+      if (!yes) {
+        EXPECT_EQ(read_file(user_entry), c.entry);
+      } else if (c.runs) {
+        EXPECT_EQ(read_file(user_entry), "<missing>");
+      } else {
+        EXPECT_NE(read_file(user_entry).find("X-Tabletten-Erinnerung=1"), std::string::npos) << read_file(user_entry);
+        EXPECT_TRUE(program::reminder_at_login());
+      }
+    }
+  }
+  EXPECT_TRUE(messages.empty()) << messages.front();
   expect_viewing(w);
 }
 

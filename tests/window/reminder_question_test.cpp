@@ -73,6 +73,32 @@ TEST_F(ReminderQuestionTest, the_first_save_into_the_data_folder_asks_once_and_k
   }
 }
 
+// An entry of the user's own, also a link that leads nowhere, is the user's choice: the first
+// save asks nothing and leaves it as it is.
+TEST_F(ReminderQuestionTest, the_users_own_entry_keeps_the_first_save_from_asking) {
+  for (bool const link : {false, true}) {
+    SCOPED_TRACE(link ? "a link" : "an entry");
+    std::filesystem::remove_all(home_box.path("daten"));
+    std::filesystem::remove_all(home_box.path("einstellungen"));
+    std::filesystem::create_directories(home_box.path("einstellungen/autostart"));
+    if (link) {
+      std::filesystem::create_symlink(home_box.path("nirgends"), entry());
+    } else {
+      home_box.write("einstellungen/autostart/" + std::string(program::kAutostartEntryName),
+                     "[Desktop Entry]\nType=Application\nName=Meine\nExec=tabletten --erinnern=14\n");
+    }
+    std::string const before = read_file(entry());
+    questions.clear();
+    reminder_answer = No;
+    auto& w = save_first_row(true);
+    expect_viewing(w);
+    EXPECT_TRUE(questions.empty()) << questions.front();
+    EXPECT_EQ(std::filesystem::is_symlink(entry()), link);
+    EXPECT_EQ(read_file(entry()), before);
+    EXPECT_NE(read_file(data_home + "/tabletten/Tabletten.ini"), "<missing>");
+  }
+}
+
 // A program that keeps its file beside itself is one the user runs from its folder: it asks
 // nothing and writes no entry.
 TEST_F(ReminderQuestionTest, a_file_beside_the_program_never_asks) {
