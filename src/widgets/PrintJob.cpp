@@ -109,7 +109,9 @@ std::vector<double> column_widths(std::vector<std::vector<double>> const& needs,
   }
   std::vector<double> const& least = needs.back();
   double const least_sum = sum(least);
-  for (std::size_t c = 0; c < widths.size(); ++c) widths[c] = least[c] * space / least_sum;
+  for (std::size_t c = 0; c < widths.size(); ++c) {
+    widths[c] = least_sum > 0 ? least[c] * space / least_sum : space / static_cast<double>(widths.size());
+  }
   return widths;
 }
 
@@ -192,7 +194,7 @@ class Printout {
     measure(headings, heading_font.get(), true);
     for (auto const& row : page_.rows) measure(row, font.get(), false);
     double const gaps = kColumnGap * static_cast<double>(columns > 0 ? columns - 1 : 0);
-    std::vector<double> const widths = column_widths(needs, names, page_width_ - gaps);
+    std::vector<double> const widths = column_widths(needs, names, std::max(page_width_ - gaps, 1.0));
     table_width_ = std::accumulate(widths.begin(), widths.end(), gaps);
     auto const table_row = [&](std::vector<PrintedCell> const& cells, PangoFontDescription const* in_font) {
       Band band;
