@@ -2,7 +2,8 @@
 """Reads the window "tabletten" through the AT-SPI tree, as a screen reader does, from a process of
 its own on the same session bus, and checks what a reader is told: a name for every field, list,
 lamp and arrow button, the row of each days and date label, and the marked row, also after the
-mark moves, and the box for a new pack. The program shows tests/fixtures/filled.ini on 14.12.2026.
+mark moves, the box for a new pack, and the planning dialog's table. The program shows
+tests/fixtures/filled.ini on 14.12.2026.
 
     atspi_reader.py PROGRAM_PID
     atspi_reader.py PROGRAM_PID SUPPLY_FILE
@@ -50,6 +51,19 @@ ROWS = {
     9: ("", "???", "???", NONE),
     10: ("", "???", "???", NONE),
 }
+
+# The planning dialog's table: its column heads, and per named row of filled.ini in the window's
+# order the name, dose and run-out date; the lead time's field is named after the medication.
+PLAN_BOX = "Planen"
+PLAN_HEADINGS = ["Medikament", "Einnahme", "Vorrat heute", "reicht bis", "Vorlauf (Tage)", "bestellen bis",
+                 "reicht es?", "fehlen"]
+PLAN_ROWS = [
+    ("Blutdruck 5 mg", "1 tgl.", "12.01.2027"),
+    ("Vitamin D", "½ tgl.", "31.12.2026"),
+    ("Schmerzmittel", "2 tgl.", "21.12.2026"),
+    ("Magnesium", "¼ tgl.", "10.01.2027"),
+    ("Schilddrüse 50 µg", "1 tgl.", "11.03.2027"),
+]
 
 
 class Failure(Exception):
@@ -307,6 +321,53 @@ def empty_lamps_problems(app):
     return problems
 
 
+def plan_table_problems(app):
+    """The planning dialog's table as a reader walks it: row by row, the heads first, and each
+    cell's column head and place told by the table interface."""
+    shown = [box for box in boxes(app) if box.name == PLAN_BOX]
+    if len(shown) != 1:
+        return [f"expected one dialog '{PLAN_BOX}', found {[box.name for box in boxes(app)]}"]
+    tables = [node for node in descendants(shown[0]) if node.getRole() == pyatspi.ROLE_TABLE]
+    if len(tables) != 1:
+        return [f"expected one table in '{PLAN_BOX}', found {len(tables)}"]
+    problems = []
+    table = tables[0]
+    cells = [child for child in table]
+    names = [cell.name for cell in cells]
+    columns = len(PLAN_HEADINGS)
+    expect(problems, "the first cells, the column heads", PLAN_HEADINGS, names[:columns])
+    rows = [names[start:start + columns] for start in range(columns, len(names), columns)]
+    expect(problems, "the rows after the heads (name, dose, run-out date, lead time field)",
+           [(name, dose, date, f"Vorlauf in Tagen: {name}") for name, dose, date in PLAN_ROWS],
+           [(row[0], row[1], row[3], row[4]) for row in rows])
+    for index, cell in enumerate(cells):
+        if cell.getIndexInParent() != index:
+            problems.append(f"cell '{cell.name}' says it is child {cell.getIndexInParent()}, is child {index}")
+    interface = table.queryTable()
+    expect(problems, "rows and columns of the table", (len(PLAN_ROWS), columns),
+           (interface.nRows, interface.nColumns))
+    for column, heading in enumerate(PLAN_HEADINGS):
+        head = interface.getColumnHeader(column)
+        expect(problems, f"head of column {column}", heading, head.name if head is not None else None)
+    for row in range(min(interface.nRows, len(rows))):
+        for column in range(columns):
+            index = (row + 1) * columns + column
+            cell = interface.getAccessibleAt(row, column)
+            expect(problems, f"cell ({row}, {column})", names[index], cell.name if cell is not None else None)
+            expect(problems, f"index of cell ({row}, {column})", index, interface.getIndexAt(row, column))
+            expect(problems, f"row and column of child {index}", (row, column),
+                   (interface.getRowAtIndex(index), interface.getColumnAtIndex(index)))
+    return problems
+
+
+def check_plan_table(app, pid):
+    click(app, "Planen")
+    wait_until("the planning table is read row by row, heads first, each cell under its head",
+               lambda: plan_table_problems(app), pid)
+    pyatspi.Registry.generateKeyboardEvent(ESCAPE_KEY, None, pyatspi.KEY_SYM)
+    wait_until("Escape closes the planning dialog", lambda: boxes_problems(app, []), pid)
+
+
 def check_german_in_another_language(pid, supply_file):
     app = find_application(pid)
     wait_until("the error box names the reason in German",
@@ -341,6 +402,7 @@ def main():
     wait_until("'Zeile nach oben' moves row 5 to row 4 with its lamp", lambda: rows_problems(app, moved), pid)
     wait_until("the mark moves with the row to row 4", lambda: mark_problems(app, 4), pid)
     check_pack_box(app, pid)
+    check_plan_table(app, pid)
 
 
 if __name__ == "__main__":

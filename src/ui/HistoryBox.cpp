@@ -61,7 +61,7 @@ class HistoryBox {
         actions_(dialog_),
         take_back_(actions_, "HistoryBox_take_back", kTakeBack),
         undo_(actions_, "HistoryBox_undo", kUndoTakeBack) {
-    dialog_.set_description(supply::with_supply_file_name("Jede Speicherung von ") +
+    dialog_.set_description("Jede Speicherung von " + std::string(supply::kSupplyFileName) +
                             " mit ihren Änderungen; die letzte lässt sich zurücknehmen");
     take_back_.on_click([this] { act(false); });
     undo_.on_click([this] { act(true); });

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/TerminalTable.h"
 #include "program/Autostart.h"
 #include "storage/SystemReason.h"
 #include "supply/RowFigures.h"
@@ -167,33 +168,31 @@ class PlanBox {
 
   void print() {
     std::optional<supply::DateTime> const chosen = until();
+    using Cell = widgets::PrintedCell;
+    // What the file holds is shown as --liste shows it: no tab or direction mark of it acts on the page.
+    auto const from_file = [](std::string const& text) { return Cell{cli::terminal_safe(text)}; };
     widgets::PrintedPage page;
     page.job_name = std::string(kPrintTitle);
     page.title = std::string(kPrintTitle);
-    page.lines.push_back({"Heute: " + supply::format_date(request_.today)});
-    page.lines.push_back({"Gespeichert am: " + request_.saved_date});
-    page.lines.push_back({""});
-    std::vector<std::string> heading = {"Medikament", "Einnahme",       "Vorrat heute",
-                                        "reicht bis", "Vorlauf (Tage)", "bestellen bis"};
-    if (chosen) heading.push_back("fehlen bis " + supply::format_date(*chosen));
-    page.lines.push_back(std::move(heading));
+    page.above = {"Heute: " + supply::format_date(request_.today),
+                  "Gespeichert am: " + cli::terminal_safe(request_.saved_date)};
+    page.columns = {{"Medikament"},           {"Einnahme"},     {"Vorrat heute", true}, {"reicht bis"},
+                    {"Vorlauf (Tage)", true}, {"bestellen bis"}};
+    if (chosen) page.columns.push_back({"fehlen bis " + supply::format_date(*chosen), true});
     std::vector<program::PlanLine> const plan = lines();
     for (std::size_t i = 0; i < plan.size(); ++i) {
       program::PlanLine const& line = plan[i];
-      std::vector<std::string> cells = {line.name, line.dose, line.stock};
+      std::vector<Cell> cells = {{cli::terminal_safe(line.name), Cell::Kind::Name}, {line.dose}, from_file(line.stock)};
       if (line.planned) {
-        cells.insert(cells.end(), {line.run_out, line.lead, line.order_by});
-        if (chosen) cells.push_back(std::to_string(line.missing_tablets));
+        cells.insert(cells.end(), {{line.run_out}, from_file(line.lead), {line.order_by}});
+        if (chosen) cells.push_back({std::to_string(line.missing_tablets)});
       } else {
-        cells.insert(cells.end(), {std::string(no_plan_text(rows_[i])), line.lead, ""});
+        cells.insert(cells.end(), {{std::string(no_plan_text(rows_[i]))}, from_file(line.lead), {}});
         if (chosen) cells.emplace_back();
       }
-      page.lines.push_back(std::move(cells));
+      page.rows.push_back(std::move(cells));
     }
-    if (!chosen) {
-      page.lines.push_back({""});
-      page.lines.push_back({"Für „Reicht es bis …?“ ist kein Tag gewählt."});
-    }
+    if (!chosen) page.below.emplace_back("Für „Reicht es bis …?“ ist kein Tag gewählt.");
     std::string const failure = widgets::print_page(dialog_, page);
     if (!failure.empty()) dialog_.form().message_box(texts::kErrorCaption, "Drucken fehlgeschlagen: " + failure);
   }

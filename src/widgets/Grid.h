@@ -10,7 +10,9 @@
 namespace widgets {
 
 // A table of cells in a dialog: texts, or fields placed into it. The text cell in row r and
-// column c (both from 0) carries the widget name "<name>_<r>_<c>".
+// column c (both from 0) carries the widget name "<name>_<r>_<c>". Row 0 holds the headings: a
+// screen reader meets the grid as a table, the headings first and then row by row, each cell
+// under its column's heading.
 class Grid final {
  public:
   Grid(Parts& parent, std::string_view name, int rows, int columns);

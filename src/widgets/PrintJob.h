@@ -7,13 +7,36 @@
 
 namespace widgets {
 
-// One printed page of text. A line of several cells is a table row: its cells line up in
-// columns with the other table rows; a line of one cell is text across the page. A page too wide
-// for the paper is printed smaller.
+// One cell of a printed table. Texts hold no control characters: a tab or a direction mark
+// would act on the page instead of being read, so a text from the user comes as the terminal
+// shows it.
+struct PrintedCell {
+  enum class Kind {
+    // Numbers, dates and the program's own words: read left to right, so no digit is reordered.
+    Figures,
+    // A text the user wrote, in any script: set apart for the bidirectional algorithm, so that
+    // its direction neither turns its neighbours around nor takes theirs.
+    Name,
+  };
+  std::string text;
+  Kind kind = Kind::Figures;
+};
+
+struct PrintedColumn {
+  std::string heading;
+  bool numbers = false;  // its cells line up on their last character, as figures do in the window
+};
+
+// A printout: a title, lines across the page, a table, and lines after it. The table spans the
+// page's width; each cell is laid out on its own within its column, wrapped where it is too long,
+// and a table longer than a page goes on under its headings on the next.
 struct PrintedPage {
   std::string job_name;  // what the print dialog and the printer's queue call the job
   std::string title;     // in bold, above the lines
-  std::vector<std::vector<std::string>> lines;
+  std::vector<std::string> above;
+  std::vector<PrintedColumn> columns;
+  std::vector<std::vector<PrintedCell>> rows;  // one cell per column
+  std::vector<std::string> below;
 };
 
 // Prints the page through GTK's print dialog over `over`, which also offers printing to a file.

@@ -166,6 +166,18 @@ TEST_F(HistoryTest, the_button_comes_last_in_the_tab_order_and_alt_v_opens_the_d
   EXPECT_TRUE(seen.empty()) << seen.front();
 }
 
+// A screen reader tells the dialog's name and what it holds, in one sentence that names the file.
+TEST_F(HistoryTest, a_reader_is_told_what_the_dialog_holds_in_a_sentence_naming_the_file) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  EXPECT_TRUE(use_history_box(w, [](GtkWidget* dialog) {
+    AtkObject* reader = gtk_widget_get_accessible(dialog);
+    EXPECT_STREQ(atk_object_get_name(reader), "Verlauf");
+    EXPECT_STREQ(atk_object_get_description(reader),
+                 "Jede Speicherung von Tabletten.ini mit ihren Änderungen; die letzte lässt sich zurücknehmen");
+  }));
+}
+
 TEST_F(HistoryTest, a_typo_taken_back_two_weeks_on_gives_the_file_back_and_its_carry_forward) {
   std::string const original = fixture("filled.ini");
   write_supply_file(original);

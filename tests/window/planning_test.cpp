@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -540,7 +541,13 @@ TEST_F(PlanningTest, drucken_prints_one_page_with_the_dates_every_medication_and
   EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << "one page";
   EXPECT_NE(text.find("Heute: 14.12.2026"), std::string::npos);
   EXPECT_NE(text.find("Gespeichert am: 01.12.2026"), std::string::npos);
-  EXPECT_NE(text.find("fehlen bis 08.01.2027"), std::string::npos);
+  // The last heading names the day, at the end of its line or, wrapped, of the next one.
+  std::size_t const heading = text.find("fehlen bis");
+  ASSERT_NE(heading, std::string::npos);
+  std::size_t const heading_end = text.find('\n', heading);
+  std::string const next_line = text.substr(heading_end + 1, text.find('\n', heading_end + 1) - heading_end - 1);
+  EXPECT_TRUE(text.substr(heading, heading_end - heading) == "fehlen bis 08.01.2027" ||
+              (text.substr(heading, heading_end - heading) == "fehlen bis" && next_line.ends_with(" 08.01.2027")));
   std::vector<program::PlanLine> const lines = expected_lines(date(2027, 1, 8));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     program::PlanLine const& line = lines[i];
@@ -553,6 +560,258 @@ TEST_F(PlanningTest, drucken_prints_one_page_with_the_dates_every_medication_and
     }
     EXPECT_TRUE(on_one_line_in_order(text, words));
   }
+}
+
+// Text as characters, so that a column of `pdftotext -layout` is an index whatever the script.
+std::u32string characters(std::string const& utf8) {
+  glong count = 0;
+  handles::GFreePtr<gunichar> const chars(g_utf8_to_ucs4_fast(utf8.c_str(), -1, &count));
+  return {reinterpret_cast<char32_t const*>(chars.get()), static_cast<std::size_t>(count)};
+}
+
+std::string utf8(std::u32string const& chars) {
+  handles::GFreePtr<gchar> const text(g_ucs4_to_utf8(reinterpret_cast<gunichar const*>(chars.data()),
+                                                     static_cast<glong>(chars.size()), nullptr, nullptr, nullptr));
+  return text != nullptr ? std::string(text.get()) : std::string("<not UTF-8>");
+}
+
+// The lines of pdftotext's text, without the embedding marks it puts around each run of text read
+// from right to left: they take no place on the page.
+std::vector<std::u32string> text_lines(std::string const& text) {
+  std::vector<std::u32string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::u32string chars = characters(line);
+    std::erase_if(chars, [](char32_t c) { return c == U'\u202B' || c == U'\u202C'; });
+    lines.push_back(std::move(chars));
+  }
+  return lines;
+}
+
+// The text of `line` from character `from` up to `to`, without the blanks and page breaks around it.
+std::string slice(std::u32string const& line, std::size_t from, std::size_t to) {
+  if (from >= line.size()) return {};
+  std::u32string part = line.substr(from, to - from);
+  std::u32string_view const blank = U" \f";
+  part.erase(0, part.find_first_not_of(blank));
+  part.erase(part.find_last_not_of(blank) + 1);
+  return utf8(part);
+}
+
+// Names that steer the direction of text or hold a tab, in Arabic, Hebrew and one too long for its column.
+constexpr std::string_view kPrintedNames =
+    "LetztesDatum=01.12.2026\n"
+    "Medikament1=Ramipril\t5 mg\nEinnahme1=1 tgl.\nVorrat1=42\nVorlauf1=3\n"
+    "Medikament2=\u202EVitamin D\nEinnahme2=\u00BD tgl.\nVorrat2=90\nVorlauf2=14\n"
+    "Medikament3=\u0623\u0633\u0628\u0631\u064A\u0646 100\nEinnahme3=2 tgl.\nVorrat3=40\nVorlauf3=5\n"
+    "Medikament4=\u05D0\u05E7\u05DE\u05D5\u05DC 500\nEinnahme4=\u00BC tgl.\nVorrat4=10\nVorlauf4=0\n"
+    "Medikament5=Acetylsalicyls\u00E4ure magensaftresistente Filmtabletten zur Vorbeugung von Herzinfarkt und "
+    "Schlaganfall, 100 mg\nEinnahme5=3 tgl.\nVorrat5=120\nVorlauf5=365\n"
+    "Medikament6=\u2067Kalium\u2069 \u202Dforte\nEinnahme6=1 tgl.\nVorrat6=75\nVorlauf6=10\n";
+
+// The printed table's columns: the first word of the heading, and whether its cells line up on
+// their first character or, as figures do in the window, on their last.
+struct PrintedColumn {
+  std::u32string_view first_word;
+  bool right_aligned;
+};
+constexpr std::array<PrintedColumn, 7> kPrintedColumns = {{
+    {U"Medikament", false},
+    {U"Einnahme", false},
+    {U"Vorrat", true},
+    {U"reicht", false},
+    {U"Vorlauf", true},
+    {U"bestellen", false},
+    {U"fehlen", true},
+}};
+
+// Every number and date of the printout reads as typed in the column of its heading, however
+// the names would steer the direction of the text, and a name holds to its column, wrapped
+// within it when too long.
+TEST_F(PlanningTest, the_printout_shows_every_figure_as_typed_in_its_column_whatever_the_names_hold) {
+  write_supply_file(kPrintedNames);
+  auto& w = open();
+  std::string const pdf = box.path("plan.pdf");
+  widgets::set_print_export(pdf);
+  EXPECT_TRUE(use_plan_box(w, [](GtkWidget* dialog) {
+    type_into(dialog, "PlanBox_until_text", "08.01.2027");
+    gtk_button_clicked(GTK_BUTTON(find_widget(dialog, "PlanBox_print")));
+  }));
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  std::string const text = pdf_text(pdf);
+  SCOPED_TRACE(text);
+  std::vector<std::u32string> const lines = text_lines(text);
+
+  // Where each column's cells begin, or for a figure column end, read off the heading line.
+  auto const heading_line = std::find_if(lines.begin(), lines.end(), [](std::u32string const& line) {
+    return line.find(U"Medikament") != std::u32string::npos && line.find(U"Einnahme") != std::u32string::npos;
+  });
+  ASSERT_NE(heading_line, lines.end());
+  std::vector<std::size_t> starts;
+  for (PrintedColumn const& column : kPrintedColumns) {
+    std::size_t const at = heading_line->find(column.first_word, starts.empty() ? 0 : starts.back() + 1);
+    ASSERT_NE(at, std::u32string::npos) << utf8(std::u32string(column.first_word));
+    starts.push_back(at);
+  }
+  auto const column_end = [&](std::size_t c) {  // one past the heading's last character on its line
+    std::size_t const next = c + 1 < starts.size() ? starts[c + 1] : heading_line->size();
+    return heading_line->find_last_not_of(U' ', next - 1) + 1;
+  };
+  // A figure stands where its column's cells line up; pdftotext places a character to within one column.
+  auto const stands_in_column = [&](std::u32string const& line, std::size_t c, std::string const& figure) {
+    std::u32string const chars = characters(figure);
+    std::size_t const anchor = kPrintedColumns[c].right_aligned ? column_end(c) - chars.size() : starts[c];
+    for (std::size_t at : {anchor, anchor - 1, anchor + 1}) {
+      if (at <= line.size() && line.compare(at, chars.size(), chars) == 0) return true;
+    }
+    return false;
+  };
+
+  std::vector<program::PlanLine> const plan = expected_lines(date(2027, 1, 8));
+  ASSERT_EQ(plan.size(), 6U);
+  auto row_line = heading_line + 1;
+  std::vector<std::string> names;
+  for (program::PlanLine const& line : plan) {
+    SCOPED_TRACE(line.name);
+    ASSERT_TRUE(line.planned);
+    row_line = std::find_if(row_line, lines.end(),
+                            [&](std::u32string const& printed) { return stands_in_column(printed, 1, line.dose); });
+    ASSERT_NE(row_line, lines.end()) << "no line with the dose " << line.dose << " in its column";
+    std::vector<std::string> const figures = {line.dose, line.stock,    line.run_out,
+                                              line.lead, line.order_by, std::to_string(line.missing_tablets)};
+    for (std::size_t c = 1; c < kPrintedColumns.size(); ++c) {
+      EXPECT_TRUE(stands_in_column(*row_line, c, figures[c - 1]))
+          << figures[c - 1] << " under " << utf8(std::u32string(kPrintedColumns[c].first_word));
+    }
+    // The name's lines: this one and those after it that hold nothing in the other columns.
+    std::string name = slice(*row_line, 0, starts[1]);
+    for (auto more = row_line + 1;
+         more != lines.end() && !slice(*more, 0, starts[1]).empty() && slice(*more, starts[1], more->size()).empty();
+         ++more) {
+      name += " " + slice(*more, 0, starts[1]);
+    }
+    names.push_back(name);
+    ++row_line;
+  }
+  EXPECT_EQ(names[0], "Ramipril\uFFFD5 mg") << "the tab is shown as --liste shows it";
+  EXPECT_EQ(names[1], "\uFFFDVitamin D");
+  // pdftotext reads right-to-left letters in the order they were typed, with blanks between those
+  // it finds apart on the page.
+  auto const without_blanks = [](std::string letters) {
+    std::erase(letters, ' ');
+    return letters;
+  };
+  for (std::size_t r : {2U, 3U}) {
+    std::string const letters = plan[r].name.substr(0, plan[r].name.find(' '));
+    EXPECT_NE(without_blanks(names[r]).find(letters), std::string::npos) << names[r];
+    EXPECT_NE(names[r].find(plan[r].name.substr(plan[r].name.find(' ') + 1)), std::string::npos) << names[r];
+  }
+  EXPECT_EQ(
+      names[4],
+      "Acetylsalicylsäure magensaftresistente Filmtabletten zur Vorbeugung von Herzinfarkt und Schlaganfall, 100 mg");
+  EXPECT_EQ(names[5], "\uFFFDKalium\uFFFD \uFFFDforte");
+}
+
+// Ten names too long for a page: the table goes on under its headings on the next, and no row is lost.
+TEST_F(PlanningTest, a_printout_longer_than_a_page_goes_on_under_the_headings_on_the_next) {
+  std::string file = "LetztesDatum=01.12.2026\n";
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += " Wort" + std::to_string(i);
+  for (int n = 1; n <= 10; ++n) {
+    file += "Medikament" + std::to_string(n) + "=Name" + std::to_string(n) + words + " Ende" + std::to_string(n) +
+            ".\nEinnahme" + std::to_string(n) + "=1 tgl.\nVorrat" + std::to_string(n) + "=" + std::to_string(n * 11) +
+            "\n";
+  }
+  write_supply_file(file);
+  auto& w = open();
+  std::string const pdf = box.path("plan.pdf");
+  widgets::set_print_export(pdf);
+  EXPECT_TRUE(use_plan_box(w, [](GtkWidget* dialog) {
+    type_into(dialog, "PlanBox_until_text", "irgendwann");
+    gtk_button_clicked(GTK_BUTTON(find_widget(dialog, "PlanBox_print")));
+  }));
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  std::string const text = pdf_text(pdf);
+  SCOPED_TRACE(text);
+  std::vector<std::string> pages;
+  for (std::size_t start = 0, end = 0; (end = text.find('\f', start)) != std::string::npos; start = end + 1) {
+    pages.push_back(text.substr(start, end - start));
+  }
+  ASSERT_GE(pages.size(), 2U);
+  EXPECT_NE(pages[0].find("Tabletten: Bestellliste"), std::string::npos);
+  for (std::string const& page : pages) EXPECT_TRUE(on_one_line_in_order(page, {"Medikament", "Einnahme"}));
+  EXPECT_NE(pages.back().find("Für „Reicht es bis …?“ ist kein Tag gewählt."), std::string::npos);
+  EXPECT_EQ(text.find("fehlen bis"), std::string::npos) << "no day chosen";
+  std::vector<program::PlanLine> const plan = expected_lines(today);
+  ASSERT_EQ(plan.size(), 10U);
+  for (int n = 1; n <= 10; ++n) {
+    program::PlanLine const& line = plan[static_cast<std::size_t>(n - 1)];
+    std::string const name = "Name" + std::to_string(n) + " ";
+    auto const count = [&](std::string const& word) {
+      std::size_t found = 0;
+      for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++found;
+      return found;
+    };
+    EXPECT_EQ(count(name), 1U) << name;
+    EXPECT_EQ(count("Ende" + std::to_string(n) + "."), 1U) << n;
+    EXPECT_TRUE(on_one_line_in_order(text, {name, line.dose, line.stock, line.run_out, line.lead, line.order_by}));
+  }
+}
+
+// What `pdftohtml -xml` tells of a PDF's first page, in points: the sizes of its type, and where
+// its texts begin and end across the page.
+struct PageText {
+  double width = 0;
+  std::vector<double> type_sizes;
+  double left = 0;
+  double right = 0;
+};
+
+double attribute(std::string const& element, std::string const& name) {
+  std::size_t const at = element.find(" " + name + "=\"");
+  return at == std::string::npos ? -1.0 : std::stod(element.substr(at + name.size() + 3));
+}
+
+PageText page_text(std::string const& pdf) {
+  std::string const command = "pdftohtml -xml -stdout -i -zoom 1 -l 1 '" + pdf + "'";
+  std::string text;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::array<char, 4096> buffer{};
+  for (std::size_t got = 0; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+    text.append(buffer.data(), got);
+  if (::pclose(pipe) != 0) return {};
+  PageText page;
+  page.left = std::numeric_limits<double>::max();
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("<page ")) page.width = attribute(line, "width");
+    if (line.find("<fontspec ") != std::string::npos) page.type_sizes.push_back(attribute(line, "size"));
+    if (line.starts_with("<text ")) {
+      page.left = std::min(page.left, attribute(line, "left"));
+      page.right = std::max(page.right, attribute(line, "left") + attribute(line, "width"));
+    }
+  }
+  return page;
+}
+
+// A page a reader can read at arm's length: no text is set below 10 pt, and the table spans the
+// page rather than a corner of it.
+TEST_F(PlanningTest, the_printout_is_set_in_readable_type_across_the_width_of_the_page) {
+  write_supply_file(kPrintedNames);
+  auto& w = open();
+  std::string const pdf = box.path("plan.pdf");
+  widgets::set_print_export(pdf);
+  EXPECT_TRUE(use_plan_box(w, [](GtkWidget* dialog) {
+    type_into(dialog, "PlanBox_until_text", "08.01.2027");
+    gtk_button_clicked(GTK_BUTTON(find_widget(dialog, "PlanBox_print")));
+  }));
+  PageText const page = page_text(pdf);
+  EXPECT_GT(page.width, 500.0) << "A4 or letter, in points";
+  ASSERT_FALSE(page.type_sizes.empty());
+  for (double size : page.type_sizes) EXPECT_GE(size, 10.0);
+  EXPECT_GE(page.right - page.left, 0.85 * page.width) << "from " << page.left << " to " << page.right;
+  EXPECT_LE(page.right, page.width) << "nothing beyond the paper";
 }
 
 // The button sits in the free part of the bottom line on OK's line, leaves room for one more of
