@@ -1,5 +1,5 @@
-// The history read back after appending: every field survives, and a damaged file is read up
-// to its last complete record and appended to after it.
+// The history read back after appending: every field survives, and a damaged file is read
+// around its damage and appended to after its last complete record.
 #include "storage/History.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +108,7 @@ std::string replace_once(std::string text, std::string const& from, std::string 
   return text;
 }
 
-TEST(History, ADamagedHistoryIsReadUpToItsLastCompleteRecord) {
+TEST(History, ADamagedHistoryIsReadAroundItsDamage) {
   std::vector<Damage> const damages{
       {"torn in the last record",
        [](std::string const& t, std::string const& r3) { return t.substr(0, t.size() - r3.size() / 2); }, 2, 1},
@@ -121,16 +121,16 @@ TEST(History, ADamagedHistoryIsReadUpToItsLastCompleteRecord) {
          std::string const head = t.substr(0, t.size() - r3.size());
          return head.substr(0, head.size() - std::string("== Ende Eintrag 2 ==\n").size()) + r3;
        },
-       1, 2},
+       2, 1},
       {"a hand-edited stored byte",
-       [](std::string const& t, std::string const&) { return replace_once(t, "| Vorrat=33", "| Vorrat=34"); }, 0, 3},
+       [](std::string const& t, std::string const&) { return replace_once(t, "| Vorrat=33", "| Vorrat=34"); }, 2, 1},
       {"a stored marker line",
        [](std::string const& t, std::string const&) {
          return replace_once(t, "| Vorrat=33", "| == Ende Eintrag 1 ==");
        },
-       0, 3},
+       2, 1},
       {"binary from the start",
-       [](std::string const& t, std::string const&) { return std::string("\0\0\xfe\n", 4) + t; }, 0, 3},
+       [](std::string const& t, std::string const&) { return std::string("\0\0\xfe\n", 4) + t; }, 3, 1},
       {"numbers out of order",
        [](std::string const& t, std::string const&) {
          return replace_once(replace_once(t, "== Eintrag 3:", "== Eintrag 1:"),
