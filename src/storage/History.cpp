@@ -279,46 +279,80 @@ bool is_torn_tail(std::string_view tail) {
   return end == std::string_view::npos || tail.find('\n', end + 1) == std::string_view::npos;
 }
 
+// A record as found in the bytes, before the order of numbers is looked at.
+struct Found {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  HistoryRecord record;
+};
+
+// Which of the records found are read: the longest run rising in number, in the file's order, so
+// that a record pasted twice or given a wrong number costs only itself and none around it.
+std::vector<bool> rising_run(std::vector<Found> const& found) {
+  std::vector<std::size_t> tails;  // per run length, the index of the record ending the lowest such run
+  std::vector<std::size_t> before(found.size(), found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    auto const place = std::lower_bound(tails.begin(), tails.end(), found[i].record.number,
+                                        [&found](std::size_t t, std::size_t n) { return found[t].record.number < n; });
+    if (place != tails.begin()) before[i] = *(place - 1);
+    if (place == tails.end()) {
+      tails.push_back(i);
+    } else {
+      *place = i;
+    }
+  }
+  std::vector<bool> read(found.size(), false);
+  for (std::size_t i = tails.empty() ? found.size() : tails.back(); i < found.size(); i = before[i]) read[i] = true;
+  return read;
+}
+
 // `bytes` from the file's start, or from within it when `from_start` is false: then what comes
 // before the first record head is the end of an older record and not read.
 Parsed parse(std::string_view bytes, bool from_start) {
   Parsed parsed;
   parsed.history.file = FileState::read();
-  std::size_t at = from_start ? 0 : std::min(bytes.find(kHeadStart), bytes.size());
-  if (at > 0) parsed.history.unreadable = 1;
+  std::size_t const start = from_start ? 0 : std::min(bytes.find(kHeadStart), bytes.size());
+  if (start > 0) parsed.history.unreadable = 1;
+
+  std::vector<Found> found;
+  for (std::size_t at = start; at < bytes.size();) {
+    Lines lines(bytes, at);
+    if (bytes.substr(at).starts_with(kHeadStart)) {
+      if (std::optional<HistoryRecord> record = parse_record(lines)) {
+        found.push_back({at, lines.at(), std::move(*record)});
+        at = lines.at();
+        continue;
+      }
+    }
+    // A head may stand anywhere: damage can take the line feed before it.
+    at = std::min(bytes.find(kHeadStart, at + 1), bytes.size());
+  }
+
+  std::vector<bool> const read = rising_run(found);
   std::size_t previous = 0;
-  std::size_t damage_begin = std::string_view::npos;
-  auto const add_damage = [&](std::size_t end) {
-    std::string_view const piece = bytes.substr(damage_begin, end - damage_begin);
-    parsed.pieces.push_back({damage_begin, end, false, previous});
+  std::size_t end = start;  // of the last record read
+  auto const add_damage = [&](std::size_t begin, std::size_t until) {
+    std::string_view const piece = bytes.substr(begin, until - begin);
+    parsed.pieces.push_back({begin, until, false, previous});
     parsed.history.unreadable += std::max<std::size_t>(heads_in(piece), 1);
     parsed.highest = std::max(parsed.highest, highest_named(piece));
     parsed.damaged = true;
-    damage_begin = std::string_view::npos;
   };
-  while (at < bytes.size()) {
-    std::optional<HistoryRecord> record;
-    Lines lines(bytes, at);
-    if (bytes.substr(at).starts_with(kHeadStart)) record = parse_record(lines);
-    if (record && record->number > previous) {
-      if (damage_begin != std::string_view::npos) add_damage(at);
-      parsed.pieces.push_back({at, lines.at(), true, previous});
-      previous = record->number;
-      parsed.history.records.push_back(std::move(*record));
-      at = lines.at();
-      continue;
-    }
-    // A head may stand anywhere: damage can take the line feed before it.
-    if (damage_begin == std::string_view::npos) damage_begin = at;
-    at = std::min(bytes.find(kHeadStart, at + 1), bytes.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (!read[i]) continue;
+    if (found[i].begin > end) add_damage(end, found[i].begin);
+    parsed.pieces.push_back({found[i].begin, found[i].end, true, previous});
+    previous = found[i].record.number;
+    end = found[i].end;
+    parsed.history.records.push_back(std::move(found[i].record));
   }
   parsed.kept_end = bytes.size();
-  if (damage_begin != std::string_view::npos) {
-    if (is_torn_tail(bytes.substr(damage_begin))) {
-      parsed.kept_end = damage_begin;
+  if (end < bytes.size()) {
+    if (is_torn_tail(bytes.substr(end))) {
+      parsed.kept_end = end;
       ++parsed.history.unreadable;
     } else {
-      add_damage(bytes.size());
+      add_damage(end, bytes.size());
     }
   }
   parsed.highest = std::max(parsed.highest, previous);
