@@ -70,8 +70,8 @@ std::string const& whole_history(std::size_t count) {
 
 bool same(storage::HistoryRecord const& a, storage::HistoryRecord const& b) {
   return a.number == b.number && a.kind == b.kind && a.takes_back == b.takes_back && a.when == b.when &&
-         a.before == b.before && a.written_digest == b.written_digest && a.changes == b.changes &&
-         a.taken == b.taken && a.packs == b.packs;
+         a.before == b.before && a.written_digest == b.written_digest && a.changes == b.changes && a.taken == b.taken &&
+         a.packs == b.packs;
 }
 
 }  // namespace

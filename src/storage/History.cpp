@@ -374,8 +374,7 @@ Window read_window(int fd) {
   std::string bytes(size - skipped, '\0');
   std::size_t length = 0;
   while (length < bytes.size()) {
-    ssize_t const got =
-        ::pread(fd, bytes.data() + length, bytes.size() - length, static_cast<off_t>(skipped + length));
+    ssize_t const got = ::pread(fd, bytes.data() + length, bytes.size() - length, static_cast<off_t>(skipped + length));
     if (got < 0) {
       if (errno == EINTR) continue;
       return {FileState::unreadable(system_reason(errno)), {}, 0};
@@ -507,7 +506,8 @@ std::size_t first_kept(Parsed const& parsed, std::size_t record_bytes, bool dama
     records[i] = records[i + 1] + (pieces[i].record ? 1 : 0);
   }
   std::size_t first = 0;
-  while (records[first] > 0 && (records[first] + 1 > kMostHistoryRecords || bytes[first] + record_bytes > kMostHistoryBytes)) {
+  while (records[first] > 0 &&
+         (records[first] + 1 > kMostHistoryRecords || bytes[first] + record_bytes > kMostHistoryBytes)) {
     while (!pieces[first].record) ++first;
     ++first;
   }
@@ -516,13 +516,14 @@ std::size_t first_kept(Parsed const& parsed, std::size_t record_bytes, bool dama
 
 std::string describe_piece(Piece const& piece) {
   std::string text = std::to_string(piece.end - piece.begin) + " Bytes ";
-  return text + (piece.after == 0 ? std::string("vor dem ersten Eintrag") : "nach Eintrag " + std::to_string(piece.after));
+  return text +
+         (piece.after == 0 ? std::string("vor dem ersten Eintrag") : "nach Eintrag " + std::to_string(piece.after));
 }
 
 // Adds the damage from `first` on to the side file, each piece behind a line telling whence and
 // when; 0 when it is there, synced, else the error number or, with 0, `reason` set.
-int set_aside(std::string const& side_path, std::string_view bytes, std::vector<Piece> const& pieces,
-              std::size_t first, std::string_view when, std::string& reason) {
+int set_aside(std::string const& side_path, std::string_view bytes, std::vector<Piece> const& pieces, std::size_t first,
+              std::string_view when, std::string& reason) {
   std::string text;
   for (std::size_t i = first; i < pieces.size(); ++i) {
     Piece const& piece = pieces[i];

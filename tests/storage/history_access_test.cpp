@@ -61,7 +61,8 @@ TEST(HistoryAccess, WhatIsNoFileOfItsOwnIsRefusedAndLeftAsItWas) {
          box.write(kName, "");
          ASSERT_EQ(::chmod(box.path(kName).c_str(), 0666), 0);
          uid_t const other = ::geteuid() == testing_support::kOrdinaryUserId ? 0 : testing_support::kOrdinaryUserId;
-         if (::chown(box.path(kName).c_str(), other, other) != 0) GTEST_SKIP() << "cannot give a file away: run as root";
+         if (::chown(box.path(kName).c_str(), other, other) != 0)
+           GTEST_SKIP() << "cannot give a file away: run as root";
        },
        "Die Datei gehört einem anderen Benutzer", ""},
   };

@@ -63,7 +63,8 @@ std::vector<std::string> shown(History const& history) {
 }
 
 // A history of `count` records as the program writes them; `spans` gets where each one lies.
-std::string written_history(Sandbox const& box, std::size_t count, std::vector<std::pair<std::size_t, std::size_t>>* spans = nullptr) {
+std::string written_history(Sandbox const& box, std::size_t count,
+                            std::vector<std::pair<std::size_t, std::size_t>>* spans = nullptr) {
   std::string const path = box.path(kName);
   std::size_t size = 0;
   for (std::size_t n = 1; n <= count; ++n) {
@@ -77,7 +78,8 @@ std::string written_history(Sandbox const& box, std::size_t count, std::vector<s
 
 // The reading of a history, without the records at the positions `without` (0-based).
 std::vector<std::string> shown_without(std::vector<std::string> lines, std::vector<std::size_t> const& without) {
-  for (auto i = without.rbegin(); i != without.rend(); ++i) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*i));
+  for (auto i = without.rbegin(); i != without.rend(); ++i)
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*i));
   return lines;
 }
 
@@ -146,7 +148,8 @@ TEST(HistoryDamage, AHistoryOf950RecordsWithOneDamagedKeepsTheOther949) {
   std::string const body = one.substr(head.size(), one.size() - head.size() - end.size());
   std::string text;
   for (std::size_t n = 1; n <= 950; ++n) {
-    std::string record = "== Eintrag " + std::to_string(n) + ":" + body + "== Ende Eintrag " + std::to_string(n) + " ==\n";
+    std::string record =
+        "== Eintrag " + std::to_string(n) + ":" + body + "== Ende Eintrag " + std::to_string(n) + " ==\n";
     if (n == 400) record.replace(record.find("Vorrat1="), 1, "W");
     text += record;
   }
@@ -222,7 +225,7 @@ TEST(HistoryDamage, AnEditorTrimmingTrailingBlanksStillFindsATornRecord) {
   std::string const path = box.path(kName);
   std::string const text = written_history(box, 3);
   std::size_t const third = text.find("== Eintrag 3:");
-  box.write(kName, text.substr(0, text.find("|", third) + 1) + "\n");
+  box.write(kName, text.substr(0, text.find('|', third) + 1) + "\n");
   trim_trailing_blanks(path);
   if (HasFatalFailure()) return;
   History const history = storage::read_history(path);
