@@ -180,8 +180,8 @@ TEST(HistoryDamage, AnEditorTrimmingTrailingBlanksCostsNoRecord) {
   };
   std::vector<Case> const cases{
       {"this program", [](std::string const& text) { return text; }},
-      // Stored empty lines were written as "| " before they were written bare.
-      {"a writer of stored empty lines with their blank",
+      // A history may hold a stored empty line as "| ", which trimming turns into the bare mark.
+      {"stored empty lines holding their blank",
        [](std::string const& text) {
          std::string old;
          std::size_t line = 0;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -398,6 +399,22 @@ TEST_F(HistoryTest, a_damaged_record_costs_no_other_and_the_error_box_tells_once
   save_stock(w, "54");
   EXPECT_EQ(messages.size(), 1U) << "told once, as the damage was moved";
   EXPECT_EQ(history().records.back().number, 5U);
+}
+
+TEST_F(HistoryTest, an_editor_trimming_trailing_blanks_costs_no_record) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  for (std::string const stock : {"50", "51", "52", "53"}) save_stock(w, stock);
+  std::string const command = "sed -i 's/[ \\t]*$//' '" + history_path() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  messages.clear();
+  save_stock(w, "54");
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  storage::History const recorded = history();
+  EXPECT_EQ(recorded.unreadable, 0U);
+  ASSERT_EQ(recorded.records.size(), 5U);
+  EXPECT_EQ(recorded.records.back().number, 5U);
+  EXPECT_NE(recorded.records.back().before->find("\nVorrat1=53\n"), std::string::npos);
 }
 
 TEST_F(HistoryTest, a_history_that_is_a_link_is_refused_and_the_save_stands) {
