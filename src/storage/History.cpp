@@ -270,13 +270,15 @@ std::size_t highest_named(std::string_view piece) {
 }
 
 // What a crash in the middle of an append leaves: the start of one record, never its end line
-// whole, and no other record head.
+// whole (an editor may take the last line feed), and no other record head.
 bool is_torn_tail(std::string_view tail) {
   if (!tail.starts_with(kHeadStart) && !kHeadStart.starts_with(tail)) return false;
   if (tail.find(kHeadStart, 1) != std::string_view::npos) return false;
   std::string const end_line = std::string("\n").append(kEndStart);
   std::size_t const end = tail.find(end_line);
-  return end == std::string_view::npos || tail.find('\n', end + 1) == std::string_view::npos;
+  if (end == std::string_view::npos) return true;
+  std::string_view const rest = tail.substr(end + 1);
+  return rest.find('\n') == std::string_view::npos && !rest.ends_with(kHeadEnd);
 }
 
 // A record as found in the bytes, before the order of numbers is looked at.

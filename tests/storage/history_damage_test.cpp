@@ -233,6 +233,25 @@ TEST(HistoryDamage, AnEditorTrimmingTrailingBlanksStillFindsATornRecord) {
   EXPECT_EQ(history.unreadable, 1U);
 }
 
+// A last record that lost only its line feed holds everything it had: it is set aside and told,
+// never cut as a crash's leftover.
+TEST(HistoryDamage, ALastRecordWithoutItsLineFeedIsSetAsideNotCut) {
+  Sandbox box;
+  std::string const path = box.path(kName);
+  std::string const text = written_history(box, 3);
+  std::string const third = text.substr(text.find("== Eintrag 3:"));
+  box.write(kName, text.substr(0, text.size() - 1));
+  EXPECT_EQ(storage::read_history(path).records.size(), 2U);
+
+  storage::HistoryAppend const appended = storage::append_to_history(path, record_for(4));
+  EXPECT_EQ(appended.error, "");
+  EXPECT_NE(appended.set_aside.find("nach Eintrag 2"), std::string::npos) << appended.set_aside;
+  EXPECT_TRUE(box.read(kSideName).ends_with("\n" + third)) << box.read(kSideName);
+  History const after = storage::read_history(path);
+  ASSERT_EQ(after.records.size(), 3U);
+  EXPECT_EQ(after.records.back().number, 4U);
+}
+
 // A history whose records carry the numbers given, each otherwise as the program writes it.
 std::string numbered_history(std::vector<std::size_t> const& numbers) {
   Sandbox single;
