@@ -64,9 +64,9 @@ History parse_history(std::string_view bytes);
 
 // Reads the history at `path`, never trusting it: a record torn by a crash, edited by hand,
 // truncated or holding junk is counted in `unreadable`, and reading goes on at the next record
-// head; a record whose number does not rise above the one before it is damage too. A symbolic
-// link or anything but a regular file is not read. Never blocks for longer than the supply
-// file's lock wait.
+// head. Numbers rise in the file's order: of records that do not, the longest rising run is read
+// and the others are damage. A symbolic link or anything but a regular file is not read. Never
+// blocks for longer than the supply file's lock wait.
 History read_history(std::string const& path);
 
 struct HistoryAppend {
