@@ -33,6 +33,15 @@ std::string const& folder() {
   return made;
 }
 
+// The folder and the files a run leaves in it go when the fuzzer ends.
+void remove_folder() {
+  for (std::string_view const name :
+       {std::string_view("whole"), storage::kHistoryFileName, storage::kHistorySetAsideFileName}) {
+    ::unlink((folder() + std::string(name)).c_str());
+  }
+  ::rmdir(folder().c_str());
+}
+
 std::string read_bytes(std::string const& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -58,6 +67,8 @@ storage::HistoryRecord record_for(std::size_t n) {
 // The bytes of a history of `count` records as the program writes them.
 std::string const& whole_history(std::size_t count) {
   static std::map<std::size_t, std::string> made;
+  // Registered after the folder's name exists, so it runs before that name goes.
+  if (made.empty() && !folder().empty()) std::atexit(remove_folder);
   auto const found = made.find(count);
   if (found != made.end()) return found->second;
   std::string const path = folder() + "whole";
