@@ -16,9 +16,10 @@ declare -A seeds=(
   [fuzz_stock_value]=fuzz/seeds/stock
   [fuzz_date]=fuzz/seeds/date
   [fuzz_history]=fuzz/seeds/history
+  [fuzz_history_append]=fuzz/seeds/history_append
 )
 status=0
-for target in fuzz_supply_file fuzz_stock_value fuzz_date fuzz_history; do
+for target in fuzz_supply_file fuzz_stock_value fuzz_date fuzz_history fuzz_history_append; do
   corpus=build-fuzz/corpus/$target
   findings=build-fuzz/findings/$target
   mkdir -p "$corpus" "$findings"

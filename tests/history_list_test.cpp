@@ -1,6 +1,7 @@
 // The terminal's history of saves (--verlauf), read from real history files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -108,6 +109,35 @@ TEST(HistoryList, a_damaged_history_lists_its_complete_records_and_counts_the_re
                                 ? "1 Eintrag konnte nicht gelesen werden.\n"
                                 : std::to_string(history.unreadable) + " Einträge konnten nicht gelesen werden.\n";
   EXPECT_TRUE(output.out.ends_with("\n\n" + count)) << output.out;
+}
+
+// Damage in the middle, or an editor's trimming of trailing blanks, costs the listing only what
+// cannot be read; it writes nothing, so the damage stays where it is.
+TEST(HistoryList, records_after_damage_and_after_trimmed_blanks_are_listed) {
+  using Kind = HistoryRecord::Kind;
+  Written const written({record(Kind::Save, 1, "01.12.2026 08:00:00", {"A: neu, Vorrat 10"}),
+                         record(Kind::Save, 2, "02.12.2026 08:00:00", {"A: Vorrat 9 → 20 (+11)"}),
+                         record(Kind::Save, 3, "03.12.2026 08:00:00", {"A: Vorrat 19 → 30 (+11)"})});
+  std::string bytes = written.box.read(storage::kHistoryFileName);
+  bytes[bytes.find("Zeit: 02.12.2026") + 8] = '#';
+  written.box.write(storage::kHistoryFileName, bytes);
+  std::string const command = "sed -i 's/[ \\t]*$//' '" + written.path + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::string const listing = written.box.listing();
+  std::string const trimmed = written.box.read(storage::kHistoryFileName);
+
+  cli::CommandOutput const output = cli::history_list(storage::read_history(written.path), written.path);
+  EXPECT_EQ(output.exit_code, program::ExitCode::Ok);
+  EXPECT_EQ(output.out, "Verlauf: " + written.path +
+                            "\n"
+                            "\n"
+                            "Nr.  Zeitpunkt            Art          Änderung\n"
+                            "  1  01.12.2026 08:00:00  gespeichert  A: neu, Vorrat 10\n"
+                            "  3  03.12.2026 08:00:00  gespeichert  A: Vorrat 19 → 30 (+11)\n"
+                            "\n"
+                            "1 Eintrag konnte nicht gelesen werden.\n");
+  EXPECT_EQ(written.box.listing(), listing);
+  EXPECT_EQ(written.box.read(storage::kHistoryFileName), trimmed);
 }
 
 TEST(HistoryList, the_count_of_unreadable_records_speaks_of_one_or_many) {

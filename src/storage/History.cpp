@@ -42,9 +42,21 @@ constexpr std::string_view kBefore = "Vorher: ";
 constexpr std::string_view kNoFile = "keine Datei";
 constexpr std::string_view kBytesDigest = " Bytes, SHA-256 ";
 constexpr std::string_view kStored = "| ";
+// A stored line ending in blanks is closed by a mark, and an empty one is the bare mark, so that
+// an editor trimming trailing blanks leaves every line of a record as written.
+constexpr std::string_view kStoredBlankEnd = "|| ";
+constexpr char kStoredClose = '|';
+constexpr std::string_view kStoredEmpty = "|";
+
+// A number whose successor cannot be counted: no record has it.
+constexpr std::size_t kNoNumber = std::numeric_limits<std::size_t>::max();
 
 constexpr char const* kHistoryInUse = "Der Verlauf wird gerade von einem anderen Programm benutzt";
 constexpr char const* kRecordTooLarge = "Der Eintrag ist größer, als der Verlauf fassen kann";
+constexpr char const* kNoNumberLeft = "Der Verlauf hat keine Eintragsnummer mehr frei";
+constexpr char const* kSymbolicLink = "Ist eine symbolische Verknüpfung, der der Verlauf nicht folgt";
+constexpr char const* kMoreThanOneLink = "Die Datei hat mehr als einen harten Link";
+constexpr char const* kOtherOwner = "Die Datei gehört einem anderen Benutzer";
 
 // A text line of a record ends at the line's end, so a line break inside is written as a space.
 std::string one_line(std::string_view text) {
@@ -78,10 +90,10 @@ bool is_time(std::string_view text) {
   return true;
 }
 
-// Walks the text line by line; a last line without its line feed is no whole line.
+// Walks the text line by line from `at`; a last line without its line feed is no whole line.
 class Lines {
  public:
-  explicit Lines(std::string_view text) : text_(text) {}
+  Lines(std::string_view text, std::size_t at) : text_(text), at_(at) {}
   std::optional<std::string_view> next() {
     std::size_t const end = text_.find('\n', at_);
     if (end == std::string_view::npos) return std::nullopt;
@@ -107,6 +119,35 @@ bool take_prefix(std::string_view& line, std::string_view prefix) {
   return true;
 }
 
+// A field whose text may be empty: trimmed of its trailing blank, "Änderung: " is "Änderung:".
+bool take_field(std::string_view& line, std::string_view prefix) {
+  if (take_prefix(line, prefix)) return true;
+  if (!prefix.ends_with(' ') || line != prefix.substr(0, prefix.size() - 1)) return false;
+  line = {};
+  return true;
+}
+
+// The supply file's line that a stored line holds; nullopt for a line that is none.
+std::optional<std::string_view> stored_line(std::string_view line) {
+  if (line == kStoredEmpty) return std::string_view{};
+  if (line.starts_with(kStoredBlankEnd) && line.size() > kStoredBlankEnd.size() && line.back() == kStoredClose) {
+    return line.substr(kStoredBlankEnd.size(), line.size() - kStoredBlankEnd.size() - 1);
+  }
+  if (line.starts_with(kStored)) return line.substr(kStored.size());
+  return std::nullopt;
+}
+
+void append_stored_line(std::string& text, std::string_view line) {
+  if (line.empty()) {
+    text.append(kStoredEmpty);
+  } else if (line.back() == ' ' || line.back() == '\t') {
+    text.append(kStoredBlankEnd).append(line).push_back(kStoredClose);
+  } else {
+    text.append(kStored).append(line);
+  }
+  text.push_back('\n');
+}
+
 // One record from its head line to its end line; nullopt when it is torn or does not add up.
 std::optional<HistoryRecord> parse_record(Lines& lines) {
   HistoryRecord record;
@@ -115,7 +156,7 @@ std::optional<HistoryRecord> parse_record(Lines& lines) {
   std::size_t const colon = line->find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   auto const number = number_in(line->substr(0, colon));
-  if (!number || *number == 0) return std::nullopt;
+  if (!number || *number == 0 || *number == kNoNumber) return std::nullopt;
   record.number = *number;
   std::string_view kind = line->substr(colon);
   if (kind == kHeadSave) {
@@ -137,16 +178,27 @@ std::optional<HistoryRecord> parse_record(Lines& lines) {
   if (!line || !take_prefix(*line, kWritten) || !(*line == kNoFile || is_digest(*line))) return std::nullopt;
   if (*line != kNoFile) record.written_digest = std::string(*line);
 
-  for (line = lines.next(); line && take_prefix(*line, kChange); line = lines.next()) {
+  for (line = lines.next(); line && take_field(*line, kChange); line = lines.next()) {
     record.changes.emplace_back(*line);
   }
-  for (; line && take_prefix(*line, kTaken); line = lines.next()) record.taken.emplace_back(*line);
+  for (; line && take_field(*line, kTaken); line = lines.next()) record.taken.emplace_back(*line);
   for (; line && take_prefix(*line, kPack); line = lines.next()) {
+    // A pack without a name, trimmed of its trailing blank, ends in the bare unit.
+    std::string_view const bare_unit = kPackUnit.substr(0, kPackUnit.size() - 1);
     std::size_t const unit = line->find(kPackUnit);
-    if (unit == std::string_view::npos) return std::nullopt;
-    auto const tablets = number_in(line->substr(0, unit));
+    std::string_view count;
+    std::string_view name;
+    if (unit != std::string_view::npos) {
+      count = line->substr(0, unit);
+      name = line->substr(unit + kPackUnit.size());
+    } else if (line->ends_with(bare_unit)) {
+      count = line->substr(0, line->size() - bare_unit.size());
+    } else {
+      return std::nullopt;
+    }
+    auto const tablets = number_in(count);
     if (!tablets || *tablets > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
-    record.packs.emplace_back(std::string(line->substr(unit + kPackUnit.size())), static_cast<int>(*tablets));
+    record.packs.emplace_back(std::string(name), static_cast<int>(*tablets));
   }
 
   if (!line || !take_prefix(*line, kBefore)) return std::nullopt;
@@ -158,11 +210,12 @@ std::optional<HistoryRecord> parse_record(Lines& lines) {
     if (!size || !is_digest(digest)) return std::nullopt;
     std::string bytes;
     bool first = true;
-    while (auto const stored = lines.peek()) {
-      if (!stored->starts_with(kStored)) break;
+    while (auto const peeked = lines.peek()) {
+      std::optional<std::string_view> const stored = stored_line(*peeked);
+      if (!stored) break;
       if (!first) bytes.push_back('\n');
       first = false;
-      bytes.append(stored->substr(kStored.size()));
+      bytes.append(*stored);
       if (bytes.size() > *size) return std::nullopt;
       lines.next();
     }
@@ -176,75 +229,163 @@ std::optional<HistoryRecord> parse_record(Lines& lines) {
   return record;
 }
 
-struct Parsed {
-  History history;
-  std::size_t complete_end = 0;         // where the last complete record ends
-  std::vector<std::size_t> record_end;  // where each complete record ends
+// A stretch of the history's bytes: a complete record, or damage between or after them.
+struct Piece {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool record = false;
+  std::size_t after = 0;  // the number of the last record before it; 0 for none
 };
 
-Parsed parse(std::string_view bytes) {
+struct Parsed {
+  History history;
+  std::vector<Piece> pieces;  // in the file's order, a torn tail left out
+  std::size_t kept_end = 0;   // where a torn tail begins, else the end
+  std::size_t highest = 0;    // the highest number in a record or a piece of damage
+  bool damaged = false;       // a piece of damage among the pieces
+};
+
+// Record heads in `piece`, where a reading would try to begin a record.
+std::size_t heads_in(std::string_view piece) {
+  std::size_t heads = 0;
+  for (std::size_t at = piece.find(kHeadStart); at != std::string_view::npos; at = piece.find(kHeadStart, at + 1)) {
+    ++heads;
+  }
+  return heads;
+}
+
+// The highest record number that a head or end line in damage names, so that no number a person
+// may still find in the side file is given again.
+std::size_t highest_named(std::string_view piece) {
+  std::size_t highest = 0;
+  for (std::string_view const mark : {kHeadStart, kEndStart}) {
+    for (std::size_t at = piece.find(mark); at != std::string_view::npos; at = piece.find(mark, at + 1)) {
+      std::string_view const rest = piece.substr(at + mark.size());
+      std::size_t value = 0;
+      auto const [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+      if (error == std::errc{} && value != kNoNumber) highest = std::max(highest, value);
+    }
+  }
+  return highest;
+}
+
+// What a crash in the middle of an append leaves: the start of one record, never its end line
+// whole (an editor may take the last line feed), and no other record head.
+bool is_torn_tail(std::string_view tail) {
+  if (!tail.starts_with(kHeadStart) && !kHeadStart.starts_with(tail)) return false;
+  if (tail.find(kHeadStart, 1) != std::string_view::npos) return false;
+  std::string const end_line = std::string("\n").append(kEndStart);
+  std::size_t const end = tail.find(end_line);
+  if (end == std::string_view::npos) return true;
+  std::string_view const rest = tail.substr(end + 1);
+  return rest.find('\n') == std::string_view::npos && !rest.ends_with(kHeadEnd);
+}
+
+// A record as found in the bytes, before the order of numbers is looked at.
+struct Found {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  HistoryRecord record;
+};
+
+// Which of the records found are read: the longest run rising in number, in the file's order, so
+// that a record pasted twice or given a wrong number costs only itself and none around it.
+std::vector<bool> rising_run(std::vector<Found> const& found) {
+  std::vector<std::size_t> tails;  // per run length, the index of the record ending the lowest such run
+  std::vector<std::size_t> before(found.size(), found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    auto const place = std::lower_bound(tails.begin(), tails.end(), found[i].record.number,
+                                        [&found](std::size_t t, std::size_t n) { return found[t].record.number < n; });
+    if (place != tails.begin()) before[i] = *(place - 1);
+    if (place == tails.end()) {
+      tails.push_back(i);
+    } else {
+      *place = i;
+    }
+  }
+  std::vector<bool> read(found.size(), false);
+  for (std::size_t i = tails.empty() ? found.size() : tails.back(); i < found.size(); i = before[i]) read[i] = true;
+  return read;
+}
+
+// `bytes` from the file's start, or from within it when `from_start` is false: then what comes
+// before the first record head is the end of an older record and not read.
+Parsed parse(std::string_view bytes, bool from_start) {
   Parsed parsed;
   parsed.history.file = FileState::read();
-  Lines lines(bytes);
-  std::size_t previous = 0;
-  while (lines.at() < bytes.size()) {
-    std::size_t const start = lines.at();
-    std::optional<HistoryRecord> record = parse_record(lines);
-    if (!record || record->number <= previous) {
-      // Every head line from the damaged record on starts one that cannot be trusted.
-      std::string_view const rest = bytes.substr(start);
-      std::size_t heads = rest.starts_with(kHeadStart) ? 1 : 0;
-      for (std::size_t at = rest.find(std::string("\n").append(kHeadStart)); at != std::string_view::npos;
-           at = rest.find(std::string("\n").append(kHeadStart), at + 1)) {
-        ++heads;
+  std::size_t const start = from_start ? 0 : std::min(bytes.find(kHeadStart), bytes.size());
+  if (start > 0) parsed.history.unreadable = 1;
+
+  std::vector<Found> found;
+  for (std::size_t at = start; at < bytes.size();) {
+    Lines lines(bytes, at);
+    if (bytes.substr(at).starts_with(kHeadStart)) {
+      if (std::optional<HistoryRecord> record = parse_record(lines)) {
+        found.push_back({at, lines.at(), std::move(*record)});
+        at = lines.at();
+        continue;
       }
-      parsed.history.unreadable = std::max<std::size_t>(heads, 1);
-      break;
     }
-    previous = record->number;
-    parsed.history.records.push_back(std::move(*record));
-    parsed.complete_end = lines.at();
-    parsed.record_end.push_back(lines.at());
+    // A head may stand anywhere: damage can take the line feed before it.
+    at = std::min(bytes.find(kHeadStart, at + 1), bytes.size());
   }
+
+  std::vector<bool> const read = rising_run(found);
+  std::size_t previous = 0;
+  std::size_t end = start;  // of the last record read
+  auto const add_damage = [&](std::size_t begin, std::size_t until) {
+    std::string_view const piece = bytes.substr(begin, until - begin);
+    parsed.pieces.push_back({begin, until, false, previous});
+    parsed.history.unreadable += std::max<std::size_t>(heads_in(piece), 1);
+    parsed.highest = std::max(parsed.highest, highest_named(piece));
+    parsed.damaged = true;
+  };
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (!read[i]) continue;
+    if (found[i].begin > end) add_damage(end, found[i].begin);
+    parsed.pieces.push_back({found[i].begin, found[i].end, true, previous});
+    previous = found[i].record.number;
+    end = found[i].end;
+    parsed.history.records.push_back(std::move(found[i].record));
+  }
+  parsed.kept_end = bytes.size();
+  if (end < bytes.size()) {
+    if (is_torn_tail(bytes.substr(end))) {
+      parsed.kept_end = end;
+      ++parsed.history.unreadable;
+    } else {
+      add_damage(end, bytes.size());
+    }
+  }
+  parsed.highest = std::max(parsed.highest, previous);
   return parsed;
 }
 
-// Reads at most `most` bytes from the start; `whole` tells whether that was the whole file.
-struct Prefix {
+// The last kMostHistoryReadBytes of the file at most; `skipped` counts the bytes before them.
+struct Window {
   FileState state;
   std::string bytes;
-  bool whole = true;
+  std::size_t skipped = 0;
 };
 
-Prefix read_prefix(int fd, std::size_t most) {
-  // One byte beyond the bound tells a file larger than it.
-  std::size_t const limit = most + 1;
+Window read_window(int fd) {
   struct stat status {};
-  std::size_t const expected = ::fstat(fd, &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
-  std::string bytes(std::min(expected + 1, limit), '\0');
+  if (::fstat(fd, &status) != 0) return {FileState::unreadable(system_reason(errno)), {}, 0};
+  auto const size = static_cast<std::size_t>(status.st_size);
+  std::size_t const skipped = size > kMostHistoryReadBytes ? size - kMostHistoryReadBytes : 0;
+  std::string bytes(size - skipped, '\0');
   std::size_t length = 0;
-  for (;;) {
-    if (length == bytes.size()) {
-      if (length == limit) break;
-      bytes.resize(std::min(2 * length, limit));
-    }
-    ssize_t const got = ::pread(fd, bytes.data() + length, bytes.size() - length, static_cast<off_t>(length));
+  while (length < bytes.size()) {
+    ssize_t const got = ::pread(fd, bytes.data() + length, bytes.size() - length, static_cast<off_t>(skipped + length));
     if (got < 0) {
       if (errno == EINTR) continue;
-      return {FileState::unreadable(system_reason(errno)), {}, false};
+      return {FileState::unreadable(system_reason(errno)), {}, 0};
     }
     if (got == 0) break;
     length += static_cast<std::size_t>(got);
   }
-  bool const whole = length <= most;
-  bytes.resize(std::min(length, most));
-  return {FileState::read(), std::move(bytes), whole};
-}
-
-Parsed parse_prefix(Prefix const& prefix) {
-  Parsed parsed = parse(prefix.bytes);
-  if (!prefix.whole && parsed.history.unreadable == 0) parsed.history.unreadable = 1;
-  return parsed;
+  bytes.resize(length);
+  return {FileState::read(), std::move(bytes), skipped};
 }
 
 std::string record_text(HistoryRecord const& record) {
@@ -271,7 +412,7 @@ std::string record_text(HistoryRecord const& record) {
     text.append(FileSnapshot::of_contents(bytes).digest).append("\n");
     for (;;) {
       std::size_t const end = bytes.find('\n');
-      text.append(kStored).append(bytes.substr(0, end)).append("\n");
+      append_stored_line(text, bytes.substr(0, end));
       if (end == std::string_view::npos) break;
       bytes.remove_prefix(end + 1);
     }
@@ -293,37 +434,138 @@ int replace_history(std::string const& path, std::string_view bytes, file_access
   return 0;
 }
 
-// The history file open for appending, created with mode 0600 when missing, holding its
-// exclusive lock; the name still leads to it.
-struct LockedHistory {
+// A file of the history's own, open: the error number, or a reason of our own, when not.
+struct OwnFile {
   FileDescriptor file;
+  struct stat status {};
   int error = 0;
-  std::string reason;  // our own, when not a system error
+  std::string reason;
+  std::string why() const { return error != 0 ? system_reason(error) : reason; }
 };
 
-LockedHistory lock_history(std::string const& path, file_access::Deadline deadline) {
+// Opens `path` with `flags` as a file only this user writes: never through a symbolic link,
+// never a device or a FIFO (looked at before opening, as opening one can block or act), and for
+// writing only a file of this user with no other name, so that nothing else is written through it.
+OwnFile open_own_file(std::string const& path, int flags) {
+  bool const writing = (flags & O_ACCMODE) != O_RDONLY;
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) == 0) {
+    if (S_ISLNK(named.st_mode)) return {{}, {}, 0, kSymbolicLink};
+    if (S_ISDIR(named.st_mode)) return {{}, {}, EISDIR, {}};
+    if (!S_ISREG(named.st_mode)) return {{}, {}, 0, file_access::kNotARegularFile};
+  } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
+    return {{}, {}, errno, {}};
+  }
+  OwnFile own;
+  own.file = FileDescriptor(::open(path.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600));
+  if (!own.file.valid()) {
+    int const error = errno;
+    if (error == ELOOP) return {{}, {}, 0, kSymbolicLink};
+    return {{}, {}, error, {}};
+  }
+  if (::fstat(own.file.get(), &own.status) != 0) return {{}, {}, errno, {}};
+  std::string reason;
+  if (!S_ISREG(own.status.st_mode)) {
+    reason = file_access::kNotARegularFile;
+  } else if (writing && own.status.st_nlink > 1) {
+    reason = kMoreThanOneLink;
+  } else if (writing && own.status.st_uid != ::geteuid()) {
+    reason = kOtherOwner;
+  }
+  if (!reason.empty()) return {{}, {}, 0, reason};
+  // Only this user reads what a history holds of the supply file.
+  mode_t const mode = own.status.st_mode & 07777;
+  if (writing && (mode & ~mode_t{0600}) != 0 && ::fchmod(own.file.get(), mode & 0600) != 0) return {{}, {}, errno, {}};
+  return own;
+}
+
+// The history file open for appending, created with mode 0600 when missing, holding its
+// exclusive lock; the name still leads to it.
+OwnFile lock_history(std::string const& path, file_access::Deadline deadline) {
   for (;;) {
-    struct stat named {};
-    if (::stat(path.c_str(), &named) == 0) {
-      if (S_ISDIR(named.st_mode)) return {{}, EISDIR, {}};
-      if (!S_ISREG(named.st_mode)) return {{}, 0, file_access::kNotARegularFile};
-    } else if (errno != ENOENT) {
-      return {{}, errno, {}};
-    }
-    FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
-    if (!file.valid()) return {{}, errno, {}};
-    struct stat opened {};
-    if (::fstat(file.get(), &opened) != 0) return {{}, errno, {}};
-    if (!S_ISREG(opened.st_mode)) return {{}, 0, file_access::kNotARegularFile};
-    if (int const error = file_access::lock_until(file.get(), LOCK_EX, deadline); error != 0) {
-      if (error == EWOULDBLOCK) return {{}, 0, kHistoryInUse};
-      return {{}, error, {}};
+    OwnFile opened = open_own_file(path, O_RDWR | O_CREAT);
+    if (!opened.file.valid()) return opened;
+    if (int const error = file_access::lock_until(opened.file.get(), LOCK_EX, deadline); error != 0) {
+      if (error == EWOULDBLOCK) return {{}, {}, 0, kHistoryInUse};
+      return {{}, {}, error, {}};
     }
     // A rewrite may have put a new file at the name while we waited.
     struct stat now {};
-    if (::stat(path.c_str(), &now) == 0 && file_access::same_file(now, opened)) return {std::move(file), 0, {}};
-    if (std::chrono::steady_clock::now() >= deadline) return {{}, 0, kHistoryInUse};
+    if (::lstat(path.c_str(), &now) == 0 && file_access::same_file(now, opened.status)) return opened;
+    if (std::chrono::steady_clock::now() >= deadline) return {{}, {}, 0, kHistoryInUse};
   }
+}
+
+// Which pieces a rewrite keeps: from `first` on, the oldest records beyond the bounds dropped
+// with the damage between them; damage kept in place counts against the bounds.
+std::size_t first_kept(Parsed const& parsed, std::size_t record_bytes, bool damage_in_place) {
+  std::vector<Piece> const& pieces = parsed.pieces;
+  std::vector<std::size_t> bytes(pieces.size() + 1, 0);
+  std::vector<std::size_t> records(pieces.size() + 1, 0);
+  for (std::size_t i = pieces.size(); i-- > 0;) {
+    bool const counted = pieces[i].record || damage_in_place;
+    bytes[i] = bytes[i + 1] + (counted ? pieces[i].end - pieces[i].begin : 0);
+    records[i] = records[i + 1] + (pieces[i].record ? 1 : 0);
+  }
+  std::size_t first = 0;
+  while (records[first] > 0 &&
+         (records[first] + 1 > kMostHistoryRecords || bytes[first] + record_bytes > kMostHistoryBytes)) {
+    while (!pieces[first].record) ++first;
+    ++first;
+  }
+  return first;
+}
+
+std::string describe_piece(Piece const& piece) {
+  std::string text = std::to_string(piece.end - piece.begin) + " Bytes ";
+  return text +
+         (piece.after == 0 ? std::string("vor dem ersten Eintrag") : "nach Eintrag " + std::to_string(piece.after));
+}
+
+// Adds the damage from `first` on to the side file, each piece behind a line telling whence and
+// when; 0 when it is there, synced, else the error number or, with 0, `reason` set.
+int set_aside(std::string const& side_path, std::string_view bytes, std::vector<Piece> const& pieces, std::size_t first,
+              std::string_view when, std::string& reason) {
+  std::string text;
+  for (std::size_t i = first; i < pieces.size(); ++i) {
+    Piece const& piece = pieces[i];
+    if (piece.record) continue;
+    text.append("== Beiseitegelegt am ").append(one_line(when)).append(" aus ").append(kHistoryFileName);
+    text.append(": ").append(describe_piece(piece)).append(" ==\n");
+    text.append(bytes.substr(piece.begin, piece.end - piece.begin));
+    if (text.back() != '\n') text.push_back('\n');
+  }
+  OwnFile side = open_own_file(side_path, O_WRONLY | O_CREAT);
+  if (!side.file.valid()) {
+    reason = side.reason;
+    return side.error;
+  }
+  auto const size = static_cast<off_t>(side.status.st_size);
+  if (!write_all(side.file.get(), text, size) || file_operations().fsync(side.file.get()) != 0) {
+    int const error = errno;
+    (void)::ftruncate(side.file.get(), size);
+    return error;
+  }
+  sync_directory(folder_of(side_path));
+  return 0;
+}
+
+// The note for the window on damage set aside, listing each piece by where it was.
+std::string set_aside_note(std::string const& path, std::string const& side_path, std::vector<Piece> const& pieces,
+                           std::size_t first, std::string const& failure) {
+  std::string list;
+  for (std::size_t i = first; i < pieces.size(); ++i) {
+    if (pieces[i].record) continue;
+    if (!list.empty()) list.append(", ");
+    list.append(describe_piece(pieces[i]));
+  }
+  if (!failure.empty()) {
+    return display_path(path) + " ist beschädigt (" + list + " nicht lesbar). Das Beschädigte kann nicht nach " +
+           display_path(side_path) + " verschoben werden: " + failure +
+           ". Es bleibt im Verlauf; alle lesbaren Einträge sind erhalten.";
+  }
+  return display_path(path) + " war beschädigt: " + list + " waren nicht lesbar und stehen jetzt in " +
+         display_path(side_path) + ". Alle lesbaren Einträge sind im Verlauf erhalten.";
 }
 
 }  // namespace
@@ -332,69 +574,97 @@ std::string history_path(std::string_view supply_file) {
   return folder_of(std::string(supply_file)).append(kHistoryFileName);
 }
 
+std::string history_set_aside_path(std::string_view history_file) {
+  return folder_of(std::string(history_file)).append(kHistorySetAsideFileName);
+}
+
 History parse_history(std::string_view bytes) {
-  Prefix prefix{FileState::read(), std::string(bytes.substr(0, kMostHistoryBytes)), bytes.size() <= kMostHistoryBytes};
-  return parse_prefix(prefix).history;
+  std::size_t const skipped = bytes.size() > kMostHistoryReadBytes ? bytes.size() - kMostHistoryReadBytes : 0;
+  return parse(bytes.substr(skipped), skipped == 0).history;
 }
 
 History read_history(std::string const& path) {
   file_access::Deadline const deadline = std::chrono::steady_clock::now() + file_access::kLockWait;
   for (;;) {
-    file_access::OpenedFile opened = file_access::open_regular_file(path, std::numeric_limits<std::size_t>::max());
-    if (!opened.state.is_read()) return {std::move(opened.state), {}, 0};
+    OwnFile const opened = open_own_file(path, O_RDONLY);
+    if (!opened.file.valid()) {
+      if (opened.error == ENOENT) return {FileState{}, {}, 0};
+      return {FileState::unreadable(opened.why()), {}, 0};
+    }
     if (int const error = file_access::lock_until(opened.file.get(), LOCK_SH, deadline); error != 0) {
       return {FileState::unreadable(error == EWOULDBLOCK ? kHistoryInUse : system_reason(error)), {}, 0};
     }
     struct stat now {};
-    if (::stat(path.c_str(), &now) == 0 && !file_access::same_file(now, opened.status)) {
+    if (::lstat(path.c_str(), &now) == 0 && !file_access::same_file(now, opened.status)) {
       if (std::chrono::steady_clock::now() >= deadline) return {FileState::unreadable(kHistoryInUse), {}, 0};
       continue;
     }
-    Prefix const prefix = read_prefix(opened.file.get(), kMostHistoryBytes);
-    if (!prefix.state.is_read()) return {prefix.state, {}, 0};
-    return parse_prefix(prefix).history;
+    Window const window = read_window(opened.file.get());
+    if (!window.state.is_read()) return {window.state, {}, 0};
+    return parse(window.bytes, window.skipped == 0).history;
   }
 }
 
-std::string append_history(std::string const& path, HistoryRecord const& record) {
+HistoryAppend append_to_history(std::string const& path, HistoryRecord const& record) {
   auto const failure = [&path](std::string_view reason) { return display_path(path) + ": " + std::string(reason); };
   file_access::Deadline const deadline = std::chrono::steady_clock::now() + file_access::kLockWait;
-  LockedHistory const locked = lock_history(path, deadline);
-  if (!locked.file.valid()) return failure(locked.error != 0 ? system_reason(locked.error) : locked.reason);
+  OwnFile const locked = lock_history(path, deadline);
+  if (!locked.file.valid()) return {failure(locked.why()), {}};
   int const fd = locked.file.get();
 
-  Prefix const prefix = read_prefix(fd, kMostHistoryBytes);
-  if (!prefix.state.is_read()) return failure(prefix.state.reason);
-  Parsed const parsed = parse_prefix(prefix);
-  std::vector<HistoryRecord> const& records = parsed.history.records;
+  Window const window = read_window(fd);
+  if (!window.state.is_read()) return {failure(window.state.reason), {}};
+  Parsed const parsed = parse(window.bytes, window.skipped == 0);
+  std::size_t const records = parsed.history.records.size();
 
+  if (parsed.highest + 1 >= kNoNumber) return {failure(kNoNumberLeft), {}};
   HistoryRecord numbered = record;
-  numbered.number = records.empty() ? 1 : records.back().number + 1;
+  numbered.number = parsed.highest + 1;
   std::string const text = record_text(numbered);
-  if (text.size() > kMostHistoryBytes) return failure(kRecordTooLarge);
+  if (text.size() > kMostHistoryBytes) return {failure(kRecordTooLarge), {}};
 
-  if (records.size() < kMostHistoryRecords && parsed.complete_end + text.size() <= kMostHistoryBytes) {
+  if (!parsed.damaged && window.skipped == 0 && records < kMostHistoryRecords &&
+      parsed.kept_end + text.size() <= kMostHistoryBytes) {
     // Appended where the last complete record ends, a torn tail cut; a failing write leaves the
     // history as it was.
-    if (::ftruncate(fd, static_cast<off_t>(parsed.complete_end)) != 0) return failure(system_reason(errno));
-    if (!write_all(fd, text, static_cast<off_t>(parsed.complete_end)) || file_operations().fsync(fd) != 0) {
+    if (::ftruncate(fd, static_cast<off_t>(parsed.kept_end)) != 0) return {failure(system_reason(errno)), {}};
+    if (!write_all(fd, text, static_cast<off_t>(parsed.kept_end)) || file_operations().fsync(fd) != 0) {
       int const error = errno;
-      (void)::ftruncate(fd, static_cast<off_t>(parsed.complete_end));
-      return failure(system_reason(error));
+      (void)::ftruncate(fd, static_cast<off_t>(parsed.kept_end));
+      return {failure(system_reason(error)), {}};
     }
     return {};
   }
 
-  // The oldest records go, as many as the bounds need, and the rest is written anew.
-  std::size_t keep_from = records.size() + 1 > kMostHistoryRecords ? records.size() + 1 - kMostHistoryRecords : 0;
-  auto const start_of = [&parsed](std::size_t index) { return index == 0 ? 0 : parsed.record_end[index - 1]; };
-  while (keep_from < records.size() && parsed.complete_end - start_of(keep_from) + text.size() > kMostHistoryBytes) {
-    ++keep_from;
+  // Written anew: damage goes to the side file first, so that it is kept somewhere at every
+  // moment, and the oldest records go, as many as the bounds need.
+  std::string note;
+  bool damage_in_place = false;
+  std::size_t first = first_kept(parsed, text.size(), false);
+  bool const damage_kept = std::any_of(parsed.pieces.begin() + static_cast<std::ptrdiff_t>(first), parsed.pieces.end(),
+                                       [](Piece const& piece) { return !piece.record; });
+  if (damage_kept) {
+    std::string const side_path = history_set_aside_path(path);
+    std::string reason;
+    if (int const error = set_aside(side_path, window.bytes, parsed.pieces, first, numbered.when, reason);
+        error != 0 || !reason.empty()) {
+      note = set_aside_note(path, side_path, parsed.pieces, first, error != 0 ? system_reason(error) : reason);
+      damage_in_place = true;
+      first = first_kept(parsed, text.size(), true);
+    } else {
+      note = set_aside_note(path, side_path, parsed.pieces, first, {});
+    }
   }
-  std::string bytes = prefix.bytes.substr(start_of(keep_from), parsed.complete_end - start_of(keep_from));
+  std::string bytes;
+  for (std::size_t i = first; i < parsed.pieces.size(); ++i) {
+    Piece const& piece = parsed.pieces[i];
+    if (piece.record || damage_in_place) bytes.append(window.bytes, piece.begin, piece.end - piece.begin);
+  }
   bytes.append(text);
-  if (int const error = replace_history(path, bytes, deadline); error != 0) return failure(system_reason(error));
-  return {};
+  if (int const error = replace_history(path, bytes, deadline); error != 0) {
+    return {failure(system_reason(error)), note};
+  }
+  return {{}, note};
 }
 
 }  // namespace storage

@@ -451,10 +451,12 @@ std::string TForm_Tabletten::history_path() const { return storage::history_path
 
 void TForm_Tabletten::record_in_history(storage::HistoryRecord record) {
   record.when = supply::format_date_time(environment_.clock());
-  std::string const error = storage::append_history(history_path(), record);
+  storage::HistoryAppend const appended = storage::append_to_history(history_path(), record);
+  // Damage is told once, as the append moves it out of the history.
+  if (!appended.set_aside.empty()) Form.message_box(kErrorCaption, appended.set_aside);
   // The supply file is saved all the same; the next save tries the history again.
-  if (!error.empty()) {
-    Form.message_box(kErrorCaption, "Der Verlauf kann nicht geschrieben werden:\n" + error + "\n" +
+  if (!appended.error.empty()) {
+    Form.message_box(kErrorCaption, "Der Verlauf kann nicht geschrieben werden:\n" + appended.error + "\n" +
                                         supply::with_supply_file_name(" ist trotzdem gespeichert."));
   }
 }

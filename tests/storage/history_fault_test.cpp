@@ -86,21 +86,38 @@ TEST(HistoryBounds, TheHistoryStaysWithin2MiBDroppingTheOldest) {
   }
 }
 
-TEST(HistoryBounds, AFileBeyondTheBoundIsReadUpToIt) {
-  Sandbox box;
-  std::string const path = box.path("Tabletten-Verlauf.txt");
-  std::string const text = history_text(record_with(std::string(100000, 'y')), 30);
-  ASSERT_GT(text.size(), storage::kMostHistoryBytes);
-  box.write("Tabletten-Verlauf.txt", text);
-  History const history = storage::read_history(path);
-  EXPECT_TRUE(history.file.is_read());
-  EXPECT_EQ(history.records.size(), storage::kMostHistoryBytes / (text.size() / 30));
-  EXPECT_GE(history.unreadable, 1U);
+// However the file grew beyond the bounds, a reading shows every record in it and the next
+// append keeps the newest ones.
+TEST(HistoryBounds, AFileBeyondTheBoundKeepsItsNewestRecords) {
+  struct Case {
+    std::size_t count;
+    std::size_t stored;  // bytes of the supply file each record holds
+  };
+  for (Case const& c : {Case{30, 100000}, Case{950, 10000}}) {
+    SCOPED_TRACE(c.count);
+    Sandbox box;
+    std::string const path = box.path("Tabletten-Verlauf.txt");
+    std::string const text = history_text(record_with(std::string(c.stored, 'y')), c.count);
+    ASSERT_GT(text.size(), storage::kMostHistoryBytes);
+    box.write("Tabletten-Verlauf.txt", text);
+    History const history = storage::read_history(path);
+    EXPECT_TRUE(history.file.is_read());
+    EXPECT_EQ(history.records.size(), c.count);
+    EXPECT_EQ(history.unreadable, 0U);
 
-  ASSERT_EQ(storage::append_history(path, record_with(std::nullopt)), "");
-  History const appended = storage::read_history(path);
-  EXPECT_EQ(appended.unreadable, 0U);
-  EXPECT_EQ(appended.records.back().number, history.records.back().number + 1);
+    ASSERT_EQ(storage::append_history(path, record_with("neu")), "");
+    History const appended = storage::read_history(path);
+    EXPECT_EQ(appended.unreadable, 0U);
+    EXPECT_LE(box.read("Tabletten-Verlauf.txt").size(), storage::kMostHistoryBytes);
+    std::size_t const fit = storage::kMostHistoryBytes / (text.size() / c.count);
+    ASSERT_GE(appended.records.size(), fit - 1);
+    ASSERT_LE(appended.records.size(), fit + 1);
+    EXPECT_EQ(appended.records.back().number, c.count + 1);
+    EXPECT_EQ(appended.records.back().before, "neu");
+    for (std::size_t i = 1; i < appended.records.size(); ++i) {
+      EXPECT_EQ(appended.records[i].number, appended.records[i - 1].number + 1);
+    }
+  }
 }
 
 // Whatever is in the history's way, the append says why with the path, and the supply file and

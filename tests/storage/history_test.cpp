@@ -1,5 +1,5 @@
-// The history read back after appending: every field survives, and a damaged file is read up
-// to its last complete record and appended to after it.
+// The history read back after appending: every field survives, and a damaged file is read
+// around its damage and appended to after its last complete record.
 #include "storage/History.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +100,7 @@ struct Damage {
   std::string (*apply)(std::string const& three, std::string const& record3);
   std::size_t complete;
   std::size_t unreadable;
+  std::size_t next;  // the number the next append gives: above every number left in the history
 };
 
 std::string replace_once(std::string text, std::string const& from, std::string const& to) {
@@ -108,35 +109,35 @@ std::string replace_once(std::string text, std::string const& from, std::string 
   return text;
 }
 
-TEST(History, ADamagedHistoryIsReadUpToItsLastCompleteRecord) {
+TEST(History, ADamagedHistoryIsReadAroundItsDamage) {
   std::vector<Damage> const damages{
       {"torn in the last record",
-       [](std::string const& t, std::string const& r3) { return t.substr(0, t.size() - r3.size() / 2); }, 2, 1},
+       [](std::string const& t, std::string const& r3) { return t.substr(0, t.size() - r3.size() / 2); }, 2, 1, 3},
       {"truncated by one byte", [](std::string const& t, std::string const&) { return t.substr(0, t.size() - 1); }, 2,
-       1},
+       1, 4},
       {"junk behind", [](std::string const& t, std::string const&) { return t + std::string("\x01\xff\0junk\n", 8); },
-       3, 1},
+       3, 1, 4},
       {"torn in the middle",
        [](std::string const& t, std::string const& r3) {
          std::string const head = t.substr(0, t.size() - r3.size());
          return head.substr(0, head.size() - std::string("== Ende Eintrag 2 ==\n").size()) + r3;
        },
-       1, 2},
+       2, 1, 4},
       {"a hand-edited stored byte",
-       [](std::string const& t, std::string const&) { return replace_once(t, "| Vorrat=33", "| Vorrat=34"); }, 0, 3},
+       [](std::string const& t, std::string const&) { return replace_once(t, "| Vorrat=33", "| Vorrat=34"); }, 2, 1, 4},
       {"a stored marker line",
        [](std::string const& t, std::string const&) {
          return replace_once(t, "| Vorrat=33", "| == Ende Eintrag 1 ==");
        },
-       0, 3},
+       2, 1, 4},
       {"binary from the start",
-       [](std::string const& t, std::string const&) { return std::string("\0\0\xfe\n", 4) + t; }, 0, 3},
+       [](std::string const& t, std::string const&) { return std::string("\0\0\xfe\n", 4) + t; }, 3, 1, 4},
       {"numbers out of order",
        [](std::string const& t, std::string const&) {
          return replace_once(replace_once(t, "== Eintrag 3:", "== Eintrag 1:"),
                              "== Ende Eintrag 3 ==", "== Ende Eintrag 1 ==");
        },
-       2, 1},
+       2, 1, 3},
   };
   for (auto const& damage : damages) {
     SCOPED_TRACE(damage.name);
@@ -162,8 +163,7 @@ TEST(History, ADamagedHistoryIsReadUpToItsLastCompleteRecord) {
     EXPECT_EQ(appended.unreadable, 0u);
     ASSERT_EQ(appended.records.size(), damage.complete + 1);
     EXPECT_EQ(appended.records.back().before, std::nullopt);
-    EXPECT_EQ(appended.records.back().number,
-              damage.complete == 0 ? 1 : appended.records[damage.complete - 1].number + 1);
+    EXPECT_EQ(appended.records.back().number, damage.next);
   }
 }
 

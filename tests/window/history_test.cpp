@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -381,6 +382,65 @@ TEST_F(HistoryTest, damaged_records_are_named_in_the_dialog) {
   EXPECT_EQ(damage, ui::history_damage_note(damaged));
   EXPECT_NE(damage.find("konnte"), std::string::npos) << damage;
   EXPECT_EQ(lines.size(), 1U);
+}
+
+TEST_F(HistoryTest, a_damaged_record_costs_no_other_and_the_error_box_tells_once_where_it_went) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  for (std::string const stock : {"50", "51", "52"}) save_stock(w, stock);
+  std::string const name(storage::kHistoryFileName);
+  std::string text = box.read(name);
+  std::size_t const second = text.find("== Eintrag 2:");
+  ASSERT_NE(second, std::string::npos);
+  text[text.find("Zeit: ", second) + 8] = 'X';
+  box.write(name, text);
+  messages.clear();
+
+  save_stock(w, "53");
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].caption, ui::texts::kErrorCaption);
+  std::string const side = box.path(storage::kHistorySetAsideFileName);
+  EXPECT_NE(messages[0].text.find(side), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].text.find("nach Eintrag 1"), std::string::npos) << messages[0];
+  std::vector<std::size_t> numbers;
+  for (auto const& record : history().records) numbers.push_back(record.number);
+  EXPECT_EQ(numbers, (std::vector<std::size_t>{1, 3, 4}));
+  EXPECT_EQ(history().unreadable, 0U);
+  EXPECT_TRUE(box.exists(std::string(storage::kHistorySetAsideFileName)));
+
+  save_stock(w, "54");
+  EXPECT_EQ(messages.size(), 1U) << "told once, as the damage was moved";
+  EXPECT_EQ(history().records.back().number, 5U);
+}
+
+TEST_F(HistoryTest, an_editor_trimming_trailing_blanks_costs_no_record) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  for (std::string const stock : {"50", "51", "52", "53"}) save_stock(w, stock);
+  std::string const command = "sed -i 's/[ \\t]*$//' '" + history_path() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  messages.clear();
+  save_stock(w, "54");
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  storage::History const recorded = history();
+  EXPECT_EQ(recorded.unreadable, 0U);
+  ASSERT_EQ(recorded.records.size(), 5U);
+  EXPECT_EQ(recorded.records.back().number, 5U);
+  EXPECT_NE(recorded.records.back().before->find("\nVorrat1=53\n"), std::string::npos);
+}
+
+TEST_F(HistoryTest, a_history_that_is_a_link_is_refused_and_the_save_stands) {
+  write_supply_file(fixture("filled.ini"));
+  box.write("notizen.txt", "Meine Notizen\n");
+  ASSERT_EQ(::symlink("notizen.txt", history_path().c_str()), 0);
+  auto& w = open();
+  messages.clear();
+  EXPECT_NE(save_stock(w, "60").find("\nVorrat1=60\n"), std::string::npos);
+  ASSERT_EQ(messages.size(), 1U);
+  EXPECT_EQ(messages[0].caption, ui::texts::kErrorCaption);
+  EXPECT_NE(messages[0].text.find("symbolische Verknüpfung"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].text.find("ist trotzdem gespeichert"), std::string::npos) << messages[0];
+  EXPECT_EQ(box.read("notizen.txt"), "Meine Notizen\n");
 }
 
 TEST_F(HistoryTest, a_history_that_cannot_be_written_costs_no_save) {
