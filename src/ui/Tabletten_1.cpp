@@ -691,7 +691,7 @@ void TForm_Tabletten::Button_PlanenClick() {
         as_opened ? figures.basis_figures
                   : supply::input_figures(input.name, input.dose, input.stock, today_, begun_of_row(n));
     std::string const dose(supply::kDoses[static_cast<std::size_t>(supply::DoseIndex(input.dose))].text);
-    request.rows.push_back({n, input.name, dose, shown, as_opened ? days_passed_ : 0, input.lead});
+    request.rows.push_back({n, input.name, dose, shown, input.lead});
   }
   request.reminder_at_login = program::reminder_at_login();
   request.set_reminder_at_login = [](bool on) { return program::set_reminder_at_login(on); };
