@@ -215,7 +215,8 @@ def mark_problems(app, marked_row):
 def controls_problems(app):
     tree = Tree(app)
     problems = []
-    tree.one("Speicherampel: rot, heute ist kein guter Tag zum Speichern", [pyatspi.ROLE_IMAGE], problems)
+    tree.one("Speicherampel: rot, heute ist nicht der optimale Zeitpunkt zum Speichern; "
+             "eine Speicherung behält an jedem Tag die angebrochene Tablette", [pyatspi.ROLE_IMAGE], problems)
     for name, key in (("Zeile nach oben", "Alt+↑"), ("Zeile nach unten", "Alt+↓")):
         button = tree.one(name, [pyatspi.ROLE_PUSH_BUTTON], problems)
         if button is not None and key not in button[3]:

@@ -72,10 +72,10 @@ click 81 481          # "Speichern"
 
 expected=$'LetztesDatum=14.12.2026
 Medikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=29\nVorlauf1=7
-Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\nVorlauf2=7
+Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\nAnbruch2=2\nVorlauf2=7
 Medikament3=Schmerzmittel\nEinnahme3=2 tgl.\nVorrat3=14\nVorlauf3=7
 Medikament4=Eisen\nEinnahme4=1 tgl.\nVorrat4=20\nVorlauf4=7
-Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\nVorlauf5=7
+Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\nAnbruch5=1\nVorlauf5=7
 Medikament6=Schilddrüse 50 µg\nEinnahme6=1 tgl.\nVorrat6=87\nVorlauf6=7'
 # The file is replaced whole, so it holds either the old or the new text.
 check_soon "saved file: carried-forward stocks, the new row and today's date" "$expected" \
@@ -115,9 +115,9 @@ questions() { xdotool search --onlyvisible --name '^Tabletten$' || true; }
 question() { timeout 10 xdotool search --sync --onlyvisible --name '^Tabletten$' | head -n 1; }
 saved=$'LetztesDatum=14.12.2026
 Medikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=99\nVorlauf1=7
-Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\nVorlauf2=7
+Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\nAnbruch2=2\nVorlauf2=7
 Medikament3=Schmerzmittel\nEinnahme3=2 tgl.\nVorrat3=14\nVorlauf3=7
-Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\nVorlauf5=7
+Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\nAnbruch5=1\nVorlauf5=7
 Medikament6=Schilddrüse 50 µg\nEinnahme6=1 tgl.\nVorrat6=87\nVorlauf6=7'
 # The answer, the keys that choose it from "Abbrechen", which has the focus, and the file after it.
 for answer in "Verwerfen shift+Tab" "Speichern shift+Tab shift+Tab"; do

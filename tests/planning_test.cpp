@@ -97,6 +97,15 @@ TEST(Coverage, the_fewest_missing_tablets_make_the_day_covered_and_one_fewer_doe
       {"¼ tgl.", "10", 5, date(2027, 1, 19), false, 1},
       // The far end of the calendar.
       {"1 tgl.", "0", 0, date(9999, 12, 31), false, 2912095},
+      // The ends of the stock's range, whose days of supply are clamped: the count is not.
+      {"¼ tgl.", "-2147483648", 0, date(2026, 12, 15), false, 2147483649},
+      {"¼ tgl.", "-2147483648", 0, date(2026, 12, 28), false, 2147483652},
+      {"¼ tgl.", "-2147483648", 1, date(2026, 12, 28), false, 2147483652},
+      {"½ tgl.", "-2147483648", 3, date(2027, 1, 1), false, 2147483658},
+      {"3 tgl.", "-2147483648", 0, date(9999, 12, 31), false, 2147483648 + 8736284},
+      {"¼ tgl.", "2147483647", 0, date(9999, 12, 31), true, 0},
+      {"3 tgl.", "2147483647", 0, date(9999, 12, 31), true, 0},
+      {"2 tgl.", "-2147483647", 0, date(2026, 12, 14), false, 2147483646},
   };
   for (Case const& c : cases) {
     std::string const& dose = c.dose;
@@ -108,7 +117,7 @@ TEST(Coverage, the_fewest_missing_tablets_make_the_day_covered_and_one_fewer_doe
     RowPlan const plan = row_plan(figures, kDefaultLeadDays, today);
     ASSERT_TRUE(plan.planned);
     EXPECT_EQ(format_date(plan.run_out), figures.date_text);
-    Coverage const found = coverage(std::stoi(figures.stock_text), dose_of(dose), days_passed, plan.run_out, until);
+    Coverage const found = coverage(std::stoi(figures.stock_text), dose_of(dose), figures.begun_quarters, today, until);
     EXPECT_EQ(found.covered, c.covered);
     EXPECT_EQ(found.missing_tablets, c.missing);
     // The run-out date of the stock with the missing tablets added, as the row would show it.
@@ -121,6 +130,67 @@ TEST(Coverage, the_fewest_missing_tablets_make_the_day_covered_and_one_fewer_doe
       EXPECT_LT(calendar_day(run_out_with(found.missing_tablets - 1)), calendar_day(until));
     }
   }
+}
+
+// The quarters already taken of a begun tablet are gone: the missing tablets make up for them.
+TEST(Coverage, a_begun_part_from_the_file_counts_as_taken) {
+  struct Case {
+    std::string dose;
+    std::string stock;
+    std::int32_t begun;
+    std::int32_t days_passed;
+    DateTime until;
+    std::int64_t missing;
+  };
+  std::vector<Case> const cases = {
+      // ¼ a day, 2 tablets with ¾ of one taken: 5 days, to 19.12.
+      {"¼ tgl.", "2", 3, 0, date(2026, 12, 19), 0},
+      {"¼ tgl.", "2", 3, 0, date(2026, 12, 20), 1},
+      {"¼ tgl.", "2", 3, 0, date(2026, 12, 23), 1},
+      {"¼ tgl.", "2", 3, 0, date(2026, 12, 24), 2},
+      // Two days later: 3 quarters left, to 17.12.
+      {"¼ tgl.", "2", 3, 2, date(2026, 12, 17), 0},
+      {"¼ tgl.", "2", 3, 2, date(2026, 12, 18), 1},
+      // ½ a day, 5 tablets with half of one taken: 9 days.
+      {"½ tgl.", "5", 2, 0, date(2026, 12, 23), 0},
+      {"½ tgl.", "5", 2, 0, date(2026, 12, 24), 1},
+      // A whole dose takes no begun part: 1 a day, 5 tablets with ¼ taken, lasts 4 days.
+      {"1 tgl.", "5", 1, 0, date(2026, 12, 18), 0},
+      {"1 tgl.", "5", 1, 0, date(2026, 12, 19), 1},
+      {"2 tgl.", "5", 1, 0, date(2026, 12, 16), 0},
+      {"2 tgl.", "5", 1, 0, date(2026, 12, 17), 2},
+      {"¼ tgl.", "-2147483648", 3, 0, date(2026, 12, 15), 2147483649},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.dose + ", " + c.stock + " tablets, " + std::to_string(c.begun) + " quarters begun, " +
+                 std::to_string(c.days_passed) + " days passed, until " + format_date(c.until));
+    RowFigures const figures = row_figures("Mittel", c.dose, c.stock, c.days_passed, today, c.begun);
+    Coverage const found =
+        coverage(std::stoi(figures.stock_text), dose_of(c.dose), figures.begun_quarters, today, c.until);
+    EXPECT_EQ(found.covered, c.missing == 0);
+    EXPECT_EQ(found.missing_tablets, c.missing);
+    auto const run_out_with = [&](std::int64_t added) {
+      std::int32_t const total = static_cast<std::int32_t>(std::stoll(figures.stock_text) + added);
+      return calendar_day(add_days(today, DaysOfSupply(total, dose_of(c.dose), 0, figures.begun_quarters)));
+    };
+    EXPECT_GE(run_out_with(found.missing_tablets), calendar_day(c.until));
+    if (found.missing_tablets > 0) {
+      EXPECT_LT(run_out_with(found.missing_tablets - 1), calendar_day(c.until));
+    }
+  }
+}
+
+// The count is worked out, not searched: ten rows of the lowest stock take no time.
+TEST(Coverage, ten_rows_of_the_lowest_stock_are_planned_at_once) {
+  RowFigures const figures = row_figures("Mittel", "¼ tgl.", "-2147483648", 0, today);
+  auto const start = std::chrono::steady_clock::now();
+  std::int64_t missing = 0;
+  for (int row = 0; row < 10; ++row) {
+    missing += coverage(std::stoi(figures.stock_text), dose_of("¼ tgl."), 0, today, date(2026, 12, 15)).missing_tablets;
+  }
+  auto const took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(missing, 10 * std::int64_t{2147483649});
+  EXPECT_LT(took, std::chrono::milliseconds(1));
 }
 
 TEST(RowPlan, the_order_by_date_is_the_run_out_date_less_the_lead_time) {

@@ -36,23 +36,61 @@ void settle_lead_times(OpenedSupply& supply, storage::KeysFound const& keys_foun
   }
 }
 
+// Every named row's begun part in `values` becomes the text of the quarters it counts as. A file
+// without the key has no tablet begun. A value that is no begun part counts as the most there can
+// be, so no figure rests on quarters that may be gone; the medications whose line holds one are
+// noted. A row without a name keeps no begun part.
+void settle_begun_parts(OpenedSupply& supply, storage::KeysFound const& keys_found) {
+  storage::SavedValues& values = supply.values;
+  for (int n = 1; n <= storage::kRowCount; ++n) {
+    std::string& text = values.at(n, Field::Anbruch);
+    if (values.at(n, Field::Medikament).empty()) {
+      text.clear();
+      continue;
+    }
+    bool const in_file = keys_found[storage::key_index(n, Field::Anbruch)];
+    if (!in_file && text.empty()) continue;
+    std::optional<std::int32_t> const begun = supply::begun_of_file_text(text);
+    if (!begun) supply.unusable_begun_parts.push_back(n);
+    text = supply::begun_file_text(begun.value_or(supply::kMostBegunQuarters));
+  }
+}
+
+std::int32_t begun_of(storage::SavedValues const& values, int n) {
+  return supply::begun_of_file_text(values.at(n, Field::Anbruch)).value_or(0);
+}
+
 // Carries every named row forward by the evaluation's days: its stock in `values` becomes the
 // carried one, and its figures join `rows`.
 void carry_forward(OpenedSupply& supply, std::vector<std::string> const& doses, supply::DateTime today) {
   storage::SavedValues& values = supply.values;
   for (int n = 1; n <= storage::kRowCount; ++n) {
-    supply::RowFigures figures = supply::row_figures(values.at(n, Field::Medikament), values.at(n, Field::Einnahme),
-                                                     values.at(n, Field::Vorrat), supply.evaluation.days_passed, today);
+    std::int32_t const begun_in_file = begun_of(values, n);
+    supply::RowFigures figures =
+        supply::row_figures(values.at(n, Field::Medikament), values.at(n, Field::Einnahme), values.at(n, Field::Vorrat),
+                            supply.evaluation.days_passed, today, begun_in_file);
     if (!figures.has_medication) continue;
     std::string stock_in_file = std::exchange(values.at(n, Field::Vorrat), figures.stock_text);
+    values.at(n, Field::Anbruch) = supply::begun_file_text(figures.begun_quarters);
     std::int32_t const lead = *supply::lead_days(values.at(n, Field::Vorlauf));
     supply::RowPlan const plan = supply::row_plan(figures, lead, today);
     supply.rows.push_back({n, values.at(n, Field::Medikament), doses[static_cast<std::size_t>(n - 1)],
-                           std::move(figures), lead, plan, std::move(stock_in_file)});
+                           std::move(figures), lead, plan, std::move(stock_in_file), begun_in_file});
   }
 }
 
 }  // namespace
+
+std::string unusable_begun_part_warning(OpenedSupply const& opened) {
+  if (opened.unusable_begun_parts.empty()) return {};
+  std::string names;
+  for (int const n : opened.unusable_begun_parts) {
+    if (!names.empty()) names += ", ";
+    names += opened.values.at(n, Field::Medikament);
+  }
+  return "Kein gültiger Anbruch in " + std::string(supply::kSupplyFileName) + " für " + names +
+         ": es gilt ¾ Tablette als schon genommen.";
+}
 
 std::string unusable_lead_time_warning(OpenedSupply const& opened) {
   if (opened.unusable_lead_times.empty()) return {};
@@ -80,6 +118,7 @@ OpenedSupply open_supply(std::string const& path, supply::DateTime today, supply
   opened.fault = supply::saved_date_fault(date_in_file, values.names_medication(), today);
   opened.evaluation = supply::evaluate(values.LetztesDatum(), previous_saved_date, today, doses, opened.fault);
   settle_lead_times(opened, opened.loaded.keys_found);
+  settle_begun_parts(opened, opened.loaded.keys_found);
   carry_forward(opened, doses, today);
   return opened;
 }
@@ -97,6 +136,7 @@ OpenedSupply saved_supply(storage::SavedValues saved, supply::DateTime today, su
   // The stocks saved are today's: the saved date's advice stands, but no days are taken off.
   after_save.evaluation.days_passed = 0;
   settle_lead_times(after_save, {});
+  settle_begun_parts(after_save, {});
   carry_forward(after_save, doses, today);
   return after_save;
 }

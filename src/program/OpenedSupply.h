@@ -22,11 +22,13 @@ struct OpenedSupply {
     supply::RowFigures figures;
     std::int32_t lead_days = supply::kDefaultLeadDays;
     supply::RowPlan plan{};
-    std::string stock_in_file{};  // the stock text as the file held it, before the carry-forward
+    std::string stock_in_file{};     // the stock text as the file held it, before the carry-forward
+    std::int32_t begun_in_file = 0;  // the begun part the carry-forward started from
   };
 
   storage::LoadResult loaded;  // Loaded, or why the file could not be read
-  // as read, stocks carried forward, every lead time the number it counts as; empty when not Loaded
+  // as read, stocks and begun parts carried forward, every lead time the number it counts as;
+  // empty when not Loaded
   storage::SavedValues values;
   supply::DateTime today = supply::kZeroDate;  // the day and time the figures are for
   std::string today_text;
@@ -35,14 +37,22 @@ struct OpenedSupply {
   std::vector<Row> rows;  // the rows with a medication, in order
   // The rows 1..10 whose lead time in the file is none (supply::lead_days), counted as the default.
   std::vector<int> unusable_lead_times;
+  // The named rows 1..10 whose begun part in the file is none (supply::begun_of_file_text),
+  // counted as supply::kMostBegunQuarters.
+  std::vector<int> unusable_begun_parts;
 };
+
+// The warning about begun parts in the file that count as the most, naming their rows'
+// medications; empty when there are none.
+std::string unusable_begun_part_warning(OpenedSupply const& opened);
 
 // The warning about lead times in the file that count as the default, naming their rows' medications;
 // empty when there are none.
 std::string unusable_lead_time_warning(OpenedSupply const& opened);
 
 // Reads the supply file at `path` and works out every figure for `today`. A lead time the file
-// lacks, or holds no number of (supply::lead_days), is the default. A saved date line
+// lacks, or holds no number of (supply::lead_days), is the default. A begun part the file lacks
+// is none; one it holds no begun part of counts as supply::kMostBegunQuarters. A saved date line
 // without a text counts from `previous_saved_date`: the date the window read before, which a
 // first opening does not have.
 OpenedSupply open_supply(std::string const& path, supply::DateTime today,

@@ -11,8 +11,7 @@ std::vector<PlannedRow> planned_rows(OpenedSupply const& opened) {
   std::vector<PlannedRow> rows;
   rows.reserve(opened.rows.size());
   for (OpenedSupply::Row const& row : opened.rows) {
-    rows.push_back(
-        {row.n, row.name, row.dose, row.figures, opened.evaluation.days_passed, supply::lead_text(row.lead_days)});
+    rows.push_back({row.n, row.name, row.dose, row.figures, supply::lead_text(row.lead_days)});
   }
   return rows;
 }
@@ -35,8 +34,9 @@ std::vector<PlanLine> plan_lines(std::span<PlannedRow const> rows, supply::DateT
     if (plan.planned) {
       line.run_out = supply::format_date(plan.run_out);
       if (lead) line.order_by = supply::format_date(plan.order_by);
-      supply::Coverage const coverage = supply::coverage(
-          supply::StockValue(row.figures.stock_text), supply::dose_of(row.dose), row.days_passed, plan.run_out, until);
+      supply::Coverage const coverage =
+          supply::coverage(supply::StockValue(row.figures.stock_text), supply::dose_of(row.dose),
+                           row.figures.begun_quarters, today, until);
       line.covered = coverage.covered;
       line.missing_tablets = coverage.missing_tablets;
     }

@@ -18,10 +18,9 @@ namespace program {
 struct PlannedRow {
   int n = 0;  // 1..10
   std::string name;
-  std::string dose;  // the dose list's entry
-  supply::RowFigures figures;
-  std::int32_t days_passed = 0;  // the days the figures were carried forward by; 0 for input
-  std::string lead;              // the lead time's text, as entered
+  std::string dose;            // the dose list's entry
+  supply::RowFigures figures;  // the stock and begun part the plan starts from
+  std::string lead;            // the lead time's text, as entered
 };
 
 // The rows of an opened supply file, as planning starts from them.

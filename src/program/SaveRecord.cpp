@@ -1,6 +1,7 @@
 #include "program/SaveRecord.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -30,6 +31,17 @@ std::string_view shown_dose(std::string_view text) {
 }
 
 std::string days_text(std::int64_t days) { return std::to_string(days) + (days == 1 ? " Tag" : " Tage"); }
+
+// "13½ Tabletten", "¾ Tablette", "1 Tablette", "0 Tabletten": whole tablets and the quarters of one.
+std::string tablets_text(std::int64_t quarters) {
+  constexpr std::array<std::string_view, 4> kQuarterSigns = {"", "¼", "½", "¾"};
+  std::int64_t const size = quarters < 0 ? -quarters : quarters;
+  std::int64_t const whole = size / 4;
+  std::string text = quarters < 0 ? "-" : "";
+  if (whole > 0 || size % 4 == 0) text += std::to_string(whole);
+  text += kQuarterSigns.at(static_cast<std::size_t>(size % 4));
+  return text + (size > 0 && size <= 4 ? " Tablette" : " Tabletten");
+}
 
 // The rows that name a medication, as the save wrote them.
 struct SavedRow {
@@ -108,9 +120,9 @@ std::vector<std::string> taken_in_words(OpenedSupply const& opened) {
     std::optional<std::int32_t> const in_file = supply::stock_field_number(row.stock_in_file);
     std::optional<std::int32_t> const carried = supply::stock_field_number(row.figures.stock_text);
     if (!in_file || !carried) continue;
-    std::int64_t const tablets = std::int64_t{*in_file} - *carried;
-    lines.push_back(row.name + ": " + days_text(days) + ", " + std::to_string(tablets) +
-                    (tablets == 1 ? " Tablette" : " Tabletten"));
+    std::int64_t const quarters =
+        (4 * std::int64_t{*in_file} - row.begun_in_file) - (4 * std::int64_t{*carried} - row.figures.begun_quarters);
+    lines.push_back(row.name + ": " + days_text(days) + ", " + tablets_text(quarters));
   }
   return lines;
 }

@@ -18,7 +18,8 @@ namespace program {
 std::vector<std::string> changes_in_words(OpenedSupply const& opened, storage::SavedValues const& saved);
 
 // What was taken of each medication since the previous save, from the carry-forward of `opened`:
-// "name: n Tage, m Tabletten" ("1 Tag", "1 Tablette") for each row whose stock is a number;
+// "name: n Tage, m Tabletten" ("1 Tag", "1 Tablette"), m exact to the quarter ("13½ Tabletten",
+// "¾ Tablette"), for each row whose stock is a number;
 // nothing when no days passed.
 std::vector<std::string> taken_in_words(OpenedSupply const& opened);
 

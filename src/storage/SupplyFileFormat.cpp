@@ -15,7 +15,9 @@ bool is_dose_key(std::size_t key) { return key != kDateKey && field_of_key(key) 
 
 // A number's blanks are never part of it.
 bool is_number_key(std::size_t key) {
-  return key != kDateKey && (field_of_key(key) == RowField::Vorrat || field_of_key(key) == RowField::Vorlauf);
+  if (key == kDateKey) return false;
+  RowField const field = field_of_key(key);
+  return field == RowField::Vorrat || field == RowField::Vorlauf || field == RowField::Anbruch;
 }
 
 constexpr std::string_view kBlanks = " \t";
@@ -43,7 +45,7 @@ void SupplyFileParser::take_line(std::string_view line) {
   std::size_t const key_start = line.find_first_not_of(kBlanks);
   if (key_start == std::string_view::npos) return;
   char const first = line[key_start];
-  if (first != 'L' && first != 'M' && first != 'E' && first != 'V') return;
+  if (first != 'L' && first != 'M' && first != 'E' && first != 'V' && first != 'A') return;
   line.remove_prefix(key_start);
   for (std::size_t key = 0; key < kSupplyKeys.size(); ++key) {
     std::string_view const word = kSupplyKeys[key].substr(0, kSupplyKeys[key].size() - 1);
@@ -128,6 +130,10 @@ std::optional<std::string> supply_file_text(std::string_view save_date, SavedVal
     for (RowField const field : {RowField::Medikament, RowField::Einnahme, RowField::Vorrat}) {
       std::size_t const key = key_index(row, field);
       if (!add_line(key, values[key])) return std::nullopt;
+    }
+    // A stock without a begun tablet is written as a file without the key reads it.
+    if (std::string const& begun = values.at(row, RowField::Anbruch); !begun.empty()) {
+      if (!add_line(key_index(row, RowField::Anbruch), begun)) return std::nullopt;
     }
     // Every named row says how far ahead it is due, so the file tells it without the program.
     std::int32_t const lead = supply::lead_days(values.at(row, RowField::Vorlauf)).value_or(supply::kDefaultLeadDays);

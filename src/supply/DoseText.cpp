@@ -30,6 +30,12 @@ std::int64_t divide_rounded_half_even(std::int64_t value, std::int64_t divisor) 
   return quotient;
 }
 
+// value / divisor rounded toward negative infinity; divisor > 0.
+std::int64_t divide_rounded_down(std::int64_t value, std::int64_t divisor) {
+  std::int64_t const quotient = value / divisor;
+  return value % divisor < 0 ? quotient - 1 : quotient;
+}
+
 // Spellings of list entries a keyboard without ½ and ¼ gives.
 struct DoseSpelling {
   std::string_view spelling;
@@ -89,22 +95,45 @@ int DoseIndex(std::string_view dose) {
 
 Dose const& dose_of(std::string_view text) { return kDoses.at(static_cast<std::size_t>(DoseIndex(text))); }
 
+std::optional<std::int32_t> begun_of_file_text(std::string_view text) {
+  if (text.size() != 1 || text[0] < '0' || text[0] > '0' + kMostBegunQuarters) return std::nullopt;
+  return text[0] - '0';
+}
+
+std::string begun_file_text(std::int32_t begun) { return begun == 0 ? std::string() : std::to_string(begun); }
+
 // The quarters taken are counted off in whole tablets, truncated toward zero: a tablet begun
 // stays in the stock until it is used up.
-std::int32_t StockAfterDays(std::int32_t stock, Dose const& dose, std::int32_t days) {
+std::int32_t StockAfterDays(std::int32_t stock, Dose const& dose, std::int32_t days, std::int32_t begun) {
   if (dose.quarters_per_day == 0) return 0;
-  std::int64_t const quarters_taken = std::int64_t{dose.quarters_per_day} * days;
+  std::int64_t const quarters_taken = std::int64_t{begun} + std::int64_t{dose.quarters_per_day} * days;
   return clamp_to_int32(std::int64_t{stock} - quarters_taken / kQuartersPerTablet);
 }
 
-// The stock counts a tablet begun as whole, so the quarters of it already taken, those beyond
-// whole tablets after `days` days, are not there to take.
-std::int32_t DaysOfSupply(std::int32_t stock, Dose const& dose, std::int32_t days) {
+std::int32_t begun_after_days(Dose const& dose, std::int32_t days, std::int32_t begun) {
+  std::int64_t const quarters_taken = std::int64_t{begun} + std::int64_t{dose.quarters_per_day} * days;
+  return static_cast<std::int32_t>(quarters_taken % kQuartersPerTablet);
+}
+
+// The stock counts a tablet begun as whole, so the quarters of it already taken are not there to
+// take.
+std::int32_t DaysOfSupply(std::int32_t stock, Dose const& dose, std::int32_t days, std::int32_t begun) {
   if (dose.quarters_per_day == 0) return 0;
   std::int64_t const quarters_per_day = dose.quarters_per_day;
-  std::int64_t const quarters_begun = (quarters_per_day * days) % kQuartersPerTablet;
+  std::int64_t const quarters_begun = begun_after_days(dose, days, begun);
   std::int64_t const quarters_left = kQuartersPerTablet * stock - quarters_begun;
+  // A begun part a dose cannot take whole (¾ of a tablet at one a day) lasts no day of its own.
+  if (quarters_begun != 0) return clamp_to_int32(divide_rounded_down(quarters_left, quarters_per_day));
   return clamp_to_int32(divide_rounded_half_even(quarters_left, quarters_per_day));
+}
+
+std::int64_t stock_lasting(std::int64_t days, Dose const& dose, std::int32_t begun) {
+  std::int64_t const quarters_per_day = dose.quarters_per_day;
+  // The fewest quarters left whose days of supply are `days`: with a begun part every quarter of
+  // the days counts; without one, the half of a day below rounds up where it rounds to even.
+  std::int64_t fewest_quarters = days * quarters_per_day;
+  if (begun == 0 && quarters_per_day % 2 == 0) fewest_quarters += -quarters_per_day / 2 + (days % 2 == 0 ? 0 : 1);
+  return -divide_rounded_down(-(fewest_quarters + begun), kQuartersPerTablet);
 }
 
 std::int32_t StockAfterDays(std::string_view stock, std::string_view dose, std::int32_t days) {

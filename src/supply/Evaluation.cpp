@@ -14,8 +14,9 @@ std::string save_advice(std::int32_t days_to_optimal_save) {
 }
 
 std::string save_lamp_description(Lamp lamp) {
-  return lamp == Lamp::Green ? std::string(lamp_word(Lamp::Green)) + ": heute ist ein guter Tag zum Speichern"
-                             : std::string(lamp_word(Lamp::Red)) + ": heute ist kein guter Tag zum Speichern";
+  std::string const when = lamp == Lamp::Green ? std::string(lamp_word(Lamp::Green)) + ": heute ist der"
+                                               : std::string(lamp_word(Lamp::Red)) + ": heute ist nicht der";
+  return when + " optimale Zeitpunkt zum Speichern; " + std::string(kSaveKeepsBegunTablet);
 }
 
 SavedDateFault saved_date_fault(std::optional<std::string_view> date_in_file, bool names_medication, DateTime today) {

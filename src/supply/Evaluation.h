@@ -22,7 +22,15 @@ struct Evaluation {
 // Advice text for the days until the next good day to save (0 = today).
 std::string save_advice(std::int32_t days_to_optimal_save);
 
-// What the save-time lamp means, for screen readers.
+// A save on any day keeps the part of a tablet already taken, so no day of supply is gained or
+// lost; on the optimal day only whole tablets were used since the last save.
+inline constexpr std::string_view kSaveKeepsBegunTablet =
+    "eine Speicherung behält an jedem Tag die angebrochene Tablette";
+inline constexpr std::string_view kSaveAdviceTip =
+    "Speichern ist an jedem Tag richtig: eine angebrochene Tablette wird mit ihrem Rest gespeichert. Am optimalen "
+    "Zeitpunkt sind seit der letzten Speicherung nur ganze Tabletten verbraucht.";
+
+// What the save-time lamp means, for screen readers, with kSaveKeepsBegunTablet.
 std::string save_lamp_description(Lamp lamp);
 
 // Why the saved date cannot be counted from. Counting from it anyway would take decades, or a

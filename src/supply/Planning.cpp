@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
+#include <chrono>
 
 namespace supply {
 
@@ -25,29 +25,14 @@ RowPlan row_plan(RowFigures const& figures, std::int32_t lead_days, DateTime tod
   return {true, run_out, add_days(run_out, -lead_days)};
 }
 
-Coverage coverage(std::int32_t stock, Dose const& dose, std::int32_t days_passed, DateTime run_out, DateTime until) {
+Coverage coverage(std::int32_t stock, Dose const& dose, std::int32_t begun, DateTime today, DateTime until) {
   // Days are counted in calendar days: the run-out date carries the time of the opening, a chosen
-  // day is midnight.
-  DateTime const last_day = to_date_time(calendar_day(run_out));
-  DateTime const chosen_day = to_date_time(calendar_day(until));
-  if (last_day >= chosen_day) return {true, 0};
+  // day is midnight. Counted from today's calendar day, so no clamped date enters the count.
+  std::int64_t const days_wanted =
+      (std::chrono::sys_days(calendar_day(until)) - std::chrono::sys_days(calendar_day(today))).count();
+  if (DaysOfSupply(stock, dose, 0, begun) >= days_wanted) return {true, 0};
   if (dose.quarters_per_day == 0) return {false, 0};
-  // The days the stock must last beyond what it lasts now; days of supply grow by one for every
-  // 4 / quarters_per_day tablets, so this many tablets come close, and the arithmetic of the
-  // days of supply, with its rounding, decides the last few.
-  std::int64_t const days_short = days_between(last_day, chosen_day);
-  std::int64_t missing = std::max<std::int64_t>(0, days_short * dose.quarters_per_day / 4 - 1);
-  auto const lasts = [&](std::int64_t added) {
-    std::int64_t const total = std::int64_t{stock} + added;
-    if (total > std::numeric_limits<std::int32_t>::max()) return true;
-    std::int32_t const days_now = DaysOfSupply(stock, dose, days_passed);
-    std::int32_t const days_then = DaysOfSupply(static_cast<std::int32_t>(total), dose, days_passed);
-    return std::int64_t{days_then} - days_now >= days_short;
-  };
-  while (!lasts(missing)) ++missing;
-  // The estimate may overshoot by a tablet where the rounding favours the stock.
-  while (missing > 0 && lasts(missing - 1)) --missing;
-  return {false, missing};
+  return {false, std::max<std::int64_t>(0, stock_lasting(days_wanted, dose, begun) - stock)};
 }
 
 }  // namespace supply

@@ -46,9 +46,9 @@ struct Coverage {
   std::int64_t missing_tablets = 0;
 };
 
-// For a stock (as StockAfterDays left it after `days_passed` days at `dose`, so the quarters of
-// a tablet begun count as its figures do) that runs out on `run_out`: whether it lasts until
-// `until`, and the tablets missing, by the same arithmetic as the days of supply.
-Coverage coverage(std::int32_t stock, Dose const& dose, std::int32_t days_passed, DateTime run_out, DateTime until);
+// For a stock with `begun` quarters of a tablet taken (as a row's figures carried them to
+// `today`): whether its run-out date is `until` or later, and the tablets missing for that, by
+// the arithmetic of the days of supply, for any stock.
+Coverage coverage(std::int32_t stock, Dose const& dose, std::int32_t begun, DateTime today, DateTime until);
 
 }  // namespace supply

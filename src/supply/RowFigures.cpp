@@ -32,9 +32,10 @@ std::string row_lamp_description(RowFigures const& figures) {
 }
 
 RowFigures row_figures(std::string_view name, std::string_view dose, std::string_view stock, std::int32_t days_passed,
-                       DateTime today) {
+                       DateTime today, std::int32_t begun) {
   RowFigures figures;
   if (name.empty()) return figures;
+  figures.begun_quarters = begun;
 
   figures.has_medication = true;
   Dose const& taken = dose_of(dose);
@@ -49,9 +50,10 @@ RowFigures row_figures(std::string_view name, std::string_view dose, std::string
     figures.lamp = Lamp::Red;
     return figures;
   }
-  std::int32_t const stock_left = StockAfterDays(StockValue(stock), taken, days_passed);
-  std::int32_t const days_of_supply = DaysOfSupply(stock_left, taken, days_passed);
+  std::int32_t const stock_left = StockAfterDays(StockValue(stock), taken, days_passed, begun);
+  std::int32_t const days_of_supply = DaysOfSupply(stock_left, taken, days_passed, begun);
   figures.days_of_supply = days_of_supply;
+  figures.begun_quarters = begun_after_days(taken, days_passed, begun);
   // Without a dose nothing is known to take off: the stock stays, on screen and in the file, as
   // it stands until a dose is chosen.
   figures.stock_text = figures.dose_chosen ? std::to_string(stock_left) : std::string(stock);
@@ -61,8 +63,9 @@ RowFigures row_figures(std::string_view name, std::string_view dose, std::string
   return figures;
 }
 
-RowFigures input_figures(std::string_view name, std::string_view dose, std::string_view stock, DateTime today) {
-  RowFigures figures = row_figures(name, dose, stock, 0, today);
+RowFigures input_figures(std::string_view name, std::string_view dose, std::string_view stock, DateTime today,
+                         std::int32_t begun) {
+  RowFigures figures = row_figures(name, dose, stock, 0, today, begun);
   if (figures.has_medication && (!figures.stock_is_number || !figures.dose_chosen)) {
     figures.days_of_supply = 0;
     figures.days_text = kNoFigure;

@@ -20,6 +20,9 @@ struct RowFigures {
   // days and date are kNoFigure
   bool stock_is_number = true;
   std::string stock_text;  // the lowered stock, also the new saved stock text
+  // the quarters already taken of the begun tablet the stock counts whole: 0..kMostBegunQuarters,
+  // also the new saved begun part
+  std::int32_t begun_quarters = 0;
   std::int32_t days_of_supply = 0;
   std::string days_text;  // days of supply
   std::string date_text;  // run-out date, "dd.mm.yyyy"
@@ -35,17 +38,20 @@ std::string row_lamp_description(Lamp lamp);
 // The same for a row's figures, which also tell why a named row has none.
 std::string row_lamp_description(RowFigures const& figures);
 
-// Carries one row's stock forward by `days_passed` days and works out its figures for `today`.
+// Carries one row's stock, with `begun` quarters of a tablet taken, forward by `days_passed`
+// days and works out its figures for `today`.
 // A row whose name is empty (a name of blanks is not empty) has no medication. A row whose stock
 // is no number in the signed 32-bit range keeps its stock text as it is, has no days and no
 // date, and a red lamp. A row without a chosen dose keeps its stock text as it is, and lasts 0
 // days.
 RowFigures row_figures(std::string_view name, std::string_view dose, std::string_view stock, std::int32_t days_passed,
-                       DateTime today);
+                       DateTime today, std::int32_t begun = 0);
 
-// What a save of a row's input would show for `today`: its figures with no days passed. Input
+// What a save of a row's input would show for `today`: its figures with no days passed, the
+// begun part the row has kept through its edits (a pack added leaves the tablet begun). Input
 // that has no figure (no dose chosen, or a stock that is no number, a sum not yet worked out
 // included) has kNoFigure for days and date and the lamp Off.
-RowFigures input_figures(std::string_view name, std::string_view dose, std::string_view stock, DateTime today);
+RowFigures input_figures(std::string_view name, std::string_view dose, std::string_view stock, DateTime today,
+                         std::int32_t begun = 0);
 
 }  // namespace supply

@@ -140,6 +140,8 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
   Label_Speichermitteilung.shift_right(
       std::max(Label_Mitteilung.overrun(kViewingHint), Label_Mitteilung.overrun(kEditingHint)));
   show_save_lamp(Shape11, Lamp::Green);
+  Shape11.set_tooltip(supply::kSaveAdviceTip);
+  Label_Speichermitteilung.set_tooltip(supply::kSaveAdviceTip);
   Button_hoch.set_accessible_name(kUpName);
   Button_hoch.set_accessible_description(kUpDescription);
   Button_runter.set_accessible_name(kDownName);
@@ -229,6 +231,7 @@ void TForm_Tabletten::FormActivate() {
       Button_Bearbeiten.set_focus();
       warn_about_saved_date(loaded);
       warn_about_lead_times(opened);
+      warn_about_begun_parts(opened);
       break;
     case storage::FileState::Kind::Missing:
       Form.message_box(kErrorCaption, program::load_failure_text(loaded, {}, program::FailureReader::Window));
@@ -252,6 +255,13 @@ void TForm_Tabletten::warn_about_lead_times(program::OpenedSupply const& opened)
   std::string const warning = program::unusable_lead_time_warning(opened);
   if (warning.empty() || lead_warning_given_for_ == opened.loaded.snapshot) return;
   lead_warning_given_for_ = opened.loaded.snapshot;
+  Form.message_box(kErrorCaption, warning);
+}
+
+void TForm_Tabletten::warn_about_begun_parts(program::OpenedSupply const& opened) {
+  std::string const warning = program::unusable_begun_part_warning(opened);
+  if (warning.empty() || begun_warning_given_for_ == opened.loaded.snapshot) return;
+  begun_warning_given_for_ = opened.loaded.snapshot;
   Form.message_box(kErrorCaption, warning);
 }
 
@@ -327,6 +337,8 @@ bool TForm_Tabletten::save() {
     input.at(n, Field::Einnahme) = std::move(entered.dose);
     input.at(n, Field::Vorrat) = std::move(entered.stock);
     input.at(n, Field::Vorlauf) = std::move(entered.lead);
+    // The begun tablet belongs to the row, whatever was typed or added to its stock.
+    input.at(n, Field::Anbruch) = supply::begun_file_text(begun_of_row(n));
   }
   // The user's data folder is made by the first save into it, so reading leaves no trace.
   if (!supply_folder_to_make_.empty()) {
@@ -581,7 +593,7 @@ void TForm_Tabletten::follow_input(int n) {
   if (input == figures.basis) {
     show_figures(n, figures.basis_figures, false);
   } else {
-    show_figures(n, supply::input_figures(input.name, input.dose, input.stock, today_), true);
+    show_figures(n, supply::input_figures(input.name, input.dose, input.stock, today_, begun_of_row(n)), true);
   }
 }
 
@@ -678,9 +690,10 @@ void TForm_Tabletten::Button_PlanenClick() {
     RowFiguresShown const& figures = figures_shown_.at(static_cast<std::size_t>(n - 1));
     bool const as_opened = input == figures.basis;
     supply::RowFigures const shown =
-        as_opened ? figures.basis_figures : supply::input_figures(input.name, input.dose, input.stock, today_);
+        as_opened ? figures.basis_figures
+                  : supply::input_figures(input.name, input.dose, input.stock, today_, begun_of_row(n));
     std::string const dose(supply::kDoses[static_cast<std::size_t>(supply::DoseIndex(input.dose))].text);
-    request.rows.push_back({n, input.name, dose, shown, as_opened ? days_passed_ : 0, input.lead});
+    request.rows.push_back({n, input.name, dose, shown, input.lead});
   }
   request.reminder_at_login = program::reminder_at_login();
   request.reminder_entry_own = program::user_entry_owner() == program::EntryOwner::User;
@@ -711,6 +724,10 @@ void TForm_Tabletten::move_marked_row(int step) {
   SwapRows(from, to);
   row(to).Edit_M.set_focus();
   row(to).Edit_M.clear_selection();
+}
+
+std::int32_t TForm_Tabletten::begun_of_row(int n) const {
+  return figures_shown_.at(static_cast<std::size_t>(n - 1)).basis_figures.begun_quarters;
 }
 
 TForm_Tabletten::RowInputs TForm_Tabletten::read_inputs(int n) {

@@ -165,6 +165,10 @@ class TForm_Tabletten {
   void show_no_supply_file();
   void warn_about_saved_date(storage::LoadResult const& loaded);
   void warn_about_lead_times(program::OpenedSupply const& opened);
+  void warn_about_begun_parts(program::OpenedSupply const& opened);
+  // The quarters taken of the row's begun tablet, as the last opening or save carried them; they
+  // move with the row.
+  std::int32_t begun_of_row(int n) const;
   // Whether the input was written.
   bool save();
   void report_save_failure(std::string const& error);
@@ -216,6 +220,7 @@ class TForm_Tabletten {
   std::optional<storage::FileSnapshot> date_warning_given_for_;
   // The same for its lead times.
   std::optional<storage::FileSnapshot> lead_warning_given_for_;
+  std::optional<storage::FileSnapshot> begun_warning_given_for_;
   // Each row's lead time as last read, saved or entered in the planning dialog.
   std::array<std::string, kRows> lead_texts_;
 };

@@ -239,7 +239,8 @@ TEST_F(ActivationTest, a_new_pack_is_added_through_the_stock_fields_context_menu
   w.Button_Bearbeiten.click();
   expect_viewing(w);
   std::string const saved = supply_file();
-  EXPECT_NE(saved.find("Vorrat1=39\nVorlauf1=7\nMedikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=59\nVorlauf2=7\n"),
+  EXPECT_NE(saved.find("Vorrat1=39\nVorlauf1=7\n"
+                       "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=59\nAnbruch2=2\nVorlauf2=7\n"),
             std::string::npos)
       << saved;
   EXPECT_NE(saved.find("Vorrat3=14\nVorlauf3=7\n"), std::string::npos) << saved;

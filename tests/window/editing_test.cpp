@@ -34,10 +34,10 @@ TEST_F(EditingTest, editing_and_saving_writes_the_file_and_shows_today) {
   EXPECT_EQ(supply_file(),
             "LetztesDatum=14.12.2026\n"
             "Medikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=29\nVorlauf1=7\n"
-            "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\nVorlauf2=7\n"
+            "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\nAnbruch2=2\nVorlauf2=7\n"
             "Medikament3=Schmerzmittel\nEinnahme3=2 tgl.\nVorrat3=14\nVorlauf3=7\n"
             "Medikament4=Eisen\nEinnahme4=1 tgl.\nVorrat4=007\nVorlauf4=7\n"
-            "Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\nVorlauf5=7\n");
+            "Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\nAnbruch5=1\nVorlauf5=7\n");
   EXPECT_EQ(w.Label_Altdatum.caption(), "14.12.2026");
   EXPECT_EQ(w.Label_Tage.caption(), "0");
   EXPECT_EQ(w.SavedValues().LetztesDatum(), "01.12.2026");  // still the date read last

@@ -79,9 +79,9 @@ TEST_F(EndingTest, ending_with_unsaved_input_asks_and_ends_only_once_it_is_saved
   std::string const saved =
       "LetztesDatum=14.12.2026\n"
       "Medikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=29\nVorlauf1=7\n"
-      "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\nVorlauf2=7\n"
+      "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\nAnbruch2=2\nVorlauf2=7\n"
       "Medikament3=Schmerzmittel\nEinnahme3=2 tgl.\nVorrat3=14\nVorlauf3=7\n"
-      "Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\nVorlauf5=7\n"
+      "Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\nAnbruch5=1\nVorlauf5=7\n"
       "Medikament6=Schilddrüse 50 µg\nEinnahme6=1 tgl.\nVorrat6=87\nVorlauf6=7\n";
   auto const saved_with = [&saved](std::string const& line, std::string const& instead) {
     std::string text = saved;
@@ -162,8 +162,8 @@ TEST_F(EndingTest, ending_with_unsaved_input_asks_and_ends_only_once_it_is_saved
        moved_up(5),
        {Save},
        true,
-       saved_with("Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\nVorlauf5=7",
-                  "Medikament4=Magnesium\nEinnahme4=¼ tgl.\nVorrat4=7\nVorlauf4=7"),
+       saved_with("Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\nAnbruch5=1\nVorlauf5=7",
+                  "Medikament4=Magnesium\nEinnahme4=¼ tgl.\nVorrat4=7\nAnbruch4=1\nVorlauf4=7"),
        ""},
       {"a row moved and moved back",
        [&](ui::TForm_Tabletten& w) {

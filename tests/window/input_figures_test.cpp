@@ -217,7 +217,8 @@ TEST_F(InputFiguresTest, input_changed_back_shows_the_figures_of_the_opening) {
   auto& w = open();
   w.Button_Bearbeiten.click();
   w.row(2).Edit_Vorrat.set_text("90");
-  EXPECT_EQ(shown(w, 2), (ShownRow{"Vitamin D", "½ tgl.", "90", "180", "12.06.2027", clGreen}));
+  // The half tablet begun stays taken: the stock counts it whole.
+  EXPECT_EQ(shown(w, 2), (ShownRow{"Vitamin D", "½ tgl.", "90", "179", "11.06.2027", clGreen}));
   w.row(2).Edit_Vorrat.set_text("9");
   EXPECT_EQ(shown(w, 2), filled_row(2));
   EXPECT_EQ(w.row(2).Shape.accessible_description(), "gelb: Vorrat reicht 8 bis 30 Tage");

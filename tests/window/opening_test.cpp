@@ -163,8 +163,19 @@ TEST_F(OpeningTest, opening_on_a_later_day_carries_stocks_forward) {
   EXPECT_EQ(w.row(1).Shape.accessible_role(), ATK_ROLE_IMAGE);
   EXPECT_EQ(w.row(4).Shape.accessible_description(), "leere Zeile");
   EXPECT_EQ(w.row(4).Shape.accessible_name(), "Ampel 4: leere Zeile");
-  EXPECT_EQ(w.Shape11.accessible_description(), "rot: heute ist kein guter Tag zum Speichern");
-  EXPECT_EQ(w.Shape11.accessible_name(), "Speicherampel: rot, heute ist kein guter Tag zum Speichern");
+  EXPECT_EQ(w.Shape11.accessible_description(),
+            "rot: heute ist nicht der optimale Zeitpunkt zum Speichern; eine Speicherung behält an jedem Tag die "
+            "angebrochene Tablette");
+  EXPECT_EQ(w.Shape11.accessible_name(),
+            "Speicherampel: rot, heute ist nicht der optimale Zeitpunkt zum Speichern; eine Speicherung behält an "
+            "jedem Tag die angebrochene Tablette");
+  for (GtkWidget* advice : {w.Shape11.widget(), w.Label_Speichermitteilung.widget()}) {
+    handles::GFreePtr<gchar> const tip(gtk_widget_get_tooltip_text(advice));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_STREQ(tip.get(),
+                 "Speichern ist an jedem Tag richtig: eine angebrochene Tablette wird mit ihrem Rest gespeichert. Am "
+                 "optimalen Zeitpunkt sind seit der letzten Speicherung nur ganze Tabletten verbraucht.");
+  }
   EXPECT_STREQ(atk_object_get_description(gtk_widget_get_accessible(GTK_WIDGET(w.Form.window()))),
                "Programm zum Beobachten des Medikamentenvorrats, Version 1.1 vom 15.10.2025");
   EXPECT_STREQ(gtk_window_get_title(w.Form.window()), "Wie lange komme ich mit meinen Tabletten aus ?");
@@ -372,8 +383,8 @@ TEST_F(OpeningTest, windows_1252_text_is_shown_converted_and_saved_as_utf8) {
   EXPECT_TRUE(messages.empty()) << messages.front();
   EXPECT_EQ(supply_file(),
             "LetztesDatum=14.12.2026\nMedikament1=Müller Tropfen\nEinnahme1=1 tgl.\nVorrat1=17\nVorlauf1=7\n"
-            "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=14\nVorlauf2=7\n"
-            "Medikament3=Grüne Tropfen für März\nEinnahme3=¼ tgl.\nVorrat3=5\nVorlauf3=7\n");
+            "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=14\nAnbruch2=2\nVorlauf2=7\n"
+            "Medikament3=Grüne Tropfen für März\nEinnahme3=¼ tgl.\nVorrat3=5\nAnbruch3=1\nVorlauf3=7\n");
 }
 
 // A saved date that cannot be counted from would take decades or a wrong number of days off
@@ -462,9 +473,9 @@ TEST_F(OpeningTest, a_hand_written_dose_opens_as_the_list_entry_it_means) {
   EXPECT_EQ(supply_file(),
             "LetztesDatum=14.12.2026\n"
             "Medikament1=Blutdruck 5 mg\nEinnahme1=1 tgl.\nVorrat1=29\nVorlauf1=7\n"
-            "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\nVorlauf2=7\n"
+            "Medikament2=Vitamin D\nEinnahme2=½ tgl.\nVorrat2=9\nAnbruch2=2\nVorlauf2=7\n"
             "Medikament3=Schmerzmittel\nEinnahme3=2 tgl.\nVorrat3=14\nVorlauf3=7\n"
-            "Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\nVorlauf5=7\n"
+            "Medikament5=Magnesium\nEinnahme5=¼ tgl.\nVorrat5=7\nAnbruch5=1\nVorlauf5=7\n"
             "Medikament6=Schilddrüse 50 µg\nEinnahme6=1 tgl.\nVorrat6=87\nVorlauf6=7\n");
 }
 

@@ -64,8 +64,9 @@ TEST_F(RowMoveTest, moving_a_row_exchanges_all_six_values_and_the_mark_follows) 
   EXPECT_EQ(shown(w, 3), row2);
 
   w.Button_Bearbeiten.click();
-  EXPECT_NE(supply_file().find("Medikament2=Magnesium\nEinnahme2=¼ tgl.\nVorrat2=7\nVorlauf2=7\n"
-                               "Medikament3=Vitamin D\nEinnahme3=½ tgl.\nVorrat3=9\nVorlauf3=7\n"
+  // The begun tablet moves with its row.
+  EXPECT_NE(supply_file().find("Medikament2=Magnesium\nEinnahme2=¼ tgl.\nVorrat2=7\nAnbruch2=1\nVorlauf2=7\n"
+                               "Medikament3=Vitamin D\nEinnahme3=½ tgl.\nVorrat3=9\nAnbruch3=2\nVorlauf3=7\n"
                                "Medikament4=Schmerzmittel\n"),
             std::string::npos)
       << supply_file();
