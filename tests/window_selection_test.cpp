@@ -98,20 +98,21 @@ struct BeliefCase {
 
 std::ostream& operator<<(std::ostream& out, BeliefCase const& c) { return out << c.name; }
 
-ThisProcess const kSelf{.pid = 4000, .host = "rechner", .identity = {.program_file = "/usr/bin/tabletten", .user = 1000}};
-ProcessIdentity const kSameProgram{.program_file = "/usr/bin/tabletten", .user = 1000};
+ThisProcess const self_of_test{
+    .pid = 4000, .host = "rechner", .identity = {.program_file = "/usr/bin/tabletten", .user = 1000}};
+ProcessIdentity const same_program{.program_file = "/usr/bin/tabletten", .user = 1000};
 
 class OwnerBeliefTest : public testing::TestWithParam<BeliefCase> {};
 
 TEST_P(OwnerBeliefTest, only_this_program_run_by_this_user_on_this_host_is_believed) {
   BeliefCase const& c = GetParam();
-  EXPECT_EQ(program::owner_believed(c.claim, c.claimed_process, kSelf), c.believed);
+  EXPECT_EQ(program::owner_believed(c.claim, c.claimed_process, self_of_test), c.believed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Claims, OwnerBeliefTest,
     testing::Values(
-        BeliefCase{"this_program_of_this_user", {.pid = 4100, .host = "rechner"}, kSameProgram, true},
+        BeliefCase{"this_program_of_this_user", {.pid = 4100, .host = "rechner"}, same_program, true},
         BeliefCase{"another_program", {.pid = 4100, .host = "rechner"}, {{"/usr/bin/python3", 1000}}, false},
         BeliefCase{"a_copy_of_the_program_elsewhere",
                    {.pid = 4100, .host = "rechner"},
@@ -122,16 +123,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"/usr/bin/tabletten (deleted)", 1000}},
                    false},
         BeliefCase{"another_user", {.pid = 4100, .host = "rechner"}, {{"/usr/bin/tabletten", 1001}}, false},
-        BeliefCase{"another_host", {.pid = 4100, .host = "anderer"}, kSameProgram, false},
-        BeliefCase{"no_host", {.pid = 4100, .host = ""}, kSameProgram, false},
-        BeliefCase{"no_process_id", {.pid = 0, .host = "rechner"}, kSameProgram, false},
-        BeliefCase{"a_negative_process_id", {.pid = -4100, .host = "rechner"}, kSameProgram, false},
-        BeliefCase{"this_very_process", {.pid = 4000, .host = "rechner"}, kSameProgram, false},
+        BeliefCase{"another_host", {.pid = 4100, .host = "anderer"}, same_program, false},
+        BeliefCase{"no_host", {.pid = 4100, .host = ""}, same_program, false},
+        BeliefCase{"no_process_id", {.pid = 0, .host = "rechner"}, same_program, false},
+        BeliefCase{"a_negative_process_id", {.pid = -4100, .host = "rechner"}, same_program, false},
+        BeliefCase{"this_very_process", {.pid = 4000, .host = "rechner"}, same_program, false},
         BeliefCase{"a_process_the_system_tells_nothing_of", {.pid = 4100, .host = "rechner"}, std::nullopt, false}),
     [](testing::TestParamInfo<BeliefCase> const& belief) { return belief.param.name; });
 
 TEST(OwnerBelief, a_process_whose_program_file_is_unknown_believes_nobody) {
-  ThisProcess self = kSelf;
+  ThisProcess self = self_of_test;
   self.identity.program_file.clear();
   EXPECT_FALSE(program::owner_believed({.pid = 4100, .host = "rechner"}, ProcessIdentity{"", 1000}, self));
 }

@@ -1,19 +1,19 @@
 #include "program/WindowSelection.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <limits.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 
 #include "handles/GLibPtr.h"
+#include "storage/FileDescriptor.h"
 #include "storage/SupplyFolder.h"
 
 namespace program {
@@ -45,18 +45,23 @@ std::optional<std::string> link_target(std::string const& link) {
 }
 
 // The real user of a process, from the "Uid:" line of its status file. Not the owner of its
-// folder in /proc: that is root for a process that changed its user.
+// folder in /proc: that is root for a process that changed its user. Read without streams,
+// which the window's start would otherwise set up for this alone.
 std::optional<uid_t> real_user(std::string const& status_file) {
-  std::ifstream status(status_file);
-  std::string line;
-  while (std::getline(status, line)) {
-    if (!line.starts_with("Uid:")) continue;
-    std::istringstream fields(line.substr(4));
-    unsigned long user = 0;
-    if (!(fields >> user)) return std::nullopt;
-    return static_cast<uid_t>(user);
-  }
-  return std::nullopt;
+  storage::FileDescriptor const file(open(status_file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return std::nullopt;
+  std::string text;
+  std::array<char, 4096> chunk{};
+  ssize_t length = 0;
+  while ((length = read(file.get(), chunk.data(), chunk.size())) > 0)
+    text.append(chunk.data(), static_cast<std::size_t>(length));
+  std::size_t const line = text.find("\nUid:");
+  if (line == std::string::npos) return std::nullopt;
+  char const* const first = text.c_str() + line + 5;
+  char* end = nullptr;
+  unsigned long const user = std::strtoul(first, &end, 10);
+  if (end == first) return std::nullopt;
+  return static_cast<uid_t>(user);
 }
 
 }  // namespace
