@@ -166,3 +166,4 @@ wait_until "another display: no window opened there" windows_shown 1
 DISPLAY=$first_display windows_shown 2 || fail "another display: the first display has not its two windows"
 echo "$test_name: ok: another display has a window of its own on the same file"
 kill "$on_first" "$on_second" "$other"
+check "no start said anything" "" "$(cat "$work/a/output" "$work/b/output")"

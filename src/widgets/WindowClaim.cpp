@@ -111,6 +111,8 @@ bool WindowClaim::raise_owner_or_own(Believe const& believe, std::chrono::millis
   // A taking over is never refused for an older time: CurrentTime is the server's own.
   if (owner == None) XSetSelectionOwner(display, selection_, own, CurrentTime);
   gdk_x11_ungrab_server();
+  // Other clients wait while the server is grabbed: the end of the grab goes out at once.
+  XFlush(display);
   if (owner == None) return false;
 
   // The owner may end at any moment: a window gone is one that says nothing and never answers.
