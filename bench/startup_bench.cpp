@@ -233,8 +233,8 @@ void report_at_map(int rounds, std::string const& program, std::string const& ba
     program_threads.push_back(real.threads);
     baseline_threads.push_back(bare.threads);
   }
-  report("peak resident memory up to the mapped window, the program itself (no goal)", program_kib,
-         baseline_kib, "KiB");
+  report("peak resident memory up to the mapped window, the program itself (no goal)", program_kib, baseline_kib,
+         "KiB");
   report("threads as the window maps, the program itself", program_threads, baseline_threads, "threads");
 }
 
