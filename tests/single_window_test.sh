@@ -154,6 +154,23 @@ fake_owned "an owner that claims this program's window, on another host" "$claim
 kill "$claimed" "$window_pid"
 wait_until "the windows did not close" windows_shown 1
 
+# Two starts at once, with no window open: one opens the window, the other finds it and ends.
+start "$work/a"
+one=$started
+start "$work/a"
+two=$started
+wait_until "two starts at once: no window opened" windows_shown 2
+wait_until "two starts at once: both still run" eval '! kill -0 "$one" 2>/dev/null || ! kill -0 "$two" 2>/dev/null'
+ended=$one
+kill -0 "$one" 2>/dev/null && ended=$two
+status=0
+wait "$ended" || status=$?
+check "two starts at once: the one that found the window open ends with" 0 "$status"
+check "two starts at once: one process stays" 1 "$(program_pids "$work/a" | grep -c .)"
+check "two starts at once: one window on the file" 2 "$(program_windows | grep -c .)"
+kill "$(program_pids "$work/a")"
+wait_until "the window did not close" windows_shown 1
+
 # Another display: each has its window on the same file.
 open_window "the window on the first display" "$work/a"
 on_first=$window_pid
