@@ -1,8 +1,12 @@
 // Start-up and peak resident memory against a bare GTK 2 window with the same controls, in
 // alternating rounds, and the CPU the idle program uses over ten seconds. Start-up is taken two
 // ways, each from fork: until the window is mapped, as the X server reports it to an onlooker,
-// and until the first paint of the filled window, as the program reports it. Needs a display:
+// and until the first paint of the filled window, as the program reports it. The program itself
+// and the bare window are also stopped as their window maps, to read their peak resident memory
+// and their threads at that moment. Needs a display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" build/bench/startup_bench [ROUNDS]
+// With "memory" first, only the figures at the mapped window are taken:
+//   build/bench/startup_bench memory [ROUNDS]
 #include <X11/Xlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -135,6 +139,32 @@ Run run_once(std::string const& program, MapWatch& maps, bool reports_paint) {
   return run;
 }
 
+// What /proc tells of a process stopped as its window maps: its peak resident memory so far
+// (VmHWM) and its threads.
+struct AtMap {
+  double peak_kib = 0;
+  double threads = 0;
+};
+
+AtMap stopped_at_map(std::string const& program, MapWatch& maps) {
+  maps.clear();
+  int output = -1;
+  pid_t const child = start(program, &output);
+  maps.next_map_ns();
+  ::kill(child, SIGSTOP);
+  AtMap at;
+  std::ifstream status("/proc/" + std::to_string(child) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) at.peak_kib = std::stod(line.substr(6));
+    if (line.starts_with("Threads:")) at.threads = std::stod(line.substr(8));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(output);
+  return at;
+}
+
 // The median and the quartiles around it.
 struct Spread {
   double low;
@@ -186,13 +216,47 @@ double cpu_seconds(pid_t process) {
 
 }  // namespace
 
+// The program itself and the bare window, each stopped as its window maps, in turns.
+void report_at_map(int rounds, std::string const& program, std::string const& baseline, MapWatch& maps) {
+  std::vector<double> program_kib, baseline_kib, program_threads, baseline_threads;
+  for (int round = 0; round < rounds; ++round) {
+    AtMap real, bare;
+    if (round % 2 == 0) {
+      real = stopped_at_map(program, maps);
+      bare = stopped_at_map(baseline, maps);
+    } else {
+      bare = stopped_at_map(baseline, maps);
+      real = stopped_at_map(program, maps);
+    }
+    program_kib.push_back(real.peak_kib);
+    baseline_kib.push_back(bare.peak_kib);
+    program_threads.push_back(real.threads);
+    baseline_threads.push_back(bare.threads);
+  }
+  report("peak resident memory up to the mapped window, the program itself (no goal)", program_kib, baseline_kib,
+         "KiB");
+  report("threads as the window maps, the program itself", program_threads, baseline_threads, "threads");
+}
+
 int main(int argc, char** argv) {
+  bool const memory_only = argc > 1 && std::string(argv[1]) == "memory";
+  if (memory_only) {
+    --argc;
+    ++argv;
+  }
   int const rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 41;
   fs::path const work = fs::temp_directory_path() / ("tabletten-startup-" + std::to_string(::getpid()));
   std::string const program = installed_copy(TABLETTEN, work / "program");
   std::string const first_paint = installed_copy(FIRST_PAINT_TABLETTEN, work / "first-paint");
   std::string const baseline = installed_copy(FIRST_PAINT_BASELINE, work / "baseline");
   MapWatch maps;
+  if (memory_only) {
+    run_once(program, maps, false);
+    run_once(baseline, maps, true);
+    report_at_map(rounds, program, baseline, maps);
+    fs::remove_all(work);
+    return 0;
+  }
 
   // Warms the caches for all alike.
   run_once(program, maps, false);
@@ -227,6 +291,7 @@ int main(int argc, char** argv) {
          baseline_painted, "ms");
   report("CPU time (user and system) up to the first paint", program_cpu, baseline_cpu, "ms");
   report("peak resident memory up to the first paint (goal: ratio at most 1.07)", program_kib, baseline_kib, "KiB");
+  report_at_map(rounds, program, baseline, maps);
 
   // The real program, idle with its window open.
   int output = -1;

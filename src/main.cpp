@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -13,17 +14,21 @@
 #include "program/OpenedSupply.h"
 #include "program/ProgramLocale.h"
 #include "program/ProgramLocation.h"
-#include "program/RaiseTarget.h"
 #include "program/SupplyFileLocation.h"
 #include "program/Version.h"
-#include "program/WindowBusName.h"
+#include "program/WindowSelection.h"
 #include "storage/DisplayPath.h"
 #include "storage/History.h"
 #include "supply/DateTime.h"
 #include "ui/Tabletten_1.h"
 #include "widgets/Application.h"
+#include "widgets/WindowClaim.h"
 
 namespace {
+
+// How long a start waits for the window open on its supply file to answer before it opens one
+// of its own: a window reading or saving its file on a slow disk answers late, not never.
+constexpr std::chrono::seconds kLongestRaiseWait{5};
 
 int usage_error(std::string_view error) {
   cli::print_error(cli::usage_error_text(error));
@@ -45,13 +50,25 @@ int run_window(int argc, char** argv) {
     cli::print_error("keine grafische Anzeige erreichbar (ist DISPLAY gesetzt?)\n");
     return exit_status(program::ExitCode::NotShown);
   }
+  // One window per supply file on a display: a start while it is open brings it to the front,
+  // which reads the file again as at every activation, and ends.
+  program::ThisProcess const self = program::this_process();
+  widgets::WindowClaim claim(
+      program::window_selection_name(program::supply_file_location(program::program_directory()).path),
+      program::raise_message_name(), self.pid, self.host);
+  auto const believe = [&self](long pid, std::string const& host) {
+    return program::owner_believed({.pid = pid, .host = host}, program::process_identity(pid), self);
+  };
+  if (claim.raise_owner_or_own(believe, kLongestRaiseWait)) {
+    widgets::startup_complete();
+    return exit_status(program::ExitCode::Ok);
+  }
   ui::TForm_Tabletten Form_Tabletten({supply::local_now, program::program_directory(), widgets::screen_scale()});
+  claim.on_raise([&Form_Tabletten] { Form_Tabletten.Form.present(); });
   Form_Tabletten.show();
-  // Reachable by the reminder from then on; the reminder finds the window by the file it showed first.
-  program::RaiseTarget const raise_target(
-      program::window_bus_name(Form_Tabletten.Form.display_name(), Form_Tabletten.SupplyFilePath()),
-      [&Form_Tabletten] { Form_Tabletten.Form.present(); });
   widgets::run_application();
+  // The window goes before the claim does.
+  claim.on_raise({});
   return exit_status(program::ExitCode::Ok);
 }
 

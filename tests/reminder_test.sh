@@ -7,8 +7,8 @@
 # a body, later it shows a body as sent. What the program asks the server and what the server
 # answers are read off the bus with dbus-monitor; what dunst drew, from its history. While the
 # program waits for an answer, dunst and then the bus itself are ended under it. Later openbox
-# manages the display: the action then brings a window open on the same file to the front, found
-# on the bus, and opens a window of its own otherwise. A second bus, whose configuration names no
+# manages the display: the action then starts the program, which brings a window open on the same
+# file to the front, also one busy for a while, and opens a window of its own otherwise. A second bus, whose configuration names no
 # service directories, has no notification service at all.
 #   tests/reminder_test.sh BUILT_PROGRAM FIXTURES_DIR
 set -euo pipefail
@@ -344,14 +344,24 @@ opens_active_window "no window open, under a window manager" 0 default dunst_con
 first=$dir
 opens_active_window "a window open on another file, under a window manager" 1 open dunst_control context
 second=$dir
-# what dir: the reminder runs in the directory of a window that is open, with its Tabletten.ini
-# gone. The action brings that window to the front, which reads its file again and says in its
-# error box that the file is gone; no other window opens and no other process starts.
+# The window of the process does not answer for 2 seconds after the button is chosen.
+busy_while_chosen() { # pid
+  kill -STOP "$1"
+  dunst_control context
+  sleep 2
+  kill -CONT "$1"
+}
+# what dir [busy]: the reminder runs in the directory of a window that is open, with its
+# Tabletten.ini gone. The action starts the program, which brings that window to the front (with
+# "busy", once the window answers after 2 seconds) and ends; the window reads its file again and
+# says in its error box that the file is gone. No other window opens and no other process stays.
 raises_window() {
-  local what=$1 window
+  local what=$1 window answer=(dunst_control context) windows
   window=$(program_pids "$2")
+  windows=$(xdotool search --onlyvisible --name "^${window_title//\?/\\?}\$" | grep -c .)
+  [[ -z ${3:-} ]] || answer=(busy_while_chosen "$window")
   rm "$2/Tabletten.ini"
-  in_dir=$2 display=$DISPLAY remind - "2026-12-14 10:00:00" --erinnern dunst_control context
+  in_dir=$2 display=$DISPLAY remind - "2026-12-14 10:00:00" --erinnern "${answer[@]}"
   settle
   # The reminder says, as for any missing file, that the supply cannot be checked.
   check "$what: exit code" 2 "$status"
@@ -361,15 +371,24 @@ raises_window() {
   wait_until "$what: the window did not read its file again" error_box_of "$window"
   wait_until "$what: the window is not the active one" active_in "$2"
   echo "$test_name: ok: $what: the window came to the front and read its file again"
-  # Whatever the action started is running by the time the reminder has ended.
-  check "$what: no other process" "$window" "$(program_pids "$2")"
-  windows_shown 2 || fail "$what: not the same 2 windows"
+  # The program the action started has ended once the window came to the front.
+  wait_until "$what: another process stayed: $(program_pids "$2")" test "$(program_pids "$2")" == "$window"
+  windows_shown "$windows" || fail "$what: not the same $windows windows"
 }
 raises_window "the button Öffnen, with a window open on the same file, another window active" "$first"
 xdotool windowactivate --sync "$(xdotool search --all --onlyvisible --pid "$(program_pids "$second")" \
   --name "^${window_title//\?/\\?}\$")"
 wait_until "the second window did not become the active one" active_in "$second"
 raises_window "the button Öffnen, with the window on the same file active" "$second"
+# A window of its own, started as a user starts it, without a box of an earlier reading.
+busy_dir=$work/busy-window
+mkdir "$busy_dir"
+cp "$program" "$busy_dir/tabletten"
+cp "$fixtures/reminder_due.ini" "$busy_dir/Tabletten.ini"
+(cd "$busy_dir" && exec env NO_AT_BRIDGE=1 faketime "2026-12-14 10:00:00" ./tabletten) 2>/dev/null &
+pids+=($!)
+wait_until "the window to be busy did not open" windows_shown 3
+raises_window "the button Öffnen, with the window on the same file busy for 2 seconds" "$busy_dir" busy
 close_windows
 
 # what body: a name with "<", ">" and "&" reaches the server as the body the server reads, and the

@@ -192,14 +192,15 @@ std::optional<guint32> signalled_notification(GVariant* parameters, char const* 
   return notification;
 }
 
-// Either action brings the window: the one open already where there is one. The notification is
-// taken down then: once this process has ended, its buttons would do nothing.
+// Either action starts the window, which brings the one open already to the front where there is
+// one. The notification is taken down then: once this process has ended, its buttons would do
+// nothing.
 void on_action(GDBusConnection* bus, gchar const* /*sender*/, gchar const* /*path*/, gchar const* /*interface*/,
                gchar const* /*signal*/, GVariant* parameters, gpointer data) noexcept {
   auto* const wait = static_cast<AnswerWait*>(data);
   std::optional<guint32> const notification = signalled_notification(parameters, "(us)");
   if (!notification || !wait->ours(*notification)) return;
-  if (std::optional<std::string> const fault = open_window(bus)) {
+  if (std::optional<std::string> const fault = start_window()) {
     print_error("das Fenster lässt sich nicht öffnen: " + *fault + "\n");
   }
   handles::GVariantPtr const closed =

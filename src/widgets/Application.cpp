@@ -17,6 +17,8 @@ bool init_application(int& argc, char**& argv) {
   return gtk_init_check(&argc, &argv) != FALSE;
 }
 
+void startup_complete() { gdk_notify_startup_complete(); }
+
 double screen_scale() {
   constexpr double kDesignDpi = 96.0;
   GdkScreen* screen = gdk_screen_get_default();

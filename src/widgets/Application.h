@@ -5,6 +5,10 @@ namespace widgets {
 // Connects to the display; false when there is none.
 bool init_application(int& argc, char**& argv);
 
+// Tells the desktop that launched this process that its start is over, for a start that ends
+// without a window of its own.
+void startup_complete();
+
 // Scale of the screen against 96 DPI, for coordinates and font heights.
 double screen_scale();
 

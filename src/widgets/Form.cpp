@@ -172,6 +172,9 @@ void Form::present() {
     activated();
     return;
   }
+  // The activation this brings is the user's request, even where the window never became active
+  // since it showed.
+  activation_ran_at_show_ = false;
   // A window manager that prevents focus stealing gives the focus only for a request newer than
   // the user's last input elsewhere; the request comes from the user, so it carries the X
   // server's time of now, not that of the window's last input.

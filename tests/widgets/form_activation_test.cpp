@@ -62,4 +62,27 @@ TEST(FormActivationTest, presenting_the_window_is_one_activation_whether_it_was_
   EXPECT_EQ(testing_support::gtk_problem_count(), problems_before) << testing_support::last_gtk_problem();
 }
 
+// A window that another window took the focus from before it was ever active: its first
+// activation ran as it showed, and the one that presenting it brings is a new one.
+TEST(FormActivationTest, presenting_a_window_never_active_since_it_showed_is_an_activation) {
+  int const problems_before = testing_support::gtk_problem_count();
+  {
+    widgets::Form form("Probe", "Probe", {0, 0, 200, 100}, 1.0);
+    widgets::Form other("Andere", "Andere", {300, 0, 200, 100}, 1.0);
+    int activations = 0;
+    form.on_activate([&] { ++activations; });
+    form.show();
+    other.show();
+    testing_support::activate(other.window());
+    ASSERT_TRUE(testing_support::settle(other.window())) << "the other window was never activated";
+    ASSERT_FALSE(gtk_window_is_active(form.window()));
+    ASSERT_EQ(activations, 1);
+
+    form.present();
+    ASSERT_TRUE(testing_support::settle(form.window())) << "the window did not come forward";
+    EXPECT_EQ(activations, 2);
+  }
+  EXPECT_EQ(testing_support::gtk_problem_count(), problems_before) << testing_support::last_gtk_problem();
+}
+
 }  // namespace
