@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "widgets/GtkPtr.h"
 #include "widgets/WorkArea.h"
 
 namespace widgets {
@@ -74,13 +75,32 @@ void Dialog::place() {
   gtk_window_move(GTK_WINDOW(dialog), corner.x, corner.y);
 }
 
+int Dialog::scroll_bar_width() const {
+  int widest = 0;
+  GListPtr const parts(gtk_container_get_children(GTK_CONTAINER(content_)));
+  for (GList* part = parts.get(); part != nullptr; part = part->next) {
+    if (!GTK_IS_SCROLLED_WINDOW(part->data)) continue;
+    GtkRequisition bar{};
+    gtk_widget_size_request(gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(part->data)), &bar);
+    gint spacing = 0;
+    gtk_widget_style_get(GTK_WIDGET(part->data), "scrollbar-spacing", &spacing, nullptr);
+    widest = std::max(widest, bar.width + spacing);
+  }
+  return widest;
+}
+
 // The dialog asks for no more than the work area holds, frame included; its box gives the parts
 // that scroll less room by as much.
 void Dialog::handle_size_request(GtkWidget* /*dialog*/, GtkRequisition* requisition, gpointer self) noexcept {
   auto const& box = *static_cast<Dialog*>(self);
   if (!box.work_area_) return;
-  requisition->width = std::min(requisition->width, std::max(1, box.work_area_->width - box.frame_.width()));
-  requisition->height = std::min(requisition->height, std::max(1, box.work_area_->height - box.frame_.height()));
+  int const width = std::max(1, box.work_area_->width - box.frame_.width());
+  int const height = std::max(1, box.work_area_->height - box.frame_.height());
+  // With less height the parts that scroll show a vertical scroll bar: where there is room, the
+  // dialog is wider by as much, so that they need no horizontal one for it.
+  if (requisition->height > height) requisition->width += box.scroll_bar_width();
+  requisition->width = std::min(requisition->width, width);
+  requisition->height = std::min(requisition->height, height);
 }
 
 void Dialog::keep_inside(GtkWidget* dialog) const {

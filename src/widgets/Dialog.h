@@ -42,6 +42,8 @@ class Dialog final : public Parts {
   // Reads the work area and the dialog's frame, and puts the dialog centred over the window.
   void place();
 
+  // The room a vertical scroll bar takes beside a part that scrolls.
+  int scroll_bar_width() const;
   // Moves the shown dialog into the work area by the least distance, where it is not inside.
   void keep_inside(GtkWidget* dialog) const;
 
