@@ -57,16 +57,26 @@ void Dialog::place() {
   gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(form_.window())), &over);
   GdkPoint const centre{over.x + over.width / 2, over.y + over.height / 2};
   GdkScreen* screen = gtk_widget_get_screen(dialog);
+  // The size is the one the dialog shows with: its parts shown.
+  gtk_widget_show_all(GTK_DIALOG(dialog)->vbox);
   gtk_widget_realize(dialog);
   GdkWindow* own = gtk_widget_get_window(dialog);
   if (frame_extents_told_in_advance(screen)) {
+    // A window manager leaves the resize handle off the frame of a window whose size is fixed,
+    // and tells the frame as it will be once it knows that.
+    GtkRequisition natural{};
+    gtk_widget_size_request(dialog, &natural);
+    GdkGeometry fixed_size{};
+    fixed_size.min_width = fixed_size.max_width = natural.width;
+    fixed_size.min_height = fixed_size.max_height = natural.height;
+    gdk_window_set_geometry_hints(own, &fixed_size, static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
     request_frame_extents(own);
     // A window manager answers at once; one that does not within a second will not.
     frame_ = awaited_frame_extents(own, std::chrono::seconds(1)).value_or(FrameExtents{});
   }
+  // From here on within the work area.
   work_area_ = WorkArea(screen).at(centre);
-  // The size is the one the dialog shows with: its parts shown, and within the work area.
-  gtk_widget_show_all(GTK_DIALOG(dialog)->vbox);
+  gtk_widget_queue_resize(dialog);
   GtkRequisition size{};
   gtk_widget_size_request(dialog, &size);
   int const width = size.width + frame_.width();

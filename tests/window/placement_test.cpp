@@ -316,6 +316,24 @@ void expect_dialog_inside(GtkWidget* dialog, Area work_area) {
   EXPECT_GT(buttons, 1) << "no buttons found";
 }
 
+// A day typed that is none adds a note to the planning dialog, which grows as far as the work
+// area allows; it stays in the work area all the same.
+void expect_inside_as_a_note_appears(GtkWidget* dialog, Area work_area) {
+  GtkWidget* until = find_widget(dialog, "PlanBox_until_text");
+  GtkWidget* note = find_widget(dialog, "PlanBox_until_note");
+  ASSERT_NE(until, nullptr);
+  ASSERT_NE(note, nullptr);
+  int const height_before = frame_of(dialog).height;
+  gtk_entry_set_text(GTK_ENTRY(until), "kein Tag");
+  ASSERT_TRUE(pump_until([note] { return gtk_widget_get_mapped(note) != FALSE; })) << "no note appeared";
+  EXPECT_TRUE(pump_until([&] {
+    int const height = frame_of(dialog).height;
+    return height > height_before || height == work_area.height;
+  })) << "the dialog neither grew nor fills the work area's height: "
+      << frame_of(dialog);
+  expect_dialog_inside(dialog, work_area);
+}
+
 // Whether the table's scrolled room shows it whole, without scroll bars.
 bool shown_whole(GtkWidget* scrolled) {
   GtkScrolledWindow* window = GTK_SCROLLED_WINDOW(scrolled);
@@ -601,6 +619,7 @@ TEST_F(PlacementTest, at_144_dpi_with_a_large_desktop_font_both_dialogs_lie_in_t
           return y >= 0 && y + field.height <= room.height && x >= 0 && x + field.width <= room.width;
         };
         EXPECT_TRUE(pump_until(in_view)) << "the focused field lies out of view";
+        expect_inside_as_a_note_appears(dialog, work_area);
       }));
   EXPECT_TRUE(use_dialog(
       "HistoryBox", [&w] { w.Button_Verlauf.click(); },
@@ -623,6 +642,7 @@ TEST_F(PlacementTest, at_96_dpi_both_dialogs_lie_in_the_work_area_with_the_table
         GtkWidget* scrolled = find_widget(dialog, "PlanBox_table_area");
         ASSERT_NE(scrolled, nullptr);
         EXPECT_TRUE(shown_whole(scrolled));
+        expect_inside_as_a_note_appears(dialog, work_area);
       }));
   EXPECT_TRUE(use_dialog(
       "HistoryBox", [&w] { w.Button_Verlauf.click(); },
