@@ -20,6 +20,7 @@
 #include "widgets/PartRow.h"
 #include "widgets/PrintJob.h"
 #include "widgets/PushButton.h"
+#include "widgets/ScrolledParts.h"
 #include "widgets/TextLine.h"
 
 namespace ui {
@@ -67,7 +68,8 @@ class PlanBox {
       : request_(request),
         rows_(request.rows),
         dialog_(form, "PlanBox", "Planen", "_Schließen"),
-        table_(dialog_, "PlanBox_table", static_cast<int>(rows_.size()) + 1, kColumns),
+        table_area_(dialog_, "PlanBox_table_area"),
+        table_(table_area_, "PlanBox_table", static_cast<int>(rows_.size()) + 1, kColumns),
         until_(dialog_, "PlanBox_until", "_Reicht es bis …?", date_format(),
                supply::format_date(supply::add_days(request.today, program::kDefaultPlanDays))),
         until_note_(dialog_, "PlanBox_until_note"),
@@ -200,6 +202,7 @@ class PlanBox {
   PlanRequest const& request_;
   std::vector<program::PlannedRow> rows_;  // with the lead times as edited
   widgets::Dialog dialog_;
+  widgets::ScrolledParts table_area_;  // the table scrolls where the dialog would not fit the screen
   widgets::Grid table_;
   std::vector<std::unique_ptr<widgets::NumberField>> leads_;
   widgets::DateField until_;

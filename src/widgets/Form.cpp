@@ -2,6 +2,7 @@
 
 #include <gdk/gdkx.h>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,57 +16,6 @@ namespace {
 bool window_manager_running() {
   return gdk_x11_screen_supports_net_wm_hint(gdk_screen_get_default(),
                                              gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW")) != FALSE;
-}
-
-// The frame a window manager puts around a window, in pixels on each side.
-struct FrameExtents {
-  int left = 0;
-  int right = 0;
-  int top = 0;
-  int bottom = 0;
-};
-
-// Asks the window manager, where one runs, to publish the frame it will put around `window`
-// before the window maps. Sent at once, so that it answers while the window is being built.
-void request_frame_extents(GdkWindow* window) {
-  GdkDisplay* display = gdk_window_get_display(window);
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.display = GDK_DISPLAY_XDISPLAY(display);
-  event.xclient.window = GDK_WINDOW_XID(window);
-  event.xclient.message_type = gdk_x11_get_xatom_by_name_for_display(display, "_NET_REQUEST_FRAME_EXTENTS");
-  event.xclient.format = 32;
-  XSendEvent(event.xclient.display, GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XFlush(event.xclient.display);
-}
-
-// Whether the window manager has published `window`'s frame: looked for among the events that
-// have arrived, without asking the X server, and left there for GDK.
-bool frame_extents_published(GdkWindow* window) {
-  struct Sought {
-    Window window;
-    Atom property;
-    bool seen;
-  } sought{GDK_WINDOW_XID(window),
-           gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(window), "_NET_FRAME_EXTENTS"), false};
-  auto const look = [](Display* /*display*/, XEvent* event, XPointer data) noexcept -> Bool {
-    auto& wanted = *reinterpret_cast<Sought*>(data);
-    wanted.seen = wanted.seen || (event->type == PropertyNotify && event->xproperty.window == wanted.window &&
-                                  event->xproperty.atom == wanted.property);
-    return False;
-  };
-  XEvent unused;
-  XCheckIfEvent(GDK_WINDOW_XDISPLAY(window), &unused, look, reinterpret_cast<XPointer>(&sought));
-  return sought.seen;
-}
-
-// The frame the window manager has published for `window`, as it lists the sides.
-std::optional<FrameExtents> published_frame_extents(GdkWindow* window) {
-  std::vector<long> const sides = cardinal_property(window, "_NET_FRAME_EXTENTS");
-  if (sides.size() < 4) return std::nullopt;
-  return FrameExtents{static_cast<int>(sides[0]), static_cast<int>(sides[1]), static_cast<int>(sides[2]),
-                      static_cast<int>(sides[3])};
 }
 
 MessageBoxRecorder& message_box_recorder() {
@@ -101,25 +51,21 @@ void set_message_box_recorder(MessageBoxRecorder recorder) { message_box_recorde
 void set_question_box_recorder(QuestionBoxRecorder recorder) { question_box_recorder() = std::move(recorder); }
 
 Form::Form(std::string_view name, std::string_view caption, Rect client, double scale)
-    : scale_(scale),
-      place_{scaled(client.left, scale), scaled(client.top, scale)},
-      window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
-      fixed_(gtk_fixed_new()) {
+    : scale_(scale), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), fixed_(gtk_fixed_new()) {
   gtk_widget_set_name(window_.get(), std::string(name).c_str());
   gtk_window_set_title(window(), std::string(caption).c_str());
-  gtk_widget_set_size_request(fixed_, scaled(client.width, scale_), scaled(client.height, scale_));
   gtk_window_set_resizable(window(), FALSE);
-  gtk_window_move(window(), place_.x, place_.y);
   gtk_container_add(GTK_CONTAINER(window_.get()), fixed_);
   // The window manager learns of the window only once it exists on the X server, and leaves the
   // resize handle off the frame only once it knows that the size is fixed.
   gtk_widget_realize(window_.get());
-  GdkGeometry fixed_size{};
-  fixed_size.min_width = fixed_size.max_width = scaled(client.width, scale_);
-  fixed_size.min_height = fixed_size.max_height = scaled(client.height, scale_);
-  gdk_window_set_geometry_hints(gtk_widget_get_window(window_.get()), &fixed_size,
-                                static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
-  request_frame_extents(gtk_widget_get_window(window_.get()));
+  GdkWindow* own = gtk_widget_get_window(window_.get());
+  set_fixed_size(client);
+  request_frame_extents(own);
+  fit_scale(client);
+  place_ = {scaled(client.left, scale_), scaled(client.top, scale_)};
+  set_fixed_size(client);
+  gtk_window_move(window(), place_.x, place_.y);
 
   signals_.push_back(
       handles::connect_signal(window_.get(), "set-focus", handle_set_focus, this, handles::Order::After));
@@ -127,6 +73,36 @@ Form::Form(std::string_view name, std::string_view caption, Rect client, double 
   signals_.push_back(handles::connect_signal(window_.get(), "expose-event", handle_expose, this));
   signals_.push_back(handles::connect_signal(window_.get(), "delete-event", handle_delete, this));
   signals_.push_back(handles::connect_signal(window_.get(), "map-event", handle_mapped, this));
+}
+
+void Form::set_fixed_size(Rect client) {
+  gint const width = scaled(client.width, scale_);
+  gint const height = scaled(client.height, scale_);
+  gtk_widget_set_size_request(fixed_, width, height);
+  GdkGeometry fixed_size{};
+  fixed_size.min_width = fixed_size.max_width = width;
+  fixed_size.min_height = fixed_size.max_height = height;
+  gdk_window_set_geometry_hints(gtk_widget_get_window(window_.get()), &fixed_size,
+                                static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
+void Form::fit_scale(Rect client) {
+  GdkWindow* own = gtk_widget_get_window(window_.get());
+  work_area_.emplace(gdk_window_get_screen(own));
+  GdkRectangle const area = work_area_->at({scaled(client.left, scale_), scaled(client.top, scale_)});
+  auto const border = static_cast<int>(2 * gtk_container_get_border_width(GTK_CONTAINER(window_.get())));
+  // Waiting for the window manager's answer holds up the start; it is only worth it where the
+  // frame can decide the fit. No window manager's frame comes near this many pixels.
+  constexpr int kLargestFrame = 128;
+  bool const fits_any_frame = scaled(client.width, scale_) + border + kLargestFrame <= area.width &&
+                              scaled(client.height, scale_) + border + kLargestFrame <= area.height;
+  if (!fits_any_frame && frame_extents_told_in_advance(gdk_window_get_screen(own))) {
+    // A window manager answers at once; one that does not within a second will not.
+    frame_ = awaited_frame_extents(own, std::chrono::seconds(1));
+  }
+  FrameExtents const frame = frame_.value_or(FrameExtents{});
+  scale_ = fitted_scale(client.width, client.height, scale_, area.width - border - frame.width(),
+                        area.height - border - frame.height());
 }
 
 Form::~Form() = default;
@@ -185,16 +161,14 @@ std::string Form::display_name() const { return gdk_display_get_name(gtk_widget_
 
 void Form::place() {
   GdkWindow* own = gtk_widget_get_window(window_.get());
-  work_area_.emplace(gdk_window_get_screen(own));
-  FrameExtents frame;  // none, until a window manager says otherwise
-  if (frame_extents_published(own)) frame = published_frame_extents(own).value_or(FrameExtents{});
+  if (!frame_ && frame_extents_published(own)) frame_ = published_frame_extents(own);
+  FrameExtents const frame = frame_.value_or(FrameExtents{});  // none, until a window manager says otherwise
   // The client area asks for its size exactly, whatever lies on it.
   gint width = 0;
   gint height = 0;
   gtk_widget_get_size_request(fixed_, &width, &height);
   auto const border = static_cast<gint>(2 * gtk_container_get_border_width(GTK_CONTAINER(window_.get())));
-  GdkRectangle const outline{place_.x, place_.y, width + border + frame.left + frame.right,
-                             height + border + frame.top + frame.bottom};
+  GdkRectangle const outline{place_.x, place_.y, width + border + frame.width(), height + border + frame.height()};
   // With north-west gravity a window manager puts the frame's corner where the window is moved to.
   GdkPoint const corner = fitted_position(outline, work_area_->at(place_));
   gtk_window_move(window(), corner.x, corner.y);

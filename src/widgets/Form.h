@@ -30,6 +30,9 @@ class Control;
 // a loss of activity while the X server still gives the window the keyboard focus, as when a
 // window manager takes over the focus from the pointer. Every other loss of focus is real, and
 // so is the activation after it.
+// Size: the client area and everything on it are laid out at `scale`, unless the window with its
+// frame would then not fit into the work area of the monitor its layout place lies on: then at
+// the largest scale at which it does, one factor for every place, size and font.
 // Placement: the window opens at its place from the layout where the whole of it, with the frame
 // a window manager puts around it, fits into the work area of that place's monitor; elsewhere it
 // moves the least distance that makes it fit. One larger than the work area keeps its top-left
@@ -40,6 +43,7 @@ class Control;
 // window does not hold the X focus.
 class Form final : public Container {
  public:
+  // `client` at 96 DPI; `scale` is the screen's, which the window's own may fall short of.
   Form(std::string_view name, std::string_view caption, Rect client, double scale);
   ~Form();
   Form(Form const&) = delete;
@@ -47,6 +51,7 @@ class Form final : public Container {
 
   Form& form() override { return *this; }
 
+  // What every place, size and font of the layout is multiplied by.
   double scale() const { return scale_; }
   GtkWindow* window() const { return GTK_WINDOW(window_.get()); }
 
@@ -107,6 +112,10 @@ class Form final : public Container {
   friend class AmountBox;
   friend class Dialog;
 
+  // Gives the client area its size at the scale, fixed.
+  void set_fixed_size(Rect client);
+  // Lowers the scale as far as the window with its frame needs to fit its monitor's work area.
+  void fit_scale(Rect client);
   // Moves the window where it fits the work area, with the frame as far as it is known.
   void place();
 
@@ -122,8 +131,9 @@ class Form final : public Container {
   static gboolean handle_mapped(GtkWidget* widget, GdkEvent* event, gpointer self) noexcept;
 
   double scale_;
-  GdkPoint place_;                     // where the layout puts the frame's top-left corner, in screen pixels
-  std::optional<WorkArea> work_area_;  // read as the window is placed
+  GdkPoint place_{};                   // where the layout puts the frame's top-left corner, in screen pixels
+  std::optional<WorkArea> work_area_;  // read as the window is made
+  std::optional<FrameExtents> frame_;
   bool placement_checked_ = false;
   WindowPtr window_;
   GtkWidget* fixed_;  // the client area; the window owns it

@@ -1,5 +1,9 @@
 #include "widgets/WorkArea.h"
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <poll.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <span>
@@ -69,6 +73,71 @@ GdkPoint fitted_position(GdkRectangle frame, GdkRectangle area) {
     return std::clamp(start, area_start, area_start + area_size - size);
   };
   return {fitted(frame.x, frame.width, area.x, area.width), fitted(frame.y, frame.height, area.y, area.height)};
+}
+
+double fitted_scale(int width, int height, double scale, int room_width, int room_height) {
+  constexpr double kSmallest = 0.5;
+  double fitted = scale;
+  if (width > 0) fitted = std::min(fitted, static_cast<double>(room_width) / width);
+  if (height > 0) fitted = std::min(fitted, static_cast<double>(room_height) / height);
+  return std::max(fitted, std::min(scale, kSmallest));
+}
+
+bool frame_extents_told_in_advance(GdkScreen* screen) {
+  return gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS")) !=
+         FALSE;
+}
+
+void request_frame_extents(GdkWindow* window) {
+  GdkDisplay* display = gdk_window_get_display(window);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.display = GDK_DISPLAY_XDISPLAY(display);
+  event.xclient.window = GDK_WINDOW_XID(window);
+  event.xclient.message_type = gdk_x11_get_xatom_by_name_for_display(display, "_NET_REQUEST_FRAME_EXTENTS");
+  event.xclient.format = 32;
+  XSendEvent(event.xclient.display, GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(event.xclient.display);
+}
+
+bool frame_extents_published(GdkWindow* window) {
+  struct Sought {
+    Window window;
+    Atom property;
+    bool seen;
+  } sought{GDK_WINDOW_XID(window),
+           gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(window), "_NET_FRAME_EXTENTS"), false};
+  auto const look = [](Display* /*display*/, XEvent* event, XPointer data) noexcept -> Bool {
+    auto& wanted = *reinterpret_cast<Sought*>(data);
+    wanted.seen = wanted.seen || (event->type == PropertyNotify && event->xproperty.window == wanted.window &&
+                                  event->xproperty.atom == wanted.property);
+    return False;
+  };
+  XEvent unused;
+  // Also reads what has arrived from the X server since, without waiting for more.
+  XCheckIfEvent(GDK_WINDOW_XDISPLAY(window), &unused, look, reinterpret_cast<XPointer>(&sought));
+  return sought.seen;
+}
+
+std::optional<FrameExtents> published_frame_extents(GdkWindow* window) {
+  std::vector<long> const sides = cardinal_property(window, "_NET_FRAME_EXTENTS");
+  if (sides.size() < 4) return std::nullopt;
+  return FrameExtents{static_cast<int>(sides[0]), static_cast<int>(sides[1]), static_cast<int>(sides[2]),
+                      static_cast<int>(sides[3])};
+}
+
+std::optional<FrameExtents> awaited_frame_extents(GdkWindow* window, std::chrono::milliseconds longest) {
+  using Clock = std::chrono::steady_clock;
+  auto const end = Clock::now() + longest;
+  // The answer is an event: the connection is watched for it, and nothing else is waited for.
+  pollfd connection{ConnectionNumber(GDK_WINDOW_XDISPLAY(window)), POLLIN, 0};
+  while (!frame_extents_published(window)) {
+    auto const left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    poll(&connection, 1, static_cast<int>(left.count()));
+  }
+  return published_frame_extents(window);
 }
 
 }  // namespace widgets

@@ -48,6 +48,32 @@ TEST(WorkAreaTest, a_frame_moves_the_least_that_puts_it_inside) {
   }
 }
 
+// A window that fits keeps its scale; one that would not fit is scaled by the larger of its two
+// shortfalls, so that it fits in both directions; never below half, however small the room.
+TEST(WorkAreaTest, the_scale_falls_as_far_as_the_room_needs) {
+  struct Case {
+    char const* what;
+    int width, height;
+    double scale;
+    int room_width, room_height;
+    double fitted;
+  };
+  std::vector<Case> const cases = {
+      {"fits", 737, 507, 1.0, 1364, 707, 1.0},
+      {"fits exactly", 737, 507, 1.5, 1106, 761, 1.5},
+      {"too tall by a frame", 737, 507, 1.5, 1364, 707, 707.0 / 507},
+      {"too wide", 737, 507, 2.0, 1022, 736, 1022.0 / 737},
+      {"too wide and too tall, the width short by more", 100, 100, 2.0, 120, 150, 1.2},
+      {"too wide and too tall, the height short by more", 100, 100, 2.0, 150, 120, 1.2},
+      {"below its design size", 737, 507, 1.0, 640, 450, 640.0 / 737},
+      {"a room too small for any text", 737, 507, 1.0, 200, 100, 0.5},
+      {"no room", 737, 507, 1.5, 0, -31, 0.5},
+  };
+  for (auto const& [what, width, height, scale, room_width, room_height, fitted] : cases) {
+    EXPECT_DOUBLE_EQ(widgets::fitted_scale(width, height, scale, room_width, room_height), fitted) << what;
+  }
+}
+
 // Sets the root window's work area and current desktop for the length of a test, as a window
 // manager or a panel publishes them; puts back what was there at the end.
 class PublishedWorkArea {
