@@ -3,12 +3,15 @@
 #include <vector>
 
 #include "program/ExitCode.h"
+#include "program/SafeText.h"
 #include "storage/DisplayPath.h"
 
 namespace cli {
 namespace {
 
-std::string shown_path(std::string_view path) { return terminal_safe(storage::display_path(std::string(path))); }
+std::string shown_path(std::string_view path) {
+  return program::safe_to_show(storage::display_path(std::string(path)));
+}
 
 std::string_view kind_word(storage::HistoryRecord::Kind kind) {
   switch (kind) {
@@ -21,13 +24,14 @@ std::string_view kind_word(storage::HistoryRecord::Kind kind) {
 // What was taken comes first: it happened before the save that changed the rest.
 void add_record_lines(storage::HistoryRecord const& record, std::vector<std::vector<std::string>>& lines) {
   std::string const number = std::to_string(record.number);
-  std::string const when = terminal_safe(record.when);
+  std::string const when = program::safe_to_show(record.when);
   std::string const kind(kind_word(record.kind));
-  for (std::string const& taken : record.taken) lines.push_back({number, when, "eingenommen", terminal_safe(taken)});
+  for (std::string const& taken : record.taken)
+    lines.push_back({number, when, "eingenommen", program::safe_to_show(taken)});
   if (record.kind == storage::HistoryRecord::Kind::TakenBack) {
     lines.push_back({number, when, kind, "nimmt Nr. " + std::to_string(record.takes_back) + " zurück"});
   }
-  for (std::string const& change : record.changes) lines.push_back({number, when, kind, terminal_safe(change)});
+  for (std::string const& change : record.changes) lines.push_back({number, when, kind, program::safe_to_show(change)});
   if (record.changes.empty() && record.kind == storage::HistoryRecord::Kind::Save) {
     lines.push_back({number, when, kind, "keine Änderung"});
   }
@@ -61,7 +65,7 @@ CommandOutput history_list(storage::History const& history, std::string_view pat
       return {program::ExitCode::UsageOrSupplyError,
               {},
               std::string(storage::kHistoryFileName) + " kann nicht gelesen werden: " + shown_path(path) + ": " +
-                  terminal_safe(history.file.reason) + "\n"};
+                  program::safe_to_show(history.file.reason) + "\n"};
     case storage::FileState::Kind::Read: break;
   }
   return {program::ExitCode::Ok, history_list_text(history, path), {}};

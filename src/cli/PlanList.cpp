@@ -6,6 +6,7 @@
 #include "cli/TerminalTable.h"
 #include "program/LoadFailure.h"
 #include "program/Plan.h"
+#include "program/SafeText.h"
 
 namespace cli {
 namespace {
@@ -23,7 +24,7 @@ std::string text_of(program::OpenedSupply const& opened, supply::DateTime until,
   std::vector<std::vector<std::string>> table = {{"Medikament", "Einnahme", "Vorrat", "Reicht bis", "Fehlen"}};
   for (program::PlanLine const& line : lines) {
     bool const no_dose = line.dose == supply::kNoDose;
-    table.push_back({terminal_safe(line.name), line.dose, terminal_safe(line.stock),
+    table.push_back({program::safe_to_show(line.name), line.dose, program::safe_to_show(line.stock),
                      no_dose ? std::string(program::kNoPlan) : line.run_out,
                      line.planned ? std::to_string(line.missing_tablets) : std::string(supply::kNoFigure)});
   }
@@ -50,7 +51,7 @@ CommandOutput plan_list(program::OpenedSupply const& opened, std::string_view pa
             {},
             program::load_failure_text(opened.loaded, path, program::FailureReader::Terminal) + "\n"};
   }
-  std::string warning = terminal_safe(supply::saved_date_warning(opened.fault, opened.values.LetztesDatum()));
+  std::string warning = program::safe_to_show(supply::saved_date_warning(opened.fault, opened.values.LetztesDatum()));
   if (!warning.empty()) warning += "\n";
   std::vector<program::PlanLine> const lines = lines_until(opened, until);
   return {program::everything_lasts(lines) ? program::ExitCode::Ok : program::ExitCode::NotEverythingLasts,

@@ -4,6 +4,7 @@
 
 #include "program/ExitCode.h"
 #include "program/LoadFailure.h"
+#include "program/SafeText.h"
 #include "storage/DisplayPath.h"
 #include "supply/Lamp.h"
 
@@ -13,7 +14,7 @@ std::string supply_list_text(program::OpenedSupply const& opened) {
   // The window shows the date line's text as it stands; an empty one means none was saved.
   std::string_view const saved_date = opened.values.LetztesDatum();
   std::string text = "Heutiges Datum: " + opened.today_text +
-                     "   Speicherdatum: " + terminal_safe(saved_date.empty() ? "noch keines" : saved_date) +
+                     "   Speicherdatum: " + program::safe_to_show(saved_date.empty() ? "noch keines" : saved_date) +
                      "   Tage vergangen: " + std::to_string(opened.evaluation.days_passed) + "\n\n";
   if (opened.rows.empty()) {
     text += "Keine Medikamente eingetragen.\n";
@@ -23,8 +24,9 @@ std::string supply_list_text(program::OpenedSupply const& opened) {
     for (program::OpenedSupply::Row const& row : opened.rows) {
       std::string const order_by =
           row.plan.planned ? supply::format_date(row.plan.order_by) : std::string(supply::kNoFigure);
-      lines.push_back({terminal_safe(row.name), row.dose, terminal_safe(row.figures.stock_text), row.figures.days_text,
-                       row.figures.date_text, std::string(supply::lamp_word(row.figures.lamp)), order_by});
+      lines.push_back({program::safe_to_show(row.name), row.dose, program::safe_to_show(row.figures.stock_text),
+                       row.figures.days_text, row.figures.date_text, std::string(supply::lamp_word(row.figures.lamp)),
+                       order_by});
     }
     text += table_text(lines,
                        {Align::Left, Align::Left, Align::Right, Align::Right, Align::Left, Align::Left, Align::Left});
@@ -38,7 +40,7 @@ CommandOutput supply_list(program::OpenedSupply const& opened, std::string_view 
             {},
             program::load_failure_text(opened.loaded, path, program::FailureReader::Terminal) + "\n"};
   }
-  std::string warning = terminal_safe(supply::saved_date_warning(opened.fault, opened.values.LetztesDatum()));
+  std::string warning = program::safe_to_show(supply::saved_date_warning(opened.fault, opened.values.LetztesDatum()));
   if (!warning.empty()) warning += "\n";
   return {program::ExitCode::Ok, supply_list_text(opened), std::move(warning)};
 }

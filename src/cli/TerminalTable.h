@@ -5,13 +5,8 @@
 #include <string_view>
 #include <vector>
 
-// Text for a terminal: what may be shown of the file's texts, and tables in columns.
+// Text for a terminal: tables in columns.
 namespace cli {
-
-// UTF-8 text as a terminal may show it: every control character (C0 but the line feed, DEL,
-// C1) and every Unicode bidi control becomes U+FFFD, so text from the file can neither steer the
-// terminal nor reorder the columns.
-std::string terminal_safe(std::string_view utf8);
 
 // The number of characters in UTF-8 text.
 std::size_t character_count(std::string_view utf8);

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "cli/TerminalTable.h"
 #include "program/Autostart.h"
+#include "program/SafeText.h"
 #include "storage/SystemReason.h"
 #include "supply/RowFigures.h"
 #include "ui/WindowTexts.h"
@@ -172,19 +172,20 @@ class PlanBox {
     std::optional<supply::DateTime> const chosen = until();
     using Cell = widgets::PrintedCell;
     // What the file holds is shown as --liste shows it: no tab or direction mark of it acts on the page.
-    auto const from_file = [](std::string const& text) { return Cell{cli::terminal_safe(text)}; };
+    auto const from_file = [](std::string const& text) { return Cell{program::safe_to_show(text)}; };
     widgets::PrintedPage page;
     page.job_name = std::string(kPrintTitle);
     page.title = std::string(kPrintTitle);
     page.above = {"Heute: " + supply::format_date(request_.today),
-                  "Gespeichert am: " + cli::terminal_safe(request_.saved_date)};
+                  "Gespeichert am: " + program::safe_to_show(request_.saved_date)};
     page.columns = {{"Medikament"},           {"Einnahme"},     {"Vorrat heute", true}, {"reicht bis"},
                     {"Vorlauf (Tage)", true}, {"bestellen bis"}};
     if (chosen) page.columns.push_back({"fehlen bis " + supply::format_date(*chosen), true});
     std::vector<program::PlanLine> const plan = lines();
     for (std::size_t i = 0; i < plan.size(); ++i) {
       program::PlanLine const& line = plan[i];
-      std::vector<Cell> cells = {{cli::terminal_safe(line.name), Cell::Kind::Name}, {line.dose}, from_file(line.stock)};
+      std::vector<Cell> cells = {
+          {program::safe_to_show(line.name), Cell::Kind::Name}, {line.dose}, from_file(line.stock)};
       if (line.planned) {
         cells.insert(cells.end(), {{line.run_out}, from_file(line.lead), {line.order_by}});
         if (chosen) cells.push_back({std::to_string(line.missing_tablets)});
