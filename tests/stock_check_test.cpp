@@ -47,7 +47,7 @@ TEST(StockCheck, a_change_is_large_by_its_fall_or_by_the_days_a_rise_leaves) {
       {"a fall into the negative", 30, -30, 0, "1 tgl.", true},
       {"a pack added explains no fall", 42, 5, 500, "1 tgl.", true},
       {"the full 32-bit fall", kMost32, kLeast32, 0, "1 tgl.", true},
-      // the rise: to more than 400 days of supply at the dose written
+      // the rise: from 400 days of supply or less to more, at the dose written
       {"400 days at 1 tgl.", 42, 400, 0, "1 tgl.", false},
       {"401 days at 1 tgl.", 42, 401, 0, "1 tgl.", true},
       {"100 tablets are 400 days at ¼ tgl.", 20, 100, 0, "¼ tgl.", false},
@@ -56,7 +56,10 @@ TEST(StockCheck, a_change_is_large_by_its_fall_or_by_the_days_a_rise_leaves) {
       {"803 tablets are 401 days at 2 tgl.", 42, 803, 0, "2 tgl.", true},
       {"without a dose a stock lasts no day", 42, 5000, 0, "wählen", false},
       {"a stock beyond 400 days that falls a little", 600, 590, 0, "1 tgl.", false},
-      {"a stock beyond 400 days that rises", 600, 610, 0, "1 tgl.", true},
+      {"a stock beyond 400 days that rises", 600, 610, 0, "1 tgl.", false},
+      {"a stock of 400 days that rises by one", 400, 401, 0, "1 tgl.", true},
+      {"a stock of 404 days at ¼ tgl. that rises", 101, 150, 0, "¼ tgl.", false},
+      {"a stock of 120 days at the old dose lasts 480 at the new one", 120, 130, 0, "¼ tgl.", false},
       {"a dose change alone is no rise", 150, 150, 0, "¼ tgl.", false},
       {"a dose changed with the stock: the new dose counts", 42, 120, 0, "¼ tgl.", true},
       {"the same stock at the old dose", 42, 120, 0, "1 tgl.", false},

@@ -24,8 +24,9 @@ bool is_large_change(StockChange const& change) {
   std::int64_t const fall = before - change.after;
   if (fall >= kLargeFallLeastTablets && 2 * fall > before) return true;
   std::int64_t const unexplained = change.after - change.added;
-  return unexplained > before &&
-         supply::DaysOfSupply(clamped_stock(unexplained), supply::dose_of(change.dose), 0) > kLargeRiseMostDays;
+  supply::Dose const& dose = supply::dose_of(change.dose);
+  return unexplained > before && supply::DaysOfSupply(clamped_stock(unexplained), dose, 0) > kLargeRiseMostDays &&
+         supply::DaysOfSupply(clamped_stock(before), dose, 0) <= kLargeRiseMostDays;
 }
 
 std::int64_t typed_sum_addition(std::string_view text) {

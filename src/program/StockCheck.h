@@ -16,7 +16,7 @@ namespace program {
 
 // A fall is large from this many tablets on, and only when it takes away more than half.
 inline constexpr std::int64_t kLargeFallLeastTablets = 10;
-// A rise is large when it leaves more than this many days of supply at the row's dose.
+// A rise is large when it goes beyond this many days of supply at the row's dose.
 inline constexpr std::int32_t kLargeRiseMostDays = 400;
 
 // One row's stock as the opening or the last save showed it and as the save would write it.
@@ -31,7 +31,8 @@ struct StockChange {
 
 // Whether the change is large: the stock falls by kLargeFallLeastTablets or more and by more
 // than half of what it was (any such fall from a stock of 0 or less), or it rises, the added
-// tablets left out, to more than kLargeRiseMostDays days of supply. A row without a stock before
+// tablets left out, from kLargeRiseMostDays days of supply or less to more. Both days are counted
+// at the dose the save writes, so a dose changed alone is no rise. A row without a stock before
 // counts from 0.
 bool is_large_change(StockChange const& change);
 
