@@ -62,8 +62,8 @@ std::vector<LargeChange> large_stock_changes(OpenedSupply const& shown, storage:
     }
     if (auto const found = added.find(name); found != added.end()) change.added = found->second;
     if (!is_large_change(change)) continue;
-    changes.push_back({n, name + ": " +
-                              (stock_before != nullptr ? stock_change(*stock_before, stock) : "neu, Vorrat " + stock)});
+    changes.push_back(
+        {n, name + ": " + (stock_before != nullptr ? stock_change(*stock_before, stock) : "neu, Vorrat " + stock)});
   }
   return changes;
 }

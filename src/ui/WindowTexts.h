@@ -84,14 +84,16 @@ inline constexpr std::string_view kChangeChoicesExplained =
 // The same question before a take-back, which has no input: `what` names what is taken back,
 // "die Speicherung vom 14.12.2026 10:00:00".
 inline std::string take_back_change_choices(std::string_view what) {
-  return "Überschreiben: " + std::string(what) + " trotzdem zurücknehmen.\n"
-         "Neu einlesen: nichts zurücknehmen und die Datei zeigen.\n"
-         "Abbrechen: nichts zurücknehmen.";
+  std::string text = "Überschreiben: ";
+  text += what;
+  text += " trotzdem zurücknehmen.\nNeu einlesen: nichts zurücknehmen und die Datei zeigen.\n";
+  text += "Abbrechen: nichts zurücknehmen.";
+  return text;
 }
 
 // A take-back the history dialog named that is no longer the one to make.
 inline constexpr std::string_view kTakeBackGone =
-    "Der Verlauf hat sich geändert, seit der Dialog ihn zeigt; nichts ist zurückgenommen.";
+    "Der Verlauf hat sich inzwischen geändert; nichts ist zurückgenommen.";
 
 // Before a take-back with unsaved input, which the take-back replaces: saving it first would
 // make it the newest save, and the take-back would take back that instead.
@@ -101,9 +103,10 @@ inline constexpr Question<TakeBackInputAnswer, 2> kTakeBackInputQuestion{
     TakeBackInputAnswer::KeepInput,
 };
 inline std::string take_back_input_text(std::string_view what) {
-  return "Die Änderungen sind noch nicht gespeichert.\n\n"
-         "Verwerfen: die Eingaben verwerfen und " + std::string(what) + " zurücknehmen.\n"
-         "Abbrechen: nichts zurücknehmen und weiter bearbeiten.";
+  std::string text = "Die Änderungen sind noch nicht gespeichert.\n\nVerwerfen: die Eingaben verwerfen und ";
+  text += what;
+  text += " zurücknehmen.\nAbbrechen: nichts zurücknehmen und weiter bearbeiten.";
+  return text;
 }
 
 // Before a save that changes stocks by more than a count explains; the rows' changes follow the

@@ -41,8 +41,9 @@ std::string without_mnemonic(std::string_view text) {
 }
 
 std::size_t chosen_button(std::vector<std::string_view> const& buttons, Reply const& reply) {
-  auto const found = std::find_if(buttons.begin(), buttons.end(),
-                                  [&reply](std::string_view button) { return without_mnemonic(button) == reply.button; });
+  auto const found = std::find_if(buttons.begin(), buttons.end(), [&reply](std::string_view button) {
+    return without_mnemonic(button) == reply.button;
+  });
   if (found == buttons.end()) {
     ADD_FAILURE() << "no button \"" << reply.button << "\" offered";
     return buttons.size() - 1;

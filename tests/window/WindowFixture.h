@@ -55,10 +55,10 @@ using enum ui::texts::TakeBackInputAnswer;
 // A button's text as shown, without the "_" that marks its mnemonic ("__" shows one "_").
 std::string without_mnemonic(std::string_view text);
 struct Reply {
-  Reply(ui::texts::UnsavedAnswer answer) : button(shown(ui::texts::kUnsavedQuestion, answer)) {}            // NOLINT
-  Reply(ui::texts::ChangeAnswer answer) : button(shown(ui::texts::kChangeQuestion, answer)) {}              // NOLINT
-  Reply(ui::texts::ReminderAnswer answer) : button(shown(ui::texts::kReminderQuestion, answer)) {}          // NOLINT
-  Reply(ui::texts::LargeChangeAnswer answer) : button(shown(ui::texts::kLargeChangeQuestion, answer)) {}    // NOLINT
+  Reply(ui::texts::UnsavedAnswer answer) : button(shown(ui::texts::kUnsavedQuestion, answer)) {}              // NOLINT
+  Reply(ui::texts::ChangeAnswer answer) : button(shown(ui::texts::kChangeQuestion, answer)) {}                // NOLINT
+  Reply(ui::texts::ReminderAnswer answer) : button(shown(ui::texts::kReminderQuestion, answer)) {}            // NOLINT
+  Reply(ui::texts::LargeChangeAnswer answer) : button(shown(ui::texts::kLargeChangeQuestion, answer)) {}      // NOLINT
   Reply(ui::texts::TakeBackInputAnswer answer) : button(shown(ui::texts::kTakeBackInputQuestion, answer)) {}  // NOLINT
   template <typename Answer, std::size_t Count>
   static std::string shown(ui::texts::Question<Answer, Count> const& question, Answer answer) {

@@ -31,7 +31,7 @@ TEST_F(LargeChangeTest, only_a_change_no_count_or_pack_explains_is_asked_about_a
     std::vector<std::string> asked;  // the rows the question lists; none: no question
     int focused = 0;                 // the stock field "Zurück" leaves the focus in
   };
-  auto const typed = [](int n, std::string stock) {
+  auto const typed = [](int n, std::string const& stock) {
     return [n, stock](ui::TForm_Tabletten& w) { w.row(n).Edit_Vorrat.set_text(stock); };
   };
   std::vector<Case> const cases = {
@@ -68,7 +68,8 @@ TEST_F(LargeChangeTest, only_a_change_no_count_or_pack_explains_is_asked_about_a
        },
        {"Magnesium: Vorrat 7 → 102 (+95)", "Schilddrüse 50 µg: Vorrat 87 → 5 (-82)"},
        5},
-      {"a new row", [](ui::TForm_Tabletten& w) {
+      {"a new row",
+       [](ui::TForm_Tabletten& w) {
          w.row(4).Edit_M.set_text("Metformin");
          w.row(4).ListBox_M.select(3);
          w.row(4).Edit_Vorrat.set_text("1000");

@@ -217,7 +217,6 @@ TEST_F(QuestionBoxTest, abbrechen_holds_the_focus_and_escape_return_and_closing_
   EXPECT_TRUE(messages.empty());
 }
 
-
 // Every button of the program's questions marks one letter, a different one in each question.
 TEST(QuestionTexts, every_button_marks_a_letter_of_its_own) {
   struct Asked {
