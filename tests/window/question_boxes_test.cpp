@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "handles/SignalConnection.h"
 #include "ui/WindowTexts.h"
 #include "widgets/Form.h"
 #include "window/UserActions.h"
@@ -254,6 +255,10 @@ TEST(QuestionTexts, every_button_marks_a_letter_of_its_own) {
   }
 }
 
+void note_response(GtkDialog* /*dialog*/, gint response, gpointer seen) noexcept {
+  *static_cast<gint*>(seen) = response;
+}
+
 // Alt and a button's marked letter choose that button in the real boxes: in the question about
 // unsaved input, in the one before a large change of stock, and in the one about a file changed
 // meanwhile.
@@ -288,7 +293,18 @@ TEST_F(QuestionBoxTest, alt_and_the_marked_letter_choose_the_button) {
     w.Button_Bearbeiten.click();
     w.row(1).Edit_Vorrat.set_text(c.stock);
     guint const key = c.key;
-    answerer.expect_box([key](GtkWidget* dialog) { press_key(dialog, key, GDK_MOD1_MASK); });
+    answerer.expect_box([key](GtkWidget* dialog) {
+      gint response = GTK_RESPONSE_NONE;
+      handles::SignalConnection const watch =
+          handles::connect_signal(dialog, "response", note_response, &response, handles::Order::After);
+      press_key(dialog, key, GDK_MOD1_MASK);
+      // A button pressed by its mnemonic shows itself pressed for a moment before it is clicked.
+      // A key that chooses nothing leaves the box open: Escape closes it, and the test fails here.
+      if (!pump_until([&response] { return response != GTK_RESPONSE_NONE; })) {
+        ADD_FAILURE() << "Alt and " << gdk_keyval_name(key) << " chose no button";
+        press_key(dialog, GDK_Escape);
+      }
+    });
     bool ended = false;
     switch (c.asking) {
       case Asking::Ok: ended = ends_the_loop(w, Ending::Ok); break;
