@@ -16,8 +16,9 @@
 namespace window_testing {
 namespace {
 
-// The program's questions as real boxes: the default "Abbrechen" holds the focus, so Return
-// keeps the input, as Escape and closing the box do; only the box's other answer acts on it.
+// The program's questions as real boxes: the default ("Abbrechen", before a large change of
+// stock "Zurück") holds the focus, so Return keeps the input, as Escape and closing the box do;
+// only the box's other answers act on it.
 class QuestionBoxTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -120,11 +121,11 @@ class BoxAnswerer {
   guint source_ = 0;
 };
 
-TEST_F(QuestionBoxTest, abbrechen_holds_the_focus_and_escape_return_and_closing_choose_it) {
+TEST_F(QuestionBoxTest, the_default_holds_the_focus_and_escape_return_and_closing_choose_it) {
   std::string const other = "LetztesDatum=14.12.2026\nMedikament2=Anders\nEinnahme2=1 tgl.\nVorrat2=3\n";
-  // How the box is brought up: OK or the window's close request with unsaved input, or
-  // Speichern while the file has been changed by another program.
-  enum class Asking { Ok, Close, Speichern };
+  // How the box is brought up: OK or the window's close request with unsaved input, Speichern
+  // while the file has been changed by another program, or Speichern alone.
+  enum class Asking { Ok, Close, Speichern, SpeichernAlone };
   // What the answer does: the input is kept for editing, the program ends without saving it, or
   // it is saved.
   enum class Outcome { Kept, Ended, Saved };
@@ -133,7 +134,9 @@ TEST_F(QuestionBoxTest, abbrechen_holds_the_focus_and_escape_return_and_closing_
     std::string caption, text;
     std::vector<std::string> buttons;
     std::vector<guint> mnemonics;
-    std::string file_kept;  // the file while the input is kept
+    std::string file_kept;              // the file while the input is kept
+    std::string stock = "99";           // typed into row 1 before the question
+    std::string focused = "Abbrechen";  // the default
   };
   Question const unsaved{"unsaved input",
                          "Tabletten",
@@ -151,6 +154,17 @@ TEST_F(QuestionBoxTest, abbrechen_holds_the_focus_and_escape_return_and_closing_
                          {"Überschreiben", "Neu einlesen", "Abbrechen"},
                          {GDK_udiaeresis, GDK_n, GDK_a},
                          other};
+  Question const large{"a large change of stock",
+                       std::string(ui::texts::kLargeChangeCaption),
+                       "Diese Vorräte ändern sich stark, ohne dass eine Packung hinzugefügt wurde:\n\n"
+                       "Blutdruck 5 mg: Vorrat 29 → 529 (+500)\n\n"
+                       "Speichern: so speichern.\n"
+                       "Zurück: die Eingaben prüfen.",
+                       {"Speichern", "Zurück"},
+                       {GDK_s, GDK_z},
+                       fixture("filled.ini"),
+                       "529",
+                       "Zurück"};
   struct Step {
     char const* what;
     Asking asking;
@@ -172,6 +186,12 @@ TEST_F(QuestionBoxTest, abbrechen_holds_the_focus_and_escape_return_and_closing_
         {"closing the box", Asking::Speichern, close, Outcome::Kept},
         {"Überschreiben", Asking::Speichern, [](GtkWidget* dialog) { click_button(dialog, "Überschreiben"); },
          Outcome::Saved}}},
+      {&large,
+       {{"Escape", Asking::SpeichernAlone, escape, Outcome::Kept},
+        {"Return", Asking::SpeichernAlone, enter, Outcome::Kept},
+        {"closing the box", Asking::SpeichernAlone, close, Outcome::Kept},
+        {"Speichern", Asking::SpeichernAlone, [](GtkWidget* dialog) { click_button(dialog, "Speichern"); },
+         Outcome::Saved}}},
   };
 
   BoxAnswerer answerer;
@@ -180,7 +200,7 @@ TEST_F(QuestionBoxTest, abbrechen_holds_the_focus_and_escape_return_and_closing_
     write_supply_file(fixture("filled.ini"));
     auto& w = open();
     w.Button_Bearbeiten.click();
-    w.row(1).Edit_Vorrat.set_text("99");
+    w.row(1).Edit_Vorrat.set_text(question->stock);
     for (Step const& step : steps) {
       SCOPED_TRACE(step.what);
       answerer.expect_box(step.answer);
@@ -188,10 +208,8 @@ TEST_F(QuestionBoxTest, abbrechen_holds_the_focus_and_escape_return_and_closing_
       switch (step.asking) {
         case Asking::Ok: ended = ends_the_loop(w, Ending::Ok); break;
         case Asking::Close: ended = ends_the_loop(w, Ending::Close); break;
-        case Asking::Speichern:
-          write_supply_file(other);
-          w.Button_Bearbeiten.click();
-          break;
+        case Asking::Speichern: write_supply_file(other); [[fallthrough]];
+        case Asking::SpeichernAlone: w.Button_Bearbeiten.click(); break;
       }
       EXPECT_EQ(ended, step.outcome == Outcome::Ended);
       ASSERT_EQ(answerer.seen.size(), 1U) << "the box was not answered";
@@ -200,17 +218,17 @@ TEST_F(QuestionBoxTest, abbrechen_holds_the_focus_and_escape_return_and_closing_
       EXPECT_EQ(seen.text, question->text);
       EXPECT_EQ(seen.buttons, question->buttons);
       EXPECT_EQ(seen.mnemonics, question->mnemonics);
-      EXPECT_EQ(seen.focused, "Abbrechen");
+      EXPECT_EQ(seen.focused, question->focused);
       switch (step.outcome) {
         case Outcome::Kept:
         case Outcome::Ended:
           EXPECT_EQ(supply_file(), question->file_kept);
-          EXPECT_EQ(w.row(1).Edit_Vorrat.text(), "99");
+          EXPECT_EQ(w.row(1).Edit_Vorrat.text(), question->stock);
           EXPECT_TRUE(w.EditMode());
           break;
         case Outcome::Saved:
           expect_viewing(w);
-          EXPECT_NE(supply_file().find("Vorrat1=99\n"), std::string::npos) << supply_file();
+          EXPECT_NE(supply_file().find("Vorrat1=" + question->stock + "\n"), std::string::npos) << supply_file();
           break;
       }
     }
