@@ -656,8 +656,7 @@ void TForm_Tabletten::settle_typed_sum(int n) {
   std::string const typed = stock.text();
   if (typed == figures_shown_.at(static_cast<std::size_t>(n - 1)).basis.stock) return;
   std::string const settled = supply::settled_stock_text(typed);
-  if (settled == typed) return;
-  stock_added_[row(n).Edit_M.text()] += program::typed_sum_addition(typed);
+  if (settled != typed) stock_added_[row(n).Edit_M.text()] += program::typed_sum_addition(typed);
   stock.set_text(settled);
 }
 
