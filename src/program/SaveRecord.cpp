@@ -18,14 +18,6 @@ using storage::HistoryRecord;
 
 std::string signed_text(std::int64_t value) { return (value > 0 ? "+" : "") + std::to_string(value); }
 
-std::string stock_change(std::string const& before, std::string const& after) {
-  std::string line = "Vorrat " + before + " → " + after;
-  std::optional<std::int32_t> const from = supply::stock_field_number(before);
-  std::optional<std::int32_t> const to = supply::stock_field_number(after);
-  if (from && to) line += " (" + signed_text(std::int64_t{*to} - *from) + ")";
-  return line;
-}
-
 std::string_view shown_dose(std::string_view text) {
   return supply::kDoses[static_cast<std::size_t>(supply::DoseIndex(text))].text;
 }
@@ -81,6 +73,14 @@ std::set<std::size_t> saves_taken_back(storage::History const& history) {
 }
 
 }  // namespace
+
+std::string stock_change(std::string const& before, std::string const& after) {
+  std::string line = "Vorrat " + before + " → " + after;
+  std::optional<std::int32_t> const from = supply::stock_field_number(before);
+  std::optional<std::int32_t> const to = supply::stock_field_number(after);
+  if (from && to) line += " (" + signed_text(std::int64_t{*to} - *from) + ")";
+  return line;
+}
 
 std::vector<std::string> changes_in_words(OpenedSupply const& opened, storage::SavedValues const& saved) {
   std::vector<std::string> lines;

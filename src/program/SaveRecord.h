@@ -10,6 +10,10 @@
 // What a save changed, in words, for the history.
 namespace program {
 
+// A stock's change in a record's words: "Vorrat 33 → 83 (+50)", without the difference where
+// either text is no number.
+std::string stock_change(std::string const& before, std::string const& after);
+
 // The lines of a record for a save whose window showed `opened` (the opening, carry-forward
 // included) and wrote `saved`: per medication by name, the stock before → after with the
 // difference ("Vorrat 33 → 83 (+50)"), a dose change, a lead-time change, a new or a removed

@@ -71,8 +71,9 @@ class HistoryBox {
   void run() { dialog_.run(); }
 
  private:
+  // The record pressed is the one the button's tooltip names.
   void act(bool undo) {
-    if (request_.take_back) request_.take_back(undo);
+    if (request_.take_back) request_.take_back(undo, undo ? named_redo_ : named_take_back_);
     show();
   }
 
@@ -82,6 +83,7 @@ class HistoryBox {
     empty_.set_text(history.records.empty() ? kNothingRecorded : "");
     list_.set_lines(history_lines(history));
     Record const* to_take_back = program::record_to_take_back(history);
+    named_take_back_ = to_take_back != nullptr ? to_take_back->number : 0;
     take_back_.set_enabled(to_take_back != nullptr);
     if (to_take_back != nullptr) {
       take_back_.set_tooltip(std::string(supply::kSupplyFileName) +
@@ -90,6 +92,7 @@ class HistoryBox {
       take_back_.set_tooltip(history.records.empty() ? kNothingToTakeBack : kAllTakenBack);
     }
     Record const* to_redo = program::take_back_to_redo(history);
+    named_redo_ = to_redo != nullptr ? to_redo->number : 0;
     undo_.set_visible(to_redo != nullptr);
     if (to_redo != nullptr) {
       undo_.set_tooltip(std::string(supply::kSupplyFileName) + " wiederherstellen, wie sie vor der Zurücknahme vom " +
@@ -105,6 +108,9 @@ class HistoryBox {
   widgets::PartRow actions_;
   widgets::PushButton take_back_;
   widgets::PushButton undo_;
+  // The numbers of the records the buttons name, as last shown.
+  std::size_t named_take_back_ = 0;
+  std::size_t named_redo_ = 0;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,8 +26,9 @@ inline constexpr std::string_view kAllTakenBack =
 struct HistoryRequest {
   std::string history_path;
   // Takes the newest save not taken back yet back, or, with `undo` set, the newest take-back
-  // when it took a save back; the dialog reads the history again afterwards.
-  std::function<void(bool undo)> take_back;
+  // when it took a save back; `named` is the number of that record as the dialog showed it. The
+  // dialog reads the history again afterwards.
+  std::function<void(bool undo, std::size_t named)> take_back;
 };
 
 // The dialog's lines for `history`, newest first: the date and time, then per medication what

@@ -8,6 +8,7 @@
 #include "program/LoadFailure.h"
 #include "program/OpenedSupply.h"
 #include "program/SaveRecord.h"
+#include "program/StockCheck.h"
 #include "program/SupplyFileLocation.h"
 #include "program/Version.h"
 #include "storage/DisplayPath.h"
@@ -218,6 +219,7 @@ void TForm_Tabletten::FormActivate() {
   file_seen_ = loaded.snapshot;
   opened_supply_ = opened;
   packs_added_.clear();
+  stock_added_.clear();
   switch (loaded.file.kind) {
     case storage::FileState::Kind::Read:
       // A copy: the warnings below name the medications from the values as opened.
@@ -340,6 +342,7 @@ bool TForm_Tabletten::save() {
     // The begun tablet belongs to the row, whatever was typed or added to its stock.
     input.at(n, Field::Anbruch) = supply::begun_file_text(begun_of_row(n));
   }
+  if (!confirm_large_changes(input)) return false;
   // The user's data folder is made by the first save into it, so reading leaves no trace.
   if (!supply_folder_to_make_.empty()) {
     if (std::string const error = storage::make_private_folder(supply_folder_to_make_); !error.empty()) {
@@ -357,7 +360,7 @@ bool TForm_Tabletten::save() {
                                 file_seen_.kind == storage::FileState::Kind::Missing &&
                                 result.status != storage::SaveStatus::Changed;
   while (result.status == storage::SaveStatus::Changed) {
-    switch (ask_about_change(result.change)) {
+    switch (ask_about_change(result.change, kChangeChoicesExplained)) {
       case ChangeAnswer::Overwrite:
         // Over the file as just read, which the history then keeps; one that cannot be read the
         // save refuses with its reason.
@@ -403,6 +406,7 @@ bool TForm_Tabletten::save() {
                                         "geändert, ihr Stand davor ist nicht bekannt.");
   }
   packs_added_.clear();
+  stock_added_.clear();
   program::OpenedSupply saved = program::saved_supply(std::move(input), today_, saved_date_, saved_date_fault_);
   opened_supply_ = saved;
   saved_values_ = std::move(saved.values);
@@ -412,6 +416,17 @@ bool TForm_Tabletten::save() {
   remember_shown_inputs();
   if (makes_first_file) offer_reminder_at_login(Form);
   return true;
+}
+
+bool TForm_Tabletten::confirm_large_changes(storage::SavedValues const& input) {
+  std::vector<program::LargeChange> const changes = program::large_stock_changes(opened_supply_, input, stock_added_);
+  if (changes.empty()) return true;
+  std::string text = std::string(kLargeChangeText) + "\n";
+  for (program::LargeChange const& change : changes) text += "\n" + change.words;
+  text += "\n\n" + std::string(kLargeChangeChoicesExplained);
+  if (ask(Form, kLargeChangeCaption, text, kLargeChangeQuestion) == LargeChangeAnswer::SaveAsEntered) return true;
+  point_at(changes.front().n, supply::RowPart::Stock);
+  return false;
 }
 
 void TForm_Tabletten::report_save_failure(std::string const& error) {
@@ -474,20 +489,31 @@ void TForm_Tabletten::record_in_history(storage::HistoryRecord record) {
 }
 
 void TForm_Tabletten::Button_VerlaufClick() {
-  HistoryRequest const request{history_path(), [this](bool undo) { take_back(undo); }};
+  HistoryRequest const request{history_path(), [this](bool undo, std::size_t named) { take_back(undo, named); }};
   show_history(Form, request);
 }
 
-void TForm_Tabletten::take_back(bool undo) {
-  if (!may_end()) return;
-  if (edit_mode_) leave_edit_mode();
+void TForm_Tabletten::take_back(bool undo, std::size_t named) {
+  // The target is fixed before any question: input saved on the way would be the newest save,
+  // and so the one taken back, though the dialog named another.
   storage::History const history = storage::read_history(history_path());
   storage::HistoryRecord const* target =
       undo ? program::take_back_to_redo(history) : program::record_to_take_back(history);
-  if (target == nullptr) {
-    FormActivate();
+  if (target == nullptr || target->number != named) {
+    Form.message_box(kErrorCaption, kTakeBackGone);
     return;
   }
+  std::string const what = (undo ? "die Zurücknahme vom " : "die Speicherung vom ") + target->when;
+  if (has_unsaved_input()) {
+    if (ask(Form, kUnsavedCaption, take_back_input_text(what), kTakeBackInputQuestion) ==
+        TakeBackInputAnswer::KeepInput) {
+      return;
+    }
+    // The fields show the file again, whatever becomes of the take-back.
+    leave_edit_mode();
+    FormActivate();
+  }
+  if (edit_mode_) leave_edit_mode();
 
   // The restore replaces only the file that the record's write left, or what the user chose to
   // overwrite; either way exactly the bytes read here, which the take-back's record keeps.
@@ -496,7 +522,7 @@ void TForm_Tabletten::take_back(bool undo) {
   storage::SaveResult result;
   for (;;) {
     if (std::optional<storage::FileChange> const change = storage::change_between(expected, now.snapshot())) {
-      switch (ask_about_change(*change)) {
+      switch (ask_about_change(*change, take_back_change_choices(what))) {
         case ChangeAnswer::Overwrite: expected = now.snapshot(); break;
         case ChangeAnswer::Reread: FormActivate(); return;
         case ChangeAnswer::Cancel: return;
@@ -519,7 +545,7 @@ void TForm_Tabletten::take_back(bool undo) {
   FormActivate();
 }
 
-ChangeAnswer TForm_Tabletten::ask_about_change(storage::FileChange change) {
+ChangeAnswer TForm_Tabletten::ask_about_change(storage::FileChange change, std::string_view choices) {
   std::string_view what;
   switch (change) {
     case storage::FileChange::Modified:
@@ -529,8 +555,8 @@ ChangeAnswer TForm_Tabletten::ask_about_change(storage::FileChange change) {
     case storage::FileChange::Removed: what = "Die Datei ist gelöscht worden, seit sie eingelesen wurde."; break;
     case storage::FileChange::NowReadable: what = "Die Datei konnte nicht gelesen werden und ist jetzt lesbar."; break;
   }
-  std::string const text = storage::display_path(supply_file_path_) + "\n" + std::string(what) + "\n\n" +
-                           std::string(kChangeChoicesExplained);
+  std::string const text =
+      storage::display_path(supply_file_path_) + "\n" + std::string(what) + "\n\n" + std::string(choices);
   return ask(Form, change_caption(), text, kChangeQuestion);
 }
 
@@ -641,8 +667,11 @@ void TForm_Tabletten::Edit_VorratExit(int n) {
 void TForm_Tabletten::settle_typed_sum(int n) {
   widgets::Edit& stock = row(n).Edit_Vorrat;
   // What the file holds is never worked out: "12+50" there is a text, not a sum.
-  if (stock.text() == figures_shown_.at(static_cast<std::size_t>(n - 1)).basis.stock) return;
-  stock.set_text(supply::settled_stock_text(stock.text()));
+  std::string const typed = stock.text();
+  if (typed == figures_shown_.at(static_cast<std::size_t>(n - 1)).basis.stock) return;
+  std::string const settled = supply::settled_stock_text(typed);
+  if (settled != typed) stock_added_[row(n).Edit_M.text()] += program::typed_sum_addition(typed);
+  stock.set_text(settled);
 }
 
 // The amount is added to what the field shows, typed or not; like any input, it is saved only
@@ -661,6 +690,8 @@ void TForm_Tabletten::Edit_VorratPackungClick(int n) {
   if (!amount) return;
   pack_amounts_[name] = *amount;
   packs_added_.emplace_back(name, *amount);
+  // A sum typed before the pack explains its later terms as the pack does its amount.
+  stock_added_[name] += program::typed_sum_addition(stock) + *amount;
   row(n).Edit_Vorrat.set_text(supply::stock_with_pack(stock, *amount));
   if (!edit_mode_) Button_Bearbeiten.click();
 }

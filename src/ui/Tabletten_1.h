@@ -171,6 +171,9 @@ class TForm_Tabletten {
   std::int32_t begun_of_row(int n) const;
   // Whether the input was written.
   bool save();
+  // Whether `input` may be written: stocks that change by more than a count explains are asked
+  // about first, and "Zurück" points at the first of them.
+  bool confirm_large_changes(storage::SavedValues const& input);
   void report_save_failure(std::string const& error);
   void leave_edit_mode();
   std::vector<RowInputs> shown_inputs();
@@ -183,9 +186,12 @@ class TForm_Tabletten {
   // nothing else.
   void record_in_history(storage::HistoryRecord record);
   // Restores the file as it was before the newest save not taken back, or with `undo` before
-  // the newest take-back, and opens it again.
-  void take_back(bool undo);
-  texts::ChangeAnswer ask_about_change(storage::FileChange change);
+  // the newest take-back, and opens it again; only while that is the record numbered `named`,
+  // the one the history dialog named.
+  void take_back(bool undo, std::size_t named);
+  // Asks whether to overwrite a file changed since it was read; `choices` says what each
+  // answer does.
+  texts::ChangeAnswer ask_about_change(storage::FileChange change, std::string_view choices);
 
   Environment environment_;
   supply::DateTime today_ = supply::kZeroDate;
@@ -207,6 +213,9 @@ class TForm_Tabletten {
   std::map<std::string, int> pack_amounts_;
   // The packs added since the last opening or save, in order: the next save's record names them.
   std::vector<std::pair<std::string, int>> packs_added_;
+  // The tablets added since then by medication name, through the pack box or typed sums: a
+  // stock that rises by them is no change to ask about.
+  std::map<std::string, std::int64_t> stock_added_;
   // What the last opening showed, or the last save: the next save's record tells the changes
   // against it, and what was taken since.
   program::OpenedSupply opened_supply_;

@@ -52,7 +52,7 @@ struct Choice {
 };
 
 // A question's buttons, from left to right; `cancel` is the answer of Escape and of closing the
-// box, and the default.
+// box, and the default. Each button's text marks with "_" the letter that, with Alt, chooses it.
 template <typename Answer, std::size_t Count>
 struct Question {
   std::array<Choice<Answer>, Count> choices;
@@ -62,9 +62,9 @@ struct Question {
 enum class UnsavedAnswer { Save, Discard, KeepEditing };
 inline constexpr std::string_view kUnsavedCaption = "Tabletten";
 inline constexpr Question<UnsavedAnswer, 3> kUnsavedQuestion{
-    {{{"Speichern", UnsavedAnswer::Save},
-      {"Verwerfen", UnsavedAnswer::Discard},
-      {"Abbrechen", UnsavedAnswer::KeepEditing}}},
+    {{{"_Speichern", UnsavedAnswer::Save},
+      {"_Verwerfen", UnsavedAnswer::Discard},
+      {"_Abbrechen", UnsavedAnswer::KeepEditing}}},
     UnsavedAnswer::KeepEditing,
 };
 inline constexpr std::string_view kUnsavedText = "Die Änderungen sind noch nicht gespeichert.";
@@ -72,29 +72,70 @@ inline constexpr std::string_view kUnsavedText = "Die Änderungen sind noch nich
 enum class ChangeAnswer { Overwrite, Reread, Cancel };
 inline std::string change_caption() { return supply::with_supply_file_name(" wurde inzwischen geändert"); }
 inline constexpr Question<ChangeAnswer, 3> kChangeQuestion{
-    {{{"Überschreiben", ChangeAnswer::Overwrite},
-      {"Neu einlesen", ChangeAnswer::Reread},
-      {"Abbrechen", ChangeAnswer::Cancel}}},
+    {{{"_Überschreiben", ChangeAnswer::Overwrite},
+      {"_Neu einlesen", ChangeAnswer::Reread},
+      {"_Abbrechen", ChangeAnswer::Cancel}}},
     ChangeAnswer::Cancel,
 };
 inline constexpr std::string_view kChangeChoicesExplained =
     "Überschreiben: die Eingaben trotzdem speichern.\n"
     "Neu einlesen: die Eingaben verwerfen und die Datei zeigen.\n"
     "Abbrechen: weiter bearbeiten.";
+// The same question before a take-back, which has no input: `what` names what is taken back,
+// "die Speicherung vom 14.12.2026 10:00:00".
+inline std::string take_back_change_choices(std::string_view what) {
+  std::string text = "Überschreiben: ";
+  text += what;
+  text += " trotzdem zurücknehmen.\nNeu einlesen: nichts zurücknehmen und die Datei zeigen.\n";
+  text += "Abbrechen: nichts zurücknehmen.";
+  return text;
+}
+
+// A take-back the history dialog named that is no longer the one to make.
+inline constexpr std::string_view kTakeBackGone =
+    "Der Verlauf hat sich inzwischen geändert; nichts ist zurückgenommen.";
+
+// Before a take-back with unsaved input, which the take-back replaces: saving it first would
+// make it the newest save, and the take-back would take back that instead.
+enum class TakeBackInputAnswer { DiscardAndTakeBack, KeepInput };
+inline constexpr Question<TakeBackInputAnswer, 2> kTakeBackInputQuestion{
+    {{{"_Verwerfen", TakeBackInputAnswer::DiscardAndTakeBack}, {"_Abbrechen", TakeBackInputAnswer::KeepInput}}},
+    TakeBackInputAnswer::KeepInput,
+};
+inline std::string take_back_input_text(std::string_view what) {
+  std::string text = "Die Änderungen sind noch nicht gespeichert.\n\nVerwerfen: die Eingaben verwerfen und ";
+  text += what;
+  text += " zurücknehmen.\nAbbrechen: nichts zurücknehmen und weiter bearbeiten.";
+  return text;
+}
+
+// Before a save that changes stocks by more than a count explains; the rows' changes follow the
+// text, one a line.
+enum class LargeChangeAnswer { SaveAsEntered, Back };
+inline constexpr std::string_view kLargeChangeCaption = "Vorrat stark geändert";
+inline constexpr Question<LargeChangeAnswer, 2> kLargeChangeQuestion{
+    {{{"_Speichern", LargeChangeAnswer::SaveAsEntered}, {"_Zurück", LargeChangeAnswer::Back}}},
+    LargeChangeAnswer::Back,
+};
+inline constexpr std::string_view kLargeChangeText =
+    "Diese Vorräte ändern sich stark, ohne dass eine Packung hinzugefügt wurde:";
+inline constexpr std::string_view kLargeChangeChoicesExplained =
+    "Speichern: so speichern.\n"
+    "Zurück: die Eingaben prüfen.";
 
 // Asked once, after the first save into the user's data folder; either answer is kept, so the
 // question never comes again. Escape and closing the box decline.
 enum class ReminderAnswer { Yes, No };
 inline constexpr std::string_view kReminderCaption = "Erinnerung beim Anmelden";
 inline constexpr Question<ReminderAnswer, 2> kReminderQuestion{
-    {{{"Ja", ReminderAnswer::Yes}, {"Nein", ReminderAnswer::No}}},
+    {{{"_Ja", ReminderAnswer::Yes}, {"_Nein", ReminderAnswer::No}}},
     ReminderAnswer::No,
 };
 inline constexpr std::string_view kReminderText =
     "Soll Tabletten bei jedem Anmelden melden, welche Vorräte bald zu Ende gehen?";
 inline constexpr std::string_view kReminderFailure = "Die Erinnerung beim Anmelden lässt sich nicht einstellen:\n";
 
-// The text of the button that gives `answer`.
+// The text of the button that gives `answer`, its mnemonic marked.
 template <typename Answer, std::size_t Count>
 constexpr std::string_view button_text(Question<Answer, Count> const& question, Answer answer) {
   for (Choice<Answer> const& choice : question.choices) {

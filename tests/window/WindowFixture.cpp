@@ -26,8 +26,24 @@ std::ostream& operator<<(std::ostream& out, Message const& message) {
   return out << message.caption << ": " << message.text;
 }
 
-std::size_t chosen_button(std::vector<std::string_view> const& buttons, Reply reply) {
-  auto const found = std::find(buttons.begin(), buttons.end(), reply.button);
+std::string without_mnemonic(std::string_view text) {
+  std::string shown;
+  bool marked = false;
+  for (char const c : text) {
+    if (c == '_' && !marked) {
+      marked = true;
+      continue;
+    }
+    marked = false;
+    shown += c;
+  }
+  return shown;
+}
+
+std::size_t chosen_button(std::vector<std::string_view> const& buttons, Reply const& reply) {
+  auto const found = std::find_if(buttons.begin(), buttons.end(), [&reply](std::string_view button) {
+    return without_mnemonic(button) == reply.button;
+  });
   if (found == buttons.end()) {
     ADD_FAILURE() << "no button \"" << reply.button << "\" offered";
     return buttons.size() - 1;
@@ -42,9 +58,11 @@ void WindowTest::SetUp() {
   widgets::set_question_box_recorder(
       [this](std::string_view caption, std::string_view text, std::vector<std::string_view> const& buttons) {
         questions.push_back({std::string(caption), std::string(text)});
-        question_buttons.assign(buttons.begin(), buttons.end());
-        return caption == ui::texts::kReminderCaption ? chosen_button(buttons, reminder_answer)
-                                                      : chosen_button(buttons, answer);
+        question_buttons.clear();
+        for (std::string_view const button : buttons) question_buttons.push_back(without_mnemonic(button));
+        if (caption == ui::texts::kReminderCaption) return chosen_button(buttons, reminder_answer);
+        if (caption == ui::texts::kLargeChangeCaption) return chosen_button(buttons, large_change_answer);
+        return chosen_button(buttons, answer);
       });
   problems_before_ = testing_support::gtk_problem_count();
 }

@@ -50,15 +50,25 @@ std::string without_end(std::string folder);
 using enum ui::texts::UnsavedAnswer;
 using enum ui::texts::ChangeAnswer;
 using enum ui::texts::ReminderAnswer;
+using enum ui::texts::LargeChangeAnswer;
+using enum ui::texts::TakeBackInputAnswer;
+// A button's text as shown, without the "_" that marks its mnemonic ("__" shows one "_").
+std::string without_mnemonic(std::string_view text);
 struct Reply {
-  Reply(ui::texts::UnsavedAnswer answer) : button(button_text(ui::texts::kUnsavedQuestion, answer)) {}    // NOLINT
-  Reply(ui::texts::ChangeAnswer answer) : button(button_text(ui::texts::kChangeQuestion, answer)) {}      // NOLINT
-  Reply(ui::texts::ReminderAnswer answer) : button(button_text(ui::texts::kReminderQuestion, answer)) {}  // NOLINT
-  std::string_view button;
+  Reply(ui::texts::UnsavedAnswer answer) : button(shown(ui::texts::kUnsavedQuestion, answer)) {}              // NOLINT
+  Reply(ui::texts::ChangeAnswer answer) : button(shown(ui::texts::kChangeQuestion, answer)) {}                // NOLINT
+  Reply(ui::texts::ReminderAnswer answer) : button(shown(ui::texts::kReminderQuestion, answer)) {}            // NOLINT
+  Reply(ui::texts::LargeChangeAnswer answer) : button(shown(ui::texts::kLargeChangeQuestion, answer)) {}      // NOLINT
+  Reply(ui::texts::TakeBackInputAnswer answer) : button(shown(ui::texts::kTakeBackInputQuestion, answer)) {}  // NOLINT
+  template <typename Answer, std::size_t Count>
+  static std::string shown(ui::texts::Question<Answer, Count> const& question, Answer answer) {
+    return without_mnemonic(button_text(question, answer));
+  }
+  std::string button;  // as shown
 };
 // The position of the button that gives `reply` among those a question offers; a question that
 // offers none fails the test and is cancelled with its last button.
-std::size_t chosen_button(std::vector<std::string_view> const& buttons, Reply reply);
+std::size_t chosen_button(std::vector<std::string_view> const& buttons, Reply const& reply);
 
 struct Message {
   std::string caption, text;
@@ -109,10 +119,13 @@ class WindowTest : public ::testing::Test {
   // The question whether to overwrite a file changed since it was read, and the answer given.
   using Answer = ui::texts::ChangeAnswer;
   std::vector<Message> questions;
-  std::vector<std::string> question_buttons;
+  std::vector<std::string> question_buttons;  // as shown, without their mnemonics' marks
   Answer answer = Cancel;
   // The answer to the question whether to remind at login, which is told by its caption.
   ui::texts::ReminderAnswer reminder_answer = No;
+  // The answer to the question before a save that changes stocks largely, told by its caption:
+  // the save goes ahead unless a test says otherwise.
+  ui::texts::LargeChangeAnswer large_change_answer = SaveAsEntered;
 
  private:
   struct WindowDestroyer {

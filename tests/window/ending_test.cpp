@@ -52,12 +52,13 @@ TEST_F(EndingTest, ok_ends_the_program_without_saving) {
 // OK and the window manager's close request end at once while the rows show what was last read
 // or saved; otherwise they ask, and only "Verwerfen" or a save that succeeds ends the program.
 TEST_F(EndingTest, ending_with_unsaved_input_asks_and_ends_only_once_it_is_saved_or_discarded) {
-  std::vector<Reply> replies;  // to the questions in turn
-  std::vector<std::vector<std::string>> buttons_asked;
+  std::vector<Reply> replies;                           // to the questions in turn
+  std::vector<std::vector<std::string>> buttons_asked;  // as shown, without their mnemonics' marks
   widgets::set_question_box_recorder(
       [&](std::string_view caption, std::string_view text, std::vector<std::string_view> const& buttons) {
         questions.push_back({std::string(caption), std::string(text)});
-        buttons_asked.emplace_back(buttons.begin(), buttons.end());
+        buttons_asked.emplace_back();
+        for (std::string_view const button : buttons) buttons_asked.back().push_back(without_mnemonic(button));
         if (replies.empty()) {
           ADD_FAILURE() << "not expected: " << text;
           return buttons.size() - 1;

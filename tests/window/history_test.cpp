@@ -335,10 +335,102 @@ TEST_F(HistoryTest, unsaved_input_is_asked_about_before_anything_is_taken_back) 
   ASSERT_TRUE(press_in_history_box(w, {kTakeBack}));
   ASSERT_EQ(questions.size(), 1U);
   EXPECT_EQ(questions[0].caption, ui::texts::kUnsavedCaption);
-  EXPECT_EQ(questions[0].text, ui::texts::kUnsavedText);
+  EXPECT_EQ(questions[0].text, ui::texts::take_back_input_text("die Speicherung vom 14.12.2026 10:00:00"));
+  EXPECT_EQ(question_buttons, (std::vector<std::string>{"Verwerfen", "Abbrechen"}));
   EXPECT_EQ(supply_file(), saved);
   expect_editing(w);
   EXPECT_EQ(w.row(2).Edit_Vorrat.text(), "77");
+}
+
+// Save 500, type 777, take back: the save of 500 is what the button named and what goes, and
+// the 777 is never written; the input question offers no save.
+TEST_F(HistoryTest, a_take_back_with_unsaved_input_takes_back_the_save_it_named) {
+  std::string const original = fixture("filled.ini");
+  write_supply_file(original);
+  auto& w = open();
+  today += 1.0 / 24.0;
+  std::string const saved = save_stock(w, "500");
+  ASSERT_EQ(history().records.size(), 1U);
+  today += 1.0 / 24.0;
+  w.Button_Bearbeiten.click();
+  w.row(1).Edit_Vorrat.set_text("777");
+  questions.clear();
+  ButtonSeen named;
+  // Any answer that saved would be wrong; the question must offer "Verwerfen" to go on.
+  answer = Cancel;
+  widgets::set_question_box_recorder(
+      [this](std::string_view caption, std::string_view text, std::vector<std::string_view> const& buttons) {
+        questions.push_back({std::string(caption), std::string(text)});
+        question_buttons.clear();
+        for (std::string_view const b : buttons) question_buttons.push_back(without_mnemonic(b));
+        return chosen_button(buttons, DiscardAndTakeBack);
+      });
+  ASSERT_TRUE(use_history_box(w, [&named](GtkWidget* dialog) {
+    named = button(dialog, kTakeBack);
+    press(dialog, kTakeBack);
+  }));
+  EXPECT_NE(named.tooltip.find("vor der Speicherung vom 14.12.2026 11:00:00"), std::string::npos) << named.tooltip;
+  ASSERT_EQ(questions.size(), 1U);
+  EXPECT_EQ(question_buttons, (std::vector<std::string>{"Verwerfen", "Abbrechen"}));
+  EXPECT_EQ(questions[0].text, ui::texts::take_back_input_text("die Speicherung vom 14.12.2026 11:00:00"));
+  EXPECT_EQ(supply_file(), original);
+  storage::History const recorded = history();
+  ASSERT_EQ(recorded.records.size(), 2U);
+  EXPECT_EQ(recorded.records[1].kind, storage::HistoryRecord::Kind::TakenBack);
+  EXPECT_EQ(recorded.records[1].takes_back, recorded.records[0].number);
+  EXPECT_EQ(recorded.records[1].before, saved);
+  expect_viewing(w);
+  EXPECT_EQ(w.row(1).Edit_Vorrat.text(), filled_row(1).stock);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The change question before a take-back speaks of the take-back: there is no input to save.
+TEST_F(HistoryTest, the_change_question_before_a_take_back_names_the_take_back) {
+  std::string const original = fixture("filled.ini");
+  write_supply_file(original);
+  auto& w = open();
+  std::string const saved = save_stock(w, "50");
+  std::string const other = original + "Vorrat9=3\n";
+  struct Case {
+    char const* button;
+    char const* what;
+  };
+  for (Case const& c : {Case{kTakeBack, "die Speicherung vom 14.12.2026 10:00:00"},
+                        Case{kUndo, "die Zurücknahme vom 14.12.2026 10:00:00"}}) {
+    SCOPED_TRACE(c.button);
+    write_supply_file(other);
+    questions.clear();
+    answer = Overwrite;
+    ASSERT_TRUE(press_in_history_box(w, {c.button}));
+    ASSERT_EQ(questions.size(), 1U);
+    EXPECT_EQ(questions[0].caption, ui::texts::change_caption());
+    EXPECT_EQ(questions[0].text, box.path("Tabletten.ini") +
+                                     "\nEin anderes Programm hat die Datei geändert, seit sie eingelesen wurde.\n\n" +
+                                     ui::texts::take_back_change_choices(c.what));
+    EXPECT_EQ(questions[0].text.find("Eingaben"), std::string::npos) << questions[0].text;
+    EXPECT_EQ(question_buttons, (std::vector<std::string>{"Überschreiben", "Neu einlesen", "Abbrechen"}));
+  }
+  EXPECT_EQ(supply_file(), other);  // the undo put back what the take-back had overwritten
+  EXPECT_NE(saved, other);
+}
+
+// A take-back goes only while the record the dialog named is the one to take back: another
+// window's save meanwhile is not taken back unseen.
+TEST_F(HistoryTest, a_history_changed_since_the_dialog_showed_it_takes_nothing_back) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  std::string const saved = save_stock(w, "50");
+  ASSERT_TRUE(use_history_box(w, [this, &saved](GtkWidget* dialog) {
+    storage::HistoryRecord other;
+    other.when = "14.12.2026 10:30:00";
+    other.before = saved;
+    other.changes = {"Blutdruck 5 mg: Vorrat 50 → 40 (-10)"};
+    ASSERT_EQ(storage::append_history(history_path(), other), "");
+    press(dialog, kTakeBack);
+  }));
+  EXPECT_EQ(messages, (std::vector<Message>{{"Fehler", std::string(ui::texts::kTakeBackGone)}}));
+  EXPECT_EQ(supply_file(), saved);
+  EXPECT_EQ(history().records.size(), 2U);
 }
 
 TEST_F(HistoryTest, the_take_back_is_greyed_with_the_reason_when_nothing_is_left) {
