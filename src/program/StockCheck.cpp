@@ -25,8 +25,9 @@ bool is_large_change(StockChange const& change) {
   if (fall >= kLargeFallLeastTablets && 2 * fall > before) return true;
   std::int64_t const unexplained = change.after - change.added;
   supply::Dose const& dose = supply::dose_of(change.dose);
-  return unexplained > before && supply::DaysOfSupply(clamped_stock(unexplained), dose, 0) > kLargeRiseMostDays &&
-         supply::DaysOfSupply(clamped_stock(before), dose, 0) <= kLargeRiseMostDays;
+  // A stock that already lasts beyond the limit is asked about at every rise it cannot explain:
+  // a key typed before its old figure (420 → 5420) is the fault this question is for.
+  return unexplained > before && supply::DaysOfSupply(clamped_stock(unexplained), dose, 0) > kLargeRiseMostDays;
 }
 
 std::int64_t typed_sum_addition(std::string_view text) {

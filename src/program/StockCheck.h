@@ -31,9 +31,8 @@ struct StockChange {
 
 // Whether the change is large: the stock falls by kLargeFallLeastTablets or more and by more
 // than half of what it was (any such fall from a stock of 0 or less), or it rises, the added
-// tablets left out, from kLargeRiseMostDays days of supply or less to more. Both days are counted
-// at the dose the save writes, so a dose changed alone is no rise. A row without a stock before
-// counts from 0.
+// tablets left out, to more than kLargeRiseMostDays days of supply, counted at the dose the save
+// writes; a dose changed alone is no rise. A row without a stock before counts from 0.
 bool is_large_change(StockChange const& change);
 
 // The tablets a typed sum adds to its first number: 50 for "12+50", 0 for a text that is no sum

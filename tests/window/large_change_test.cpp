@@ -140,7 +140,11 @@ TEST_F(LargeChangeTest, the_next_save_compares_with_what_the_last_one_wrote) {
   w.Button_Bearbeiten.click();
   w.row(1).Edit_Vorrat.set_text("530");
   w.Button_Bearbeiten.click();
-  EXPECT_TRUE(questions.empty()) << questions.front();
+  ASSERT_EQ(questions.size(), 1U);
+  EXPECT_EQ(questions[0].text, question_text({"Blutdruck 5 mg: Vorrat 529 → 530 (+1)"}));
+  EXPECT_NE(supply_file().find("Vorrat1=530\n"), std::string::npos) << supply_file();
+
+  questions.clear();
   w.Button_Bearbeiten.click();
   w.row(1).Edit_Vorrat.set_text("53");
   w.Button_Bearbeiten.click();
