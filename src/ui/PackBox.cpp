@@ -12,8 +12,8 @@ std::optional<int> ask_pack_amount(widgets::Form& form, std::string_view name, s
   widgets::AmountQuestion question{
       .caption = "Packung hinzufügen: " + std::string(name),
       .text = "Wie viele Tabletten sind dazugekommen?",
-      .accept = "Hinzufügen",
-      .cancel = "Abbrechen",
+      .accept = "_Hinzufügen",
+      .cancel = "_Abbrechen",
       .minimum = supply::kPackAmountMin,
       .maximum = supply::kPackAmountMax,
       .initial = offered,

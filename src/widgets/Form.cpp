@@ -188,7 +188,7 @@ void Form::message_box(std::string_view caption, std::string_view text) {
     return;
   }
   WindowPtr dialog = new_box(window(), caption, text);
-  gtk_dialog_add_button(GTK_DIALOG(dialog.get()), "OK", GTK_RESPONSE_OK);
+  gtk_dialog_add_button(GTK_DIALOG(dialog.get()), "_OK", GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_OK);
   run_modal(std::move(dialog));
 }

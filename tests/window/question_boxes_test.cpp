@@ -277,6 +277,44 @@ void note_response(GtkDialog* /*dialog*/, gint response, gpointer seen) noexcept
   *static_cast<gint*>(seen) = response;
 }
 
+// The program's other boxes mark a letter on every button too: the "Fehler" box and the pack box.
+TEST_F(QuestionBoxTest, the_error_box_and_the_pack_box_mark_a_letter_on_every_button) {
+  widgets::set_message_box_recorder({});
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  BoxAnswerer answerer;
+  answerer.expect_box([](GtkWidget* dialog) {
+    gint response = GTK_RESPONSE_NONE;
+    handles::SignalConnection const watch =
+        handles::connect_signal(dialog, "response", note_response, &response, handles::Order::After);
+    press_key(dialog, GDK_o, GDK_MOD1_MASK);
+    if (!pump_until([&response] { return response != GTK_RESPONSE_NONE; })) {
+      ADD_FAILURE() << "Alt+O did not close the box";
+      press_key(dialog, GDK_Escape);
+    }
+  });
+  w.Button_Bearbeiten.click();
+  w.row(4).Edit_Vorrat.set_text("5");  // a stock without a name: Speichern reports it
+  w.Button_Bearbeiten.click();
+  ASSERT_EQ(answerer.seen.size(), 1U) << "no box was shown";
+  EXPECT_EQ(answerer.seen[0].caption, "Fehler");
+  EXPECT_EQ(answerer.seen[0].buttons, (std::vector<std::string>{"OK"}));
+  EXPECT_EQ(answerer.seen[0].mnemonics, (std::vector<guint>{GDK_o}));
+
+  w.row(4).Edit_Vorrat.set_text("");
+  std::vector<guint> pack_mnemonics;
+  std::vector<std::string> pack_buttons;
+  PackBoxSeen const seen =
+      add_pack(w, 1, "", GDK_Escape, GDK_Menu, static_cast<GdkModifierType>(0), [&](GtkWidget* field) {
+        Seen const shown = what_the_box_shows(gtk_widget_get_toplevel(field));
+        pack_buttons = shown.buttons;
+        pack_mnemonics = shown.mnemonics;
+      });
+  EXPECT_TRUE(seen.answered);
+  EXPECT_EQ(pack_buttons, (std::vector<std::string>{"Abbrechen", "Hinzufügen"}));
+  EXPECT_EQ(pack_mnemonics, (std::vector<guint>{GDK_a, GDK_h}));
+}
+
 // Alt and a button's marked letter choose that button in the real boxes: in the question about
 // unsaved input, in the one before a large change of stock, and in the one about a file changed
 // meanwhile.
