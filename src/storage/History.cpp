@@ -373,19 +373,8 @@ Window read_window(int fd) {
   if (::fstat(fd, &status) != 0) return {FileState::unreadable(system_reason(errno)), {}, 0};
   auto const size = static_cast<std::size_t>(status.st_size);
   std::size_t const skipped = size > kMostHistoryReadBytes ? size - kMostHistoryReadBytes : 0;
-  std::string bytes(size - skipped, '\0');
-  std::size_t length = 0;
-  while (length < bytes.size()) {
-    ssize_t const got = ::pread(fd, bytes.data() + length, bytes.size() - length, static_cast<off_t>(skipped + length));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return {FileState::unreadable(system_reason(errno)), {}, 0};
-    }
-    if (got == 0) break;
-    length += static_cast<std::size_t>(got);
-  }
-  bytes.resize(length);
-  return {FileState::read(), std::move(bytes), skipped};
+  file_access::WholeFile read = file_access::read_at_most(fd, kMostHistoryReadBytes, static_cast<off_t>(skipped));
+  return {std::move(read.state), std::move(read.bytes), skipped};
 }
 
 std::string record_text(HistoryRecord const& record) {
@@ -434,66 +423,48 @@ int replace_history(std::string const& path, std::string_view bytes, file_access
   return 0;
 }
 
-// A file of the history's own, open: the error number, or a reason of our own, when not.
-struct OwnFile {
-  FileDescriptor file;
-  struct stat status {};
-  int error = 0;
-  std::string reason;
-  std::string why() const { return error != 0 ? system_reason(error) : reason; }
-};
-
 // Opens `path` with `flags` as a file only this user writes: never through a symbolic link,
 // never a device or a FIFO (looked at before opening, as opening one can block or act), and for
 // writing only a file of this user with no other name, so that nothing else is written through it.
-OwnFile open_own_file(std::string const& path, int flags) {
+file_access::OpenedFile open_own_file(std::string const& path, int flags) {
+  using file_access::OpenedFile;
+  auto const fail = [](std::string reason) { return OpenedFile{FileState::unreadable(std::move(reason)), {}, {}}; };
+  auto const fail_with = [](int error) {
+    FileState::Kind const kind = error == ENOENT ? FileState::Kind::Missing : FileState::Kind::Unreadable;
+    return OpenedFile{{kind, system_reason(error)}, {}, {}};
+  };
   bool const writing = (flags & O_ACCMODE) != O_RDONLY;
   struct stat named {};
   if (::lstat(path.c_str(), &named) == 0) {
-    if (S_ISLNK(named.st_mode)) return {{}, {}, 0, kSymbolicLink};
-    if (S_ISDIR(named.st_mode)) return {{}, {}, EISDIR, {}};
-    if (!S_ISREG(named.st_mode)) return {{}, {}, 0, file_access::kNotARegularFile};
+    if (S_ISLNK(named.st_mode)) return fail(kSymbolicLink);
+    if (S_ISDIR(named.st_mode)) return fail_with(EISDIR);
+    if (!S_ISREG(named.st_mode)) return fail(file_access::kNotARegularFile);
   } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
-    return {{}, {}, errno, {}};
+    return fail_with(errno);
   }
-  OwnFile own;
+  OpenedFile own;
   own.file = FileDescriptor(::open(path.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600));
   if (!own.file.valid()) {
     int const error = errno;
-    if (error == ELOOP) return {{}, {}, 0, kSymbolicLink};
-    return {{}, {}, error, {}};
+    return error == ELOOP ? fail(kSymbolicLink) : fail_with(error);
   }
-  if (::fstat(own.file.get(), &own.status) != 0) return {{}, {}, errno, {}};
-  std::string reason;
-  if (!S_ISREG(own.status.st_mode)) {
-    reason = file_access::kNotARegularFile;
-  } else if (writing && own.status.st_nlink > 1) {
-    reason = kMoreThanOneLink;
-  } else if (writing && own.status.st_uid != ::geteuid()) {
-    reason = kOtherOwner;
-  }
-  if (!reason.empty()) return {{}, {}, 0, reason};
+  if (::fstat(own.file.get(), &own.status) != 0) return fail_with(errno);
+  if (!S_ISREG(own.status.st_mode)) return fail(file_access::kNotARegularFile);
+  if (writing && own.status.st_nlink > 1) return fail(kMoreThanOneLink);
+  if (writing && own.status.st_uid != ::geteuid()) return fail(kOtherOwner);
   // Only this user reads what a history holds of the supply file.
   mode_t const mode = own.status.st_mode & 07777;
-  if (writing && (mode & ~mode_t{0600}) != 0 && ::fchmod(own.file.get(), mode & 0600) != 0) return {{}, {}, errno, {}};
+  if (writing && (mode & ~mode_t{0600}) != 0 && ::fchmod(own.file.get(), mode & 0600) != 0) return fail_with(errno);
+  own.state = FileState::read();
   return own;
 }
 
-// The history file open for appending, created with mode 0600 when missing, holding its
-// exclusive lock; the name still leads to it.
-OwnFile lock_history(std::string const& path, file_access::Deadline deadline) {
-  for (;;) {
-    OwnFile opened = open_own_file(path, O_RDWR | O_CREAT);
-    if (!opened.file.valid()) return opened;
-    if (int const error = file_access::lock_until(opened.file.get(), LOCK_EX, deadline); error != 0) {
-      if (error == EWOULDBLOCK) return {{}, {}, 0, kHistoryInUse};
-      return {{}, {}, error, {}};
-    }
-    // A rewrite may have put a new file at the name while we waited.
-    struct stat now {};
-    if (::lstat(path.c_str(), &now) == 0 && file_access::same_file(now, opened.status)) return opened;
-    if (std::chrono::steady_clock::now() >= deadline) return {{}, {}, 0, kHistoryInUse};
-  }
+// The history file at `path` opened with `flags` (with O_CREAT: created with mode 0600 when
+// missing), holding its lock `operation`; the name still leads to it.
+file_access::OpenedFile lock_history(std::string const& path, int flags, int operation,
+                                     file_access::Deadline deadline) {
+  return file_access::open_locked(
+      path, [&path, flags] { return open_own_file(path, flags); }, {operation, false, kHistoryInUse}, deadline);
 }
 
 // Which pieces a rewrite keeps: from `first` on, the oldest records beyond the bounds dropped
@@ -523,9 +494,9 @@ std::string describe_piece(Piece const& piece) {
 }
 
 // Adds the damage from `first` on to the side file, each piece behind a line telling whence and
-// when; 0 when it is there, synced, else the error number or, with 0, `reason` set.
-int set_aside(std::string const& side_path, std::string_view bytes, std::vector<Piece> const& pieces, std::size_t first,
-              std::string_view when, std::string& reason) {
+// when; "" when it is there, synced, else the reason it is not.
+std::string set_aside(std::string const& side_path, std::string_view bytes, std::vector<Piece> const& pieces,
+                      std::size_t first, std::string_view when) {
   std::string text;
   for (std::size_t i = first; i < pieces.size(); ++i) {
     Piece const& piece = pieces[i];
@@ -535,19 +506,16 @@ int set_aside(std::string const& side_path, std::string_view bytes, std::vector<
     text.append(bytes.substr(piece.begin, piece.end - piece.begin));
     if (text.back() != '\n') text.push_back('\n');
   }
-  OwnFile side = open_own_file(side_path, O_WRONLY | O_CREAT);
-  if (!side.file.valid()) {
-    reason = side.reason;
-    return side.error;
-  }
+  file_access::OpenedFile const side = open_own_file(side_path, O_WRONLY | O_CREAT);
+  if (!side.state.is_read()) return side.state.reason;
   auto const size = static_cast<off_t>(side.status.st_size);
   if (!write_all(side.file.get(), text, size) || file_operations().fsync(side.file.get()) != 0) {
     int const error = errno;
     (void)::ftruncate(side.file.get(), size);
-    return error;
+    return system_reason(error);
   }
   sync_directory(folder_of(side_path));
-  return 0;
+  return {};
 }
 
 // The note for the window on damage set aside, listing each piece by where it was.
@@ -585,31 +553,19 @@ History parse_history(std::string_view bytes) {
 
 History read_history(std::string const& path) {
   file_access::Deadline const deadline = std::chrono::steady_clock::now() + file_access::kLockWait;
-  for (;;) {
-    OwnFile const opened = open_own_file(path, O_RDONLY);
-    if (!opened.file.valid()) {
-      if (opened.error == ENOENT) return {FileState{}, {}, 0};
-      return {FileState::unreadable(opened.why()), {}, 0};
-    }
-    if (int const error = file_access::lock_until(opened.file.get(), LOCK_SH, deadline); error != 0) {
-      return {FileState::unreadable(error == EWOULDBLOCK ? kHistoryInUse : system_reason(error)), {}, 0};
-    }
-    struct stat now {};
-    if (::lstat(path.c_str(), &now) == 0 && !file_access::same_file(now, opened.status)) {
-      if (std::chrono::steady_clock::now() >= deadline) return {FileState::unreadable(kHistoryInUse), {}, 0};
-      continue;
-    }
-    Window const window = read_window(opened.file.get());
-    if (!window.state.is_read()) return {window.state, {}, 0};
-    return parse(window.bytes, window.skipped == 0).history;
-  }
+  file_access::OpenedFile const opened = lock_history(path, O_RDONLY, LOCK_SH, deadline);
+  if (opened.state.kind == FileState::Kind::Missing) return {FileState{}, {}, 0};
+  if (!opened.state.is_read()) return {opened.state, {}, 0};
+  Window const window = read_window(opened.file.get());
+  if (!window.state.is_read()) return {window.state, {}, 0};
+  return parse(window.bytes, window.skipped == 0).history;
 }
 
 HistoryAppend append_to_history(std::string const& path, HistoryRecord const& record) {
   auto const failure = [&path](std::string_view reason) { return display_path(path) + ": " + std::string(reason); };
   file_access::Deadline const deadline = std::chrono::steady_clock::now() + file_access::kLockWait;
-  OwnFile const locked = lock_history(path, deadline);
-  if (!locked.file.valid()) return {failure(locked.why()), {}};
+  file_access::OpenedFile const locked = lock_history(path, O_RDWR | O_CREAT, LOCK_EX, deadline);
+  if (!locked.state.is_read()) return {failure(locked.state.reason), {}};
   int const fd = locked.file.get();
 
   Window const window = read_window(fd);
@@ -645,10 +601,9 @@ HistoryAppend append_to_history(std::string const& path, HistoryRecord const& re
                                        [](Piece const& piece) { return !piece.record; });
   if (damage_kept) {
     std::string const side_path = history_set_aside_path(path);
-    std::string reason;
-    if (int const error = set_aside(side_path, window.bytes, parsed.pieces, first, numbered.when, reason);
-        error != 0 || !reason.empty()) {
-      note = set_aside_note(path, side_path, parsed.pieces, first, error != 0 ? system_reason(error) : reason);
+    if (std::string const reason = set_aside(side_path, window.bytes, parsed.pieces, first, numbered.when);
+        !reason.empty()) {
+      note = set_aside_note(path, side_path, parsed.pieces, first, reason);
       damage_in_place = true;
       first = first_kept(parsed, text.size(), true);
     } else {
