@@ -19,7 +19,7 @@
 #include "storage/HistoryFormat.h"
 #include "storage/SupplyFolder.h"
 #include "storage/SystemReason.h"
-#include "storage/TemporaryFile.h"
+#include "storage/WholeFileWrite.h"
 
 namespace storage {
 namespace {
@@ -47,19 +47,6 @@ Window read_window(int fd) {
   std::size_t const skipped = size > kMostHistoryReadBytes ? size - kMostHistoryReadBytes : 0;
   file_access::WholeFile read = file_access::read_at_most(fd, kMostHistoryReadBytes, static_cast<off_t>(skipped));
   return {std::move(read.state), std::move(read.bytes), skipped};
-}
-
-// Writes `bytes` as the whole history in one step, by a new file put at the name.
-int replace_history(std::string const& path, std::string_view bytes, file_access::Deadline deadline) {
-  TemporaryFile temporary(path, deadline);
-  if (!temporary.valid()) return temporary.error();
-  if (::fchmod(temporary.fd(), 0600) != 0) return errno;
-  if (!write_all(temporary.fd(), bytes)) return errno;
-  if (file_operations().fsync(temporary.fd()) != 0) return errno;
-  if (file_operations().rename(temporary.path().c_str(), path.c_str()) != 0) return errno;
-  temporary.release();
-  sync_directory(folder_of(path));
-  return 0;
 }
 
 constexpr char const* kSymbolicLink = "Ist eine symbolische Verknüpfung, der der Verlauf nicht folgt";
@@ -240,7 +227,8 @@ HistoryAppend append_to_history(std::string const& path, HistoryRecord const& re
     if (piece.record || damage_in_place) bytes.append(window.bytes, piece.begin, piece.end - piece.begin);
   }
   bytes.append(text);
-  if (int const error = replace_history(path, bytes, deadline); error != 0) {
+  // Only this user reads what a history holds of the supply file.
+  if (int const error = write_whole_file(path, bytes, 0600); error != 0) {
     return {failure(system_reason(error)), note};
   }
   return {{}, note};

@@ -144,6 +144,15 @@ TEST(HistoryFaults, AHistoryThatCannotBeWrittenSaysWhyAndTouchesNothingElse) {
          ASSERT_EQ(::chmod(box.path("Tabletten-Verlauf.txt").c_str(), 0444), 0);
        },
        testing_support::ChildUser::Ordinary, "Keine Berechtigung", "read, 0 records"},
+      {"a read-only folder around a full history, which an append writes anew",
+       [](Sandbox const& box) {
+         box.write("Tabletten-Verlauf.txt", history_text(record_with(std::nullopt), storage::kMostHistoryRecords));
+         ASSERT_EQ(::chown(box.path("Tabletten-Verlauf.txt").c_str(), testing_support::kOrdinaryUserId,
+                           testing_support::kOrdinaryUserId),
+                   0);
+         ASSERT_EQ(::chmod(box.dir().c_str(), 0555), 0);
+       },
+       testing_support::ChildUser::Ordinary, "Keine Berechtigung", "read, 1000 records"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
