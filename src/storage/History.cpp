@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
 
 #include "storage/DisplayPath.h"
 #include "storage/FileAccess.h"
@@ -97,8 +100,68 @@ file_access::OpenedFile lock_history(std::string const& path, int flags, int ope
       path, [&path, flags] { return open_own_file(path, flags); }, {operation, false, kHistoryInUse}, deadline);
 }
 
-// Which pieces a rewrite keeps: from `first` on, the oldest records beyond the bounds dropped
-// with the damage between them; damage kept in place counts against the bounds.
+// What this process last found or left in a history that was whole, with no damage and no torn
+// tail: a later append that finds the same bytes there knows its records' count and highest
+// number without reading a record, so that an append costs one record. The bytes are known by
+// the hash of a prefix and, after it, the records this process appended since, as they are.
+struct Known {
+  std::string path;
+  std::size_t prefix_size = 0;
+  std::size_t prefix_hash = 0;
+  std::string appended;
+  std::size_t records = 0;
+  std::size_t highest = 0;
+};
+
+// Appended records are kept as they are up to this size, then folded into the prefix's hash.
+constexpr std::size_t kMostKnownAppended = std::size_t{256} << 10;
+
+std::mutex known_mutex;
+std::optional<Known> known_history;
+
+std::size_t hash_of(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+void remember(std::string const& path, std::string_view prefix, std::string appended, std::size_t records,
+              std::size_t highest) {
+  std::lock_guard<std::mutex> const hold(known_mutex);
+  known_history = Known{path, prefix.size(), hash_of(prefix), std::move(appended), records, highest};
+}
+
+void remember(std::string const& path, Window const& window, Parsed const& parsed) {
+  if (window.skipped != 0 || parsed.damaged || parsed.kept_end != window.bytes.size()) return;
+  remember(path, window.bytes, {}, parsed.history.records.size(), parsed.highest);
+}
+
+// What a history holding `window` is known to hold, when this process has seen these bytes.
+std::optional<Known> known_as(std::string const& path, Window const& window) {
+  std::lock_guard<std::mutex> const hold(known_mutex);
+  if (!known_history || window.skipped != 0 || known_history->path != path) return std::nullopt;
+  Known const& known = *known_history;
+  std::string_view const bytes = window.bytes;
+  if (bytes.size() != known.prefix_size + known.appended.size() || bytes.substr(known.prefix_size) != known.appended ||
+      hash_of(bytes.substr(0, known.prefix_size)) != known.prefix_hash) {
+    return std::nullopt;
+  }
+  return known;
+}
+
+// After `text` was appended to the history, which held `before`, known or not.
+void remember_appended(std::string const& path, std::string_view before, std::optional<Known> known,
+                       std::string_view text, std::size_t records, std::size_t highest) {
+  if (!known || known->appended.size() + text.size() > kMostKnownAppended) {
+    remember(path, before, std::string(text), records, highest);
+    return;
+  }
+  known->appended.append(text);
+  known->records = records;
+  known->highest = highest;
+  std::lock_guard<std::mutex> const hold(known_mutex);
+  known_history = std::move(known);
+}
+
+// Which pieces a rewrite keeps: from `first` on. Past a bound the oldest records go, with the
+// damage between them, down to the bounds after a trim, so that the appends after it need no
+// rewrite; damage kept in place counts against the bounds.
 std::size_t first_kept(Parsed const& parsed, std::size_t record_bytes, bool damage_in_place) {
   std::vector<Piece> const& pieces = parsed.pieces;
   std::vector<std::size_t> bytes(pieces.size() + 1, 0);
@@ -109,8 +172,9 @@ std::size_t first_kept(Parsed const& parsed, std::size_t record_bytes, bool dama
     records[i] = records[i + 1] + (pieces[i].record ? 1 : 0);
   }
   std::size_t first = 0;
+  if (records[0] + 1 <= kMostHistoryRecords && bytes[0] + record_bytes <= kMostHistoryBytes) return first;
   while (records[first] > 0 &&
-         (records[first] + 1 > kMostHistoryRecords || bytes[first] + record_bytes > kMostHistoryBytes)) {
+         (records[first] + 1 > kHistoryRecordsAfterTrim || bytes[first] + record_bytes > kHistoryBytesAfterTrim)) {
     while (!pieces[first].record) ++first;
     ++first;
   }
@@ -169,7 +233,9 @@ History read_history(std::string const& path) {
   if (!opened.state.is_read()) return {opened.state, {}, 0};
   Window const window = read_window(opened.file.get());
   if (!window.state.is_read()) return {window.state, {}, 0};
-  return history_format::parse(window.bytes, window.skipped == 0).history;
+  Parsed parsed = history_format::parse(window.bytes, window.skipped == 0);
+  remember(path, window, parsed);
+  return std::move(parsed.history);
 }
 
 HistoryAppend append_to_history(std::string const& path, HistoryRecord const& record) {
@@ -181,28 +247,36 @@ HistoryAppend append_to_history(std::string const& path, HistoryRecord const& re
 
   Window const window = read_window(fd);
   if (!window.state.is_read()) return {failure(window.state.reason), {}};
-  Parsed const parsed = history_format::parse(window.bytes, window.skipped == 0);
-  std::size_t const records = parsed.history.records.size();
+  std::optional<Known> const known = known_as(path, window);
+  std::optional<Parsed> read;
+  if (!known) read = history_format::parse(window.bytes, window.skipped == 0);
+  std::size_t const records = known ? known->records : read->history.records.size();
+  std::size_t const highest = known ? known->highest : read->highest;
+  std::size_t const kept_end = known ? window.bytes.size() : read->kept_end;
+  bool const damaged = !known && read->damaged;
 
-  if (parsed.highest + 1 >= kNoNumber) return {failure(kNoNumberLeft), {}};
+  if (highest + 1 >= kNoNumber) return {failure(kNoNumberLeft), {}};
   HistoryRecord numbered = record;
-  numbered.number = parsed.highest + 1;
+  numbered.number = highest + 1;
   std::string const text = history_format::record_text(numbered);
   if (text.size() > kMostHistoryBytes) return {failure(kRecordTooLarge), {}};
 
-  if (!parsed.damaged && window.skipped == 0 && records < kMostHistoryRecords &&
-      parsed.kept_end + text.size() <= kMostHistoryBytes) {
+  if (!damaged && window.skipped == 0 && records < kMostHistoryRecords && kept_end + text.size() <= kMostHistoryBytes) {
     // Appended where the last complete record ends, a torn tail cut; a failing write leaves the
     // history as it was.
-    if (::ftruncate(fd, static_cast<off_t>(parsed.kept_end)) != 0) return {failure(system_reason(errno)), {}};
-    if (!write_all(fd, text, static_cast<off_t>(parsed.kept_end)) || file_operations().fsync(fd) != 0) {
+    if (::ftruncate(fd, static_cast<off_t>(kept_end)) != 0) return {failure(system_reason(errno)), {}};
+    if (!write_all(fd, text, static_cast<off_t>(kept_end)) || file_operations().fsync(fd) != 0) {
       int const error = errno;
-      (void)::ftruncate(fd, static_cast<off_t>(parsed.kept_end));
+      (void)::ftruncate(fd, static_cast<off_t>(kept_end));
       return {failure(system_reason(error)), {}};
     }
+    remember_appended(path, std::string_view(window.bytes).substr(0, kept_end), known, text, records + 1,
+                      numbered.number);
     return {};
   }
 
+  if (!read) read = history_format::parse(window.bytes, window.skipped == 0);
+  Parsed const& parsed = *read;
   // Written anew: damage goes to the side file first, so that it is kept somewhere at every
   // moment, and the oldest records go, as many as the bounds need.
   std::string note;
@@ -230,6 +304,12 @@ HistoryAppend append_to_history(std::string const& path, HistoryRecord const& re
   // Only this user reads what a history holds of the supply file.
   if (int const error = write_whole_file(path, bytes, 0600); error != 0) {
     return {failure(system_reason(error)), note};
+  }
+  if (!damage_in_place) {
+    std::size_t const kept = static_cast<std::size_t>(
+        std::count_if(parsed.pieces.begin() + static_cast<std::ptrdiff_t>(first), parsed.pieces.end(),
+                      [](Piece const& piece) { return piece.record; }));
+    remember(path, bytes, {}, kept + 1, numbered.number);
   }
   return {{}, note};
 }
