@@ -87,9 +87,8 @@ OpenedFile open_locked(std::string const& path, std::function<OpenedFile()> cons
 
 WholeFile read_at_most(int fd, std::size_t limit, off_t offset) {
   struct stat status {};
-  std::size_t const expected = ::fstat(fd, &status) == 0 && status.st_size > offset
-                                   ? static_cast<std::size_t>(status.st_size - offset)
-                                   : 0;
+  std::size_t const expected =
+      ::fstat(fd, &status) == 0 && status.st_size > offset ? static_cast<std::size_t>(status.st_size - offset) : 0;
   // One byte beyond the size looked at tells a file that grew since.
   std::string bytes(std::min(expected + 1, limit), '\0');
   std::size_t length = 0;
@@ -113,7 +112,8 @@ WholeFile read_at_most(int fd, std::size_t limit, off_t offset) {
 WholeFile read_whole(int fd) {
   // One byte beyond the limit tells a file that grew since it was looked at.
   WholeFile whole = read_at_most(fd, kMaxSupplyFileSize + 1);
-  if (whole.state.is_read() && whole.bytes.size() > kMaxSupplyFileSize) return {FileState::unreadable(too_large_reason()), {}};
+  if (whole.state.is_read() && whole.bytes.size() > kMaxSupplyFileSize)
+    return {FileState::unreadable(too_large_reason()), {}};
   return whole;
 }
 

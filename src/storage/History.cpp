@@ -306,9 +306,9 @@ HistoryAppend append_to_history(std::string const& path, HistoryRecord const& re
     return {failure(system_reason(error)), note};
   }
   if (!damage_in_place) {
-    std::size_t const kept = static_cast<std::size_t>(
-        std::count_if(parsed.pieces.begin() + static_cast<std::ptrdiff_t>(first), parsed.pieces.end(),
-                      [](Piece const& piece) { return piece.record; }));
+    std::size_t const kept =
+        static_cast<std::size_t>(std::count_if(parsed.pieces.begin() + static_cast<std::ptrdiff_t>(first),
+                                               parsed.pieces.end(), [](Piece const& piece) { return piece.record; }));
     remember(path, bytes, {}, kept + 1, numbered.number);
   }
   return {{}, note};

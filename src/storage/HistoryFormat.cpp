@@ -112,7 +112,8 @@ bool take_field(std::string_view& line, std::string_view prefix) {
 // The supply file's line that a stored line holds; nullopt for a line that is none.
 std::optional<std::string_view> stored_line(std::string_view line) {
   if (line == kMark.stored_empty) return std::string_view{};
-  if (line.starts_with(kMark.stored_blank_end) && line.size() > kMark.stored_blank_end.size() && line.back() == kMark.stored_close) {
+  if (line.starts_with(kMark.stored_blank_end) && line.size() > kMark.stored_blank_end.size() &&
+      line.back() == kMark.stored_close) {
     return line.substr(kMark.stored_blank_end.size(), line.size() - kMark.stored_blank_end.size() - 1);
   }
   if (line.starts_with(kMark.stored)) return line.substr(kMark.stored.size());

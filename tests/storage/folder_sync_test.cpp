@@ -60,12 +60,14 @@ TEST(FolderSync, FollowsEveryNewNameInTheFolder) {
     std::vector<std::string> first_seen;  // what the operations see first, in order
   };
   std::vector<Case> const cases{
-      {"a save replacing the supply file", [](Sandbox const& box) { box.write("Tabletten.ini", "Vorrat1=1\n"); },
+      {"a save replacing the supply file",
+       [](Sandbox const& box) { box.write("Tabletten.ini", "Vorrat1=1\n"); },
        [](Sandbox const& box) {
          EXPECT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "01.02.2027", two_rows(), std::nullopt).ok());
        },
        {"sync .Tabletten.ini.tmp-", "rename to Tabletten.ini", "sync folder"}},
-      {"a save creating the supply file", [](Sandbox const&) {},
+      {"a save creating the supply file",
+       [](Sandbox const&) {},
        [](Sandbox const& box) {
          EXPECT_TRUE(SaveSupplyFile(box.path("Tabletten.ini"), "01.02.2027", two_rows(), std::nullopt).ok());
        },
