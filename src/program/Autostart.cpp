@@ -21,11 +21,10 @@
 #include "storage/DisplayPath.h"
 #include "storage/FileAccess.h"
 #include "storage/FileDescriptor.h"
-#include "storage/FileOperations.h"
 #include "storage/FileReplacement.h"
 #include "storage/SupplyFolder.h"
 #include "storage/SystemReason.h"
-#include "storage/TemporaryFile.h"
+#include "storage/WholeFileWrite.h"
 
 namespace program {
 namespace {
@@ -72,12 +71,6 @@ std::string failure(std::string const& path, int error) {
   return storage::display_path(path) + ": " + storage::system_reason(error);
 }
 
-// A folder as a user names it, without the "/" at its end.
-std::string without_end(std::string folder) {
-  if (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
-  return folder;
-}
-
 std::string quoted(std::string const& path) { return "„" + storage::display_path(path) + "“"; }
 
 std::string own_entry_reason(std::string const& path) {
@@ -122,21 +115,10 @@ bool glib_reads_entry(std::string const& path) {
 // temporary files, which takes a moment.
 storage::file_access::Deadline write_deadline() { return std::chrono::steady_clock::now() + std::chrono::seconds{2}; }
 
-// Puts `content` at `path` in place of the program's entry, in one step, by a new file beside it
-// with the mode the umask leaves, so a session starting meanwhile reads the old entry or the new
-// one whole.
+// Puts `content` at `path` in place of the program's entry, in one step, with the mode the umask
+// leaves, so a session starting meanwhile reads the old entry or the new one whole.
 std::string replace_entry(std::string const& path, std::string_view content) {
-  storage::TemporaryFile temporary(path, write_deadline());
-  if (!temporary.valid()) return failure(without_end(storage::folder_of(path)), temporary.error());
-  mode_t const mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(temporary.fd(), 0666 & ~mask) != 0 || !storage::write_all(temporary.fd(), content) ||
-      storage::file_operations().fsync(temporary.fd()) != 0 ||
-      storage::file_operations().rename(temporary.path().c_str(), path.c_str()) != 0) {
-    return failure(path, errno);
-  }
-  temporary.release();
-  storage::sync_directory(storage::folder_of(path));
+  if (int const error = storage::write_whole_file(path, content, 0666); error != 0) return failure(path, error);
   return {};
 }
 

@@ -70,20 +70,34 @@ int lock_until(int fd, int operation, Deadline deadline) {
 
 std::string lock_failure_reason(int error) { return error == EWOULDBLOCK ? in_use_reason() : system_reason(error); }
 
-WholeFile read_whole(int fd) {
-  // One byte beyond the limit tells a file that grew since it was looked at.
-  std::size_t constexpr kLimit = kMaxSupplyFileSize + 1;
+OpenedFile open_locked(std::string const& path, std::function<OpenedFile()> const& open, Locking const& locking,
+                       Deadline deadline) {
+  auto const look = locking.through_links ? ::stat : ::lstat;
+  for (;;) {
+    OpenedFile opened = open();
+    if (!opened.state.is_read()) return opened;
+    if (int const error = lock_until(opened.file.get(), locking.operation, deadline); error != 0) {
+      return {FileState::unreadable(error == EWOULDBLOCK ? locking.in_use : system_reason(error)), {}, {}};
+    }
+    struct stat now {};
+    if (look(path.c_str(), &now) == 0 && same_file(now, opened.status)) return opened;
+    if (std::chrono::steady_clock::now() >= deadline) return {FileState::unreadable(locking.in_use), {}, {}};
+  }
+}
+
+WholeFile read_at_most(int fd, std::size_t limit, off_t offset) {
   struct stat status {};
-  std::size_t const expected = ::fstat(fd, &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
-  std::string bytes;
-  bytes.resize(std::min(expected + 1, kLimit));
+  std::size_t const expected =
+      ::fstat(fd, &status) == 0 && status.st_size > offset ? static_cast<std::size_t>(status.st_size - offset) : 0;
+  // One byte beyond the size looked at tells a file that grew since.
+  std::string bytes(std::min(expected + 1, limit), '\0');
   std::size_t length = 0;
   for (;;) {
     if (length == bytes.size()) {
-      if (length == kLimit) break;
-      bytes.resize(std::min(2 * length, kLimit));
+      if (length == limit) break;
+      bytes.resize(std::min(2 * length, limit));
     }
-    ssize_t const got = ::pread(fd, bytes.data() + length, bytes.size() - length, static_cast<off_t>(length));
+    ssize_t const got = ::pread(fd, bytes.data() + length, bytes.size() - length, offset + static_cast<off_t>(length));
     if (got < 0) {
       if (errno == EINTR) continue;
       return {FileState::unreadable(system_reason(errno)), {}};
@@ -91,9 +105,16 @@ WholeFile read_whole(int fd) {
     if (got == 0) break;
     length += static_cast<std::size_t>(got);
   }
-  if (length > kMaxSupplyFileSize) return {FileState::unreadable(too_large_reason()), {}};
   bytes.resize(length);
   return {FileState::read(), std::move(bytes)};
+}
+
+WholeFile read_whole(int fd) {
+  // One byte beyond the limit tells a file that grew since it was looked at.
+  WholeFile whole = read_at_most(fd, kMaxSupplyFileSize + 1);
+  if (whole.state.is_read() && whole.bytes.size() > kMaxSupplyFileSize)
+    return {FileState::unreadable(too_large_reason()), {}};
+  return whole;
 }
 
 LinkTarget resolve_links(std::string path) {
@@ -111,39 +132,22 @@ LinkTarget resolve_links(std::string path) {
 
 CurrentFile lock_current_file(std::string const& target, Deadline deadline) {
   CurrentFile current;
-  // Each round lost to a new file at the name means another save has finished.
-  for (;;) {
-    OpenedFile opened = open_regular_file(target);
-    if (!opened.state.is_read()) {
-      current.state = std::move(opened.state);
-      return current;
-    }
-    if (int const error = lock_until(opened.file.get(), LOCK_EX, deadline); error != 0) {
-      current.state = FileState::unreadable(lock_failure_reason(error));
-      return current;
-    }
-    // Another save may have put a new file at the name while we waited for the lock.
-    struct stat now {};
-    if (::stat(target.c_str(), &now) != 0 || !same_file(now, opened.status)) continue;
-    if (::fstat(opened.file.get(), &current.status) != 0) {
-      current.state = FileState::unreadable(system_reason(errno));
-      return current;
-    }
-    WholeFile whole = read_whole(opened.file.get());
-    if (!whole.state.is_read()) {
-      current.state = std::move(whole.state);
-      return current;
-    }
-    // What LoadSupplyFile cannot read is never saved over, as if it could not be opened.
-    if (FileText const text = file_text(whole.bytes); !text.readable) {
-      current.state = FileState::unreadable(text.reason);
-      return current;
-    }
-    current.state = FileState::read();
-    current.bytes = std::move(whole.bytes);
-    current.file = std::move(opened.file);
-    return current;
-  }
+  auto const fail = [&current](FileState state) {
+    current.state = std::move(state);
+    return std::move(current);
+  };
+  OpenedFile opened = open_locked(
+      target, [&target] { return open_regular_file(target); }, {LOCK_EX, true, in_use_reason()}, deadline);
+  if (!opened.state.is_read()) return fail(std::move(opened.state));
+  if (::fstat(opened.file.get(), &current.status) != 0) return fail(FileState::unreadable(system_reason(errno)));
+  WholeFile whole = read_whole(opened.file.get());
+  if (!whole.state.is_read()) return fail(std::move(whole.state));
+  // What LoadSupplyFile cannot read is never saved over, as if it could not be opened.
+  if (FileText const text = file_text(whole.bytes); !text.readable) return fail(FileState::unreadable(text.reason));
+  current.state = FileState::read();
+  current.bytes = std::move(whole.bytes);
+  current.file = std::move(opened.file);
+  return current;
 }
 
 }  // namespace storage::file_access

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "storage/FileDescriptor.h"
@@ -59,10 +60,27 @@ int lock_until(int fd, int operation, Deadline deadline);
 // The German reason for an error of lock_until.
 std::string lock_failure_reason(int error);
 
+// How a file is locked by open_locked.
+struct Locking {
+  int operation = 0;   // LOCK_SH or LOCK_EX
+  bool through_links;  // whether the name may be a symbolic link to the file
+  std::string in_use;  // the reason when others hold the lock until the deadline
+};
+
+// Opens the file at `path` by `open` and takes its lock, waiting for other holders until
+// `deadline` at most. A replacement that put a new file at the name, or a removal, while we
+// waited sends us round again, so that what is locked is the file the name leads to.
+OpenedFile open_locked(std::string const& path, std::function<OpenedFile()> const& open, Locking const& locking,
+                       Deadline deadline);
+
 struct WholeFile {
   FileState state;
   std::string bytes;  // when Read
 };
+
+// Reads the file from `offset` up to its end, but `limit` bytes at most; Unreadable on a read
+// error.
+WholeFile read_at_most(int fd, std::size_t limit, off_t offset = 0);
 
 // Reads the whole file from its start; Unreadable on a read error or when it has grown beyond
 // kMaxSupplyFileSize.

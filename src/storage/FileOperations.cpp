@@ -34,7 +34,7 @@ bool write_all(int fd, std::string_view bytes, off_t offset) {
 
 void sync_directory(std::string const& directory) {
   FileDescriptor dir(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.valid()) (void)::fsync(dir.get());
+  if (dir.valid()) (void)file_operations().fsync(dir.get());
 }
 
 }  // namespace storage

@@ -37,9 +37,10 @@ class ReplacedFileOperations {
 // errno set when they fail, ENOSPC when the device takes nothing more.
 bool write_all(int fd, std::string_view bytes, off_t offset = 0);
 
-// Syncs `directory` (empty for the working one) after a rename into it. The new content is in
-// place once the rename is done; a directory that cannot be opened or synced (no read permission,
-// a file system without directory sync) changes nothing about that.
+// Syncs `directory` (empty for the working one) after a rename into it, through the operations in
+// use, so that a test sees it. The new content is in place once the rename is done; a directory
+// that cannot be opened or synced (no read permission, a file system without directory sync)
+// changes nothing about that.
 void sync_directory(std::string const& directory);
 
 }  // namespace storage

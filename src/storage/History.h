@@ -21,6 +21,10 @@ inline constexpr std::string_view kHistorySetAsideFileName = "Tabletten-Verlauf-
 // The history keeps at most the newest kMostHistoryRecords records and kMostHistoryBytes bytes.
 inline constexpr std::size_t kMostHistoryRecords = 1000;
 inline constexpr std::size_t kMostHistoryBytes = std::size_t{2} << 20;
+// An append past a bound drops the oldest records until the history, its new record included,
+// holds no more than these, a tenth below the bounds, so that the next appends add to it as it is.
+inline constexpr std::size_t kHistoryRecordsAfterTrim = kMostHistoryRecords / 10 * 9;
+inline constexpr std::size_t kHistoryBytesAfterTrim = kMostHistoryBytes / 10 * 9;
 // Of a larger history only the last kMostHistoryReadBytes are read: what lies before is older
 // than anything the bounds keep.
 inline constexpr std::size_t kMostHistoryReadBytes = std::size_t{16} << 20;
@@ -79,11 +83,13 @@ struct HistoryAppend {
 // Appends `record` under the history's own exclusive lock, creating the file with mode 0600 and
 // tightening a wider one to it. Only a torn tail (an unfinished last record, no record head
 // after its start) is cut; unreadable pieces among the records go to the side file, and stay in
-// the history only when they cannot be put there. The bounds drop the oldest records. The
-// record's `number` is given under the lock, above every number the history shows (1 for the
-// first), so the caller's is not used. Refuses a symbolic link, a file with more than one link,
-// one of another owner and anything but a regular file. Text lines hold no line break: one in a
-// change, a taken line, a name or the time is written as a space.
+// the history only when they cannot be put there. Past a bound the oldest records are dropped
+// down to the bounds after a trim. The record's `number` is given under the lock, above every
+// number the history shows (1 for the first), so the caller's is not used. An append to a
+// history whose bytes this process has read or written since reads no record of it. Refuses a
+// symbolic link, a file with more than one link, one of another owner and anything but a regular
+// file. Text lines hold no line break: one in a change, a taken line, a name or the time is
+// written as a space.
 HistoryAppend append_to_history(std::string const& path, HistoryRecord const& record);
 
 // append_to_history's error alone, for callers that show no note on damage set aside.

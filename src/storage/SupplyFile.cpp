@@ -33,21 +33,11 @@ constexpr char const* kWriteProtected = "Die Datei ist schreibgeschützt";
 // save, which holds the exclusive one while it writes, is never seen half done.
 file_access::WholeFile read_whole_version(std::string const& path) {
   file_access::Deadline const deadline = std::chrono::steady_clock::now() + file_access::kLockWait;
-  for (;;) {
-    file_access::OpenedFile opened = file_access::open_regular_file(path);
-    if (!opened.state.is_read()) return {std::move(opened.state), {}};
-    if (int const error = file_access::lock_until(opened.file.get(), LOCK_SH, deadline); error != 0) {
-      return {FileState::unreadable(file_access::lock_failure_reason(error)), {}};
-    }
-    // A save that replaced the file while we waited has put its whole new version at the name.
-    struct stat now {};
-    if (::stat(path.c_str(), &now) == 0 && !file_access::same_file(now, opened.status)) {
-      if (std::chrono::steady_clock::now() >= deadline)
-        return {FileState::unreadable(file_access::in_use_reason()), {}};
-      continue;
-    }
-    return file_access::read_whole(opened.file.get());
-  }
+  file_access::OpenedFile const opened = file_access::open_locked(
+      path, [&path] { return file_access::open_regular_file(path); }, {LOCK_SH, true, file_access::in_use_reason()},
+      deadline);
+  if (!opened.state.is_read()) return {opened.state, {}};
+  return file_access::read_whole(opened.file.get());
 }
 
 std::optional<FileChange> change_since(FileSnapshot const& expected, CurrentFile const& current) {

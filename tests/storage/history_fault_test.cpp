@@ -47,7 +47,7 @@ std::string history_text(HistoryRecord const& record, std::size_t count) {
   return text;
 }
 
-TEST(HistoryBounds, AHistoryOf5000RecordsKeepsTheNewest1000AfterOneAppend) {
+TEST(HistoryBounds, AHistoryOf5000RecordsKeepsTheNewest900AfterOneAppend) {
   Sandbox box;
   box.write("Tabletten-Verlauf.txt", history_text(record_with(std::nullopt), 5000));
   std::string const path = box.path("Tabletten-Verlauf.txt");
@@ -56,8 +56,8 @@ TEST(HistoryBounds, AHistoryOf5000RecordsKeepsTheNewest1000AfterOneAppend) {
   ASSERT_EQ(storage::append_history(path, record_with("neu", "B: neu")), "");
   History const history = storage::read_history(path);
   EXPECT_EQ(history.unreadable, 0U);
-  ASSERT_EQ(history.records.size(), storage::kMostHistoryRecords);
-  EXPECT_EQ(history.records.front().number, 4002U);
+  ASSERT_EQ(history.records.size(), storage::kHistoryRecordsAfterTrim);
+  EXPECT_EQ(history.records.front().number, 4102U);
   EXPECT_EQ(history.records.back().number, 5001U);
   EXPECT_EQ(history.records.back().before, "neu");
   struct stat status {};
@@ -86,6 +86,32 @@ TEST(HistoryBounds, TheHistoryStaysWithin2MiBDroppingTheOldest) {
   }
 }
 
+// A trim leaves room below the bound: the appends after it add to the file as it is, until the
+// bound is reached again, and only then is it written anew.
+TEST(HistoryBounds, AfterATrimTheNextAppendsAddToTheFileInPlace) {
+  Sandbox box;
+  std::string const path = box.path("Tabletten-Verlauf.txt");
+  box.write("Tabletten-Verlauf.txt", history_text(record_with(std::nullopt), storage::kMostHistoryRecords));
+  ASSERT_EQ(storage::append_history(path, record_with("neu")), "");
+  auto const inode = [&path] {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0);
+    return status.st_ino;
+  };
+  ino_t const trimmed = inode();
+  for (std::size_t n = storage::kHistoryRecordsAfterTrim; n < storage::kMostHistoryRecords; ++n) {
+    ASSERT_EQ(storage::append_history(path, record_with("mehr")), "");
+    ASSERT_EQ(inode(), trimmed) << "with " << n << " records";
+  }
+  EXPECT_EQ(storage::read_history(path).records.size(), storage::kMostHistoryRecords);
+  ASSERT_EQ(storage::append_history(path, record_with("voll")), "");
+  EXPECT_NE(inode(), trimmed);
+  History const history = storage::read_history(path);
+  EXPECT_EQ(history.records.size(), storage::kHistoryRecordsAfterTrim);
+  EXPECT_EQ(history.records.back().number, storage::kMostHistoryRecords + 102);
+  EXPECT_EQ(history.records.back().before, "voll");
+}
+
 // However the file grew beyond the bounds, a reading shows every record in it and the next
 // append keeps the newest ones.
 TEST(HistoryBounds, AFileBeyondTheBoundKeepsItsNewestRecords) {
@@ -109,7 +135,7 @@ TEST(HistoryBounds, AFileBeyondTheBoundKeepsItsNewestRecords) {
     History const appended = storage::read_history(path);
     EXPECT_EQ(appended.unreadable, 0U);
     EXPECT_LE(box.read("Tabletten-Verlauf.txt").size(), storage::kMostHistoryBytes);
-    std::size_t const fit = storage::kMostHistoryBytes / (text.size() / c.count);
+    std::size_t const fit = storage::kHistoryBytesAfterTrim / (text.size() / c.count);
     ASSERT_GE(appended.records.size(), fit - 1);
     ASSERT_LE(appended.records.size(), fit + 1);
     EXPECT_EQ(appended.records.back().number, c.count + 1);
@@ -144,6 +170,15 @@ TEST(HistoryFaults, AHistoryThatCannotBeWrittenSaysWhyAndTouchesNothingElse) {
          ASSERT_EQ(::chmod(box.path("Tabletten-Verlauf.txt").c_str(), 0444), 0);
        },
        testing_support::ChildUser::Ordinary, "Keine Berechtigung", "read, 0 records"},
+      {"a read-only folder around a full history, which an append writes anew",
+       [](Sandbox const& box) {
+         box.write("Tabletten-Verlauf.txt", history_text(record_with(std::nullopt), storage::kMostHistoryRecords));
+         ASSERT_EQ(::chown(box.path("Tabletten-Verlauf.txt").c_str(), testing_support::kOrdinaryUserId,
+                           testing_support::kOrdinaryUserId),
+                   0);
+         ASSERT_EQ(::chmod(box.dir().c_str(), 0555), 0);
+       },
+       testing_support::ChildUser::Ordinary, "Keine Berechtigung", "read, 1000 records"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,8 +1,12 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SupplyFileSamples.h"
@@ -68,6 +72,44 @@ TEST(SupplyFileLock, another_holder_keeps_a_reading_or_a_save_waiting_two_second
     held.let_go();
     EXPECT_TRUE(SaveSupplyFile(path, "07.03.2026", two_rows(), std::nullopt).ok());
   }
+}
+
+// Whether this process has the file at `path` open, as a reading waiting for its lock has.
+bool open_here(std::string const& path) {
+  DIR* const listing = ::opendir("/proc/self/fd");
+  if (listing == nullptr) return false;
+  bool found = false;
+  while (dirent const* entry = ::readdir(listing)) {
+    std::string const fd = std::string("/proc/self/fd/") + entry->d_name;
+    std::string target(4096, '\0');
+    ssize_t const length = ::readlink(fd.c_str(), target.data(), target.size());
+    if (length > 0 && target.substr(0, static_cast<std::size_t>(length)) == path) found = true;
+  }
+  ::closedir(listing);
+  return found;
+}
+
+// A take-back that removes the file while a reading waits for its lock leaves no file to read:
+// the reading finds it missing and never shows the bytes of the file removed.
+TEST(SupplyFileLock, a_reading_that_waited_for_a_removal_finds_the_file_missing) {
+  using namespace std::chrono_literals;
+  Sandbox box;
+  std::string const path = box.path("Tabletten.ini");
+  box.write("Tabletten.ini", kTwoRowsFile);
+  LockHolder held(path, LockHolder::Kind::Exclusive, 10s);
+  ASSERT_TRUE(held.holding());
+
+  SavedValues values = two_rows();
+  std::future<LoadResult> loading = std::async(std::launch::async, [&] { return LoadSupplyFile(path, values); });
+  auto const give_up = std::chrono::steady_clock::now() + 5s;
+  while (!open_here(path) && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+  ASSERT_TRUE(open_here(path));
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  held.let_go();
+
+  LoadResult const loaded = loading.get();
+  EXPECT_EQ(loaded.file.kind, FileState::Kind::Missing) << describe(loaded);
+  EXPECT_EQ(values, two_rows());
 }
 
 }  // namespace
