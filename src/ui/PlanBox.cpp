@@ -10,6 +10,7 @@
 #include "program/Autostart.h"
 #include "program/SafeText.h"
 #include "storage/SystemReason.h"
+#include "supply/Planning.h"
 #include "supply/RowFigures.h"
 #include "ui/WindowTexts.h"
 #include "widgets/CheckBox.h"
@@ -82,7 +83,7 @@ class PlanBox {
       program::PlannedRow const& row = rows_[i];
       auto field = std::make_unique<widgets::NumberField>(
           table_, static_cast<int>(i) + 1, kLead, "PlanBox_Vorlauf" + std::to_string(row.n),
-          "Vorlauf in Tagen: " + row.name, 0, supply::kMostLeadDays, row.lead);
+          "Vorlauf in Tagen: " + row.name, 0, supply::kMostLeadDays, supply::lead_days, row.lead);
       field->on_change([this, i](std::string const& text) {
         rows_[i].lead = text;
         show_lines();

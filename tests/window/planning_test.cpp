@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,10 @@
 #include "program/OpenedSupply.h"
 #include "program/Plan.h"
 #include "program/ProgramLocation.h"
+#include "supply/Planning.h"
 #include "supply/RowFigures.h"
 #include "support/ChildProcess.h"
+#include "support/LeadTimeCases.h"
 #include "ui/PlanBox.h"
 #include "ui/WindowLayout.h"
 #include "widgets/PrintJob.h"
@@ -318,6 +321,39 @@ TEST_F(PlanningTest, an_unchanged_dialog_leaves_the_window_viewing_and_a_bad_lea
   EXPECT_NE(messages[0].text.find("Vitamin D"), std::string::npos) << messages[0];
   EXPECT_EQ(supply_file(), fixture("planning.ini"));
   EXPECT_TRUE(w.Button_Planen.has_focus()) << "the check points at where the lead time is entered";
+}
+
+// The arrow key over a lead time's field, pressed and let go: a spin button steps the further
+// the longer its key is held.
+void step_up(GtkWidget* dialog) {
+  press_key(dialog, GDK_Up);
+  GdkEvent* release = gdk_event_new(GDK_KEY_RELEASE);
+  release->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dialog)));
+  release->key.send_event = TRUE;
+  release->key.time = GDK_CURRENT_TIME;
+  release->key.keyval = GDK_Up;
+  gtk_main_do_event(release);
+  gdk_event_free(release);
+}
+
+// The field reads a typed text as the supply file and --erinnern=TAGE do: the arrow key steps
+// from the days a text stands for, and past a text that stands for none from the last days the
+// field held.
+TEST_F(PlanningTest, the_lead_time_field_steps_from_the_days_its_text_stands_for) {
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open();
+  EXPECT_TRUE(use_plan_box(w, [](GtkWidget* dialog) {
+    for (auto const& [text, days] : testing_support::lead_time_cases()) {
+      // A number to step from that no case stands for.
+      type_into(dialog, "PlanBox_Vorlauf1", "100");
+      step_up(dialog);
+      ASSERT_EQ(field_text(dialog, "PlanBox_Vorlauf1"), "101");
+      type_into(dialog, "PlanBox_Vorlauf1", text);
+      step_up(dialog);
+      std::string const stepped = days ? std::to_string(std::min(*days + 1, supply::kMostLeadDays)) : "102";
+      EXPECT_EQ(field_text(dialog, "PlanBox_Vorlauf1"), stepped) << "„" << text << "“";
+    }
+  }));
 }
 
 TEST_F(PlanningTest, the_check_box_writes_and_removes_the_autostart_entry_and_tells_a_failure) {
