@@ -4,9 +4,15 @@
 # Included by data/CMakeLists.txt and by the install script.
 
 # Makes `template` into the page `made`. @TABLETTEN_MANUAL_DATADIR@ is `datadir` written so that
-# troff prints it as it is; the other @VARIABLES@ are the caller's, which sets each from the top
-# CMakeLists.txt: the version record, the lamps' limits and the lock wait.
+# troff prints it as it is, @TABLETTEN_MANUAL_HISTORY_MOST_RECORDS@ the history's bound in records
+# as German writes a number, thousands marked by a point; the other @VARIABLES@ are the caller's,
+# which sets each from the top CMakeLists.txt: the version record, the lamps' limits, the lead
+# time's range and default, the history's bounds and the lock wait.
 function(configure_manual_page template made datadir)
+  set(TABLETTEN_MANUAL_HISTORY_MOST_RECORDS "${TABLETTEN_HISTORY_MOST_RECORDS}")
+  while(TABLETTEN_MANUAL_HISTORY_MOST_RECORDS MATCHES "^([0-9]+)([0-9][0-9][0-9])(.*)$")
+    set(TABLETTEN_MANUAL_HISTORY_MOST_RECORDS "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
+  endwhile()
   string(REPLACE "\\" "\\e" path "${datadir}")
   string(REPLACE "-" "\\-" path "${path}")
   string(REPLACE " " "\\ " path "${path}")

@@ -55,8 +55,8 @@ ROWS = {
 # The planning dialog's table: its column heads, and per named row of filled.ini in the window's
 # order the name, dose and run-out date; the lead time's field is named after the medication.
 PLAN_BOX = "Planen"
-PLAN_HEADINGS = ["Medikament", "Einnahme", "Vorrat heute", "reicht bis", "Vorlauf (Tage)", "bestellen bis",
-                 "reicht es?", "fehlen"]
+PLAN_HEADINGS = ["Medikament", "Einnahme", "Vorrat heute", "Reicht bis", "Vorlauf (Tage)", "Bestellen bis",
+                 "Reicht es?", "Fehlen"]
 PLAN_ROWS = [
     ("Blutdruck 5 mg", "1 tgl.", "12.01.2027"),
     ("Vitamin D", "½ tgl.", "31.12.2026"),

@@ -14,7 +14,9 @@
 #include "storage/SupplyFileFormat.h"
 #include "supply/DateTime.h"
 #include "supply/InputCheck.h"
+#include "supply/Planning.h"
 #include "support/Fixtures.h"
+#include "support/LeadTimeCases.h"
 #include "support/Sandbox.h"
 
 namespace {
@@ -269,6 +271,25 @@ TEST(CommandLine, our_options_stand_alone_and_anything_else_is_left_to_the_windo
       EXPECT_EQ(supply::format_date(command.until), c.until) << shown;
     }
     EXPECT_EQ(command.error.empty(), c.action != UsageError) << shown << ": " << command.error;
+  }
+}
+
+// The reminder's days and the supply file's lead times are one grammar: a text the one takes
+// stands for the same days in the other, and a text the one refuses the other refuses too.
+TEST(CommandLine, the_reminders_days_and_the_files_lead_times_read_a_text_alike) {
+  for (auto const& [text, days] : testing_support::lead_time_cases()) {
+    std::string const argument = "--erinnern=" + text;
+    Command const command = cli::parse_command_line(std::vector<char const*>{argument.c_str()});
+    EXPECT_EQ(command.action, days ? Command::Action::Remind : Command::Action::UsageError) << argument;
+    EXPECT_EQ(command.remind_days, days) << argument;
+
+    Sandbox box;
+    box.write("Tabletten.ini",
+              "LetztesDatum=14.12.2026\nMedikament1=A\nEinnahme1=1 tgl.\nVorrat1=30\nVorlauf1=" + text + "\n");
+    program::OpenedSupply const opened = program::open_supply(box.path("Tabletten.ini"), fixed_day);
+    ASSERT_EQ(opened.rows.size(), 1U) << text;
+    EXPECT_EQ(opened.rows[0].lead_days, days.value_or(supply::kDefaultLeadDays)) << "Vorlauf1=" << text;
+    EXPECT_EQ(opened.unusable_lead_times, days ? std::vector<int>{} : std::vector<int>{1}) << "Vorlauf1=" << text;
   }
 }
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The installed manual page says what the build and the program say: the version record, the
-# lamps' limits of the build, the exit codes and the reminder's days as `--help` prints them, the
-# exit code of a wrong call as the program ends with it, the lock wait of the build, and the
-# autostart template where the install puts it. Needs no display.
+# lamps' limits of the build, the exit codes, the lead time's range and default and the reminder's
+# days as `--help` prints them, the exit code of a wrong call as the program ends with it, the
+# history's bounds and the lock wait of the build, and the autostart template where the install
+# puts it; and the page takes those numbers from the build, whatever they are. Needs no display.
 #   tests/manual_test.sh PROGRAM BUILD_DIR LOCK_WAIT_SECONDS VERSION RELEASE_DATE RED_LAMP_MOST_DAYS YELLOW_LAMP_MOST_DAYS
 set -euo pipefail
+source_dir=$(realpath "$(dirname "$0")/..")
 program=$(realpath "$1")
 build_dir=$(realpath "$2")
 lock_wait_seconds=$3
@@ -44,6 +46,40 @@ days() { found "$1" "$2" "$3" | grep -oE '[0-9]+' | paste -sd ' '; }
 help_days=$(days '\([0-9]+ bis [0-9]+, ohne Angabe [0-9]+\)' "$help" "help")
 check "the lead time's range and default days as --help prints them" "$help_days" \
   "$(days 'ganze Zahl von [0-9]+ bis [0-9]+; ohne Angabe gilt [0-9]+' "$rendered" page)"
+
+# --help: "reichen (0 bis 365);" of --erinnern=TAGE; the page: "TAGE ist eine ganze Zahl von 0 bis 365."
+check "the reminder's days as --help prints them" "$(days 'reichen \([0-9]+ bis [0-9]+\);' "$help" help)" \
+  "$(days 'TAGE ist eine ganze Zahl von [0-9]+ bis [0-9]+\.' "$rendered" page)"
+
+# The history's bounds as the program is built with them, the records written as German writes
+# a number: 1000 as 1.000.
+bounds="$build_dir/src/storage/HistoryBounds.h"
+[[ -f $bounds ]] || fail "no history bounds at $bounds"
+most_records=$(sed -nE 's/.*kMostHistoryRecords = ([0-9]+);.*/\1/p' "$bounds")
+most_mib=$(sed -nE 's/.*kMostHistoryBytes = std::size_t\{([0-9]+)\} << 20;.*/\1/p' "$bounds")
+[[ -n $most_records && -n $most_mib ]] || fail "no history bounds in $bounds"
+german_records=$(sed -E ':a; s/^([0-9]+)([0-9]{3})/\1.\2/; ta' <<<"$most_records")
+check "the history's bounds the program is built with" \
+  "höchstens die neuesten $german_records Einträge und höchstens $most_mib MiB" \
+  "$(found 'höchstens die neuesten [0-9.]+ Einträge und höchstens [0-9]+ MiB' "$rendered" page)"
+
+# The page is filled from the build's numbers: with others it says the others.
+cat >"$work/fill.cmake" <<FILL
+include("$source_dir/cmake/ManualPage.cmake")
+set(TABLETTEN_MOST_LEAD_DAYS 99)
+set(TABLETTEN_DEFAULT_LEAD_DAYS 11)
+set(TABLETTEN_HISTORY_MOST_RECORDS 1234567)
+set(TABLETTEN_HISTORY_MOST_MIB 5)
+configure_manual_page("$source_dir/data/tabletten.1.in" "$work/other.1" /usr/share)
+FILL
+cmake -P "$work/fill.cmake" || fail "the page could not be filled with other numbers"
+other=$(LC_ALL=C.UTF-8 MANWIDTH=1000 man -E UTF-8 -l "$work/other.1" 2>/dev/null | tr -s ' ')
+check "the lead time's range and default of another build" "0 99 11" \
+  "$(days 'ganze Zahl von [0-9]+ bis [0-9]+; ohne Angabe gilt [0-9]+' "$other" "page of another build")"
+check "the reminder's days of another build" "0 99" \
+  "$(days 'TAGE ist eine ganze Zahl von [0-9]+ bis [0-9]+\.' "$other" "page of another build")"
+check "the history's bounds of another build" "höchstens die neuesten 1.234.567 Einträge und höchstens 5 MiB" \
+  "$(found 'höchstens die neuesten [0-9.]+ Einträge und höchstens [0-9]+ MiB' "$other" "page of another build")"
 
 # Each exit code with its meaning up to the first comma or semicolon, in the order listed.
 help_codes=$(sed -n '/^Rückgabewert:$/,$p' <<<"$help" | sed -nE 's/^  ([0-9]+)  ([^,;]*).*/\1 \2/p')

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <cstdint>
 
 #include "program/ExitCode.h"
 #include "storage/History.h"
@@ -36,21 +36,19 @@ Command usage_error(std::string error) {
   return command;
 }
 
-// TAGE is digits only: "+7", " 7" and "7 " are refused.
+// TAGE is read as a lead time is: digits only, so "+7", " 7" and "7 " are refused.
 Command remind_command(std::string_view argument) {
   Command command;
   command.action = Command::Action::Remind;
   if (argument.size() == kRemind.size()) return command;
   std::string_view const days = argument.substr(kRemind.size() + 1);
-  int value = -1;
-  bool const only_digits =
-      !days.empty() && std::all_of(days.begin(), days.end(), [](char c) { return c >= '0' && c <= '9'; });
-  auto const [end, fault] = std::from_chars(days.data(), days.data() + days.size(), value);
-  if (!only_digits || fault != std::errc() || end != days.data() + days.size() || value > kMaxRemindDays) {
+  std::optional<std::int32_t> const value = supply::lead_days(days);
+  if (!value) {
     return usage_error("ungültige Anzahl Tage " + quoted(days) +
-                       " für --erinnern: erlaubt ist eine ganze Zahl von 0 bis " + std::to_string(kMaxRemindDays));
+                       " für --erinnern: erlaubt ist eine ganze Zahl von 0 bis " +
+                       std::to_string(supply::kMostLeadDays));
   }
-  command.remind_days = value;
+  command.remind_days = *value;
   return command;
 }
 
@@ -115,7 +113,7 @@ std::string help_text(std::string_view supply_file) {
          "  --erinnern[=TAGE]   meldet in einer Benachrichtigung die Medikamente, die zu\n"
          "                        bestellen sind: ohne Angabe ab ihrem Bestelltag, mit TAGE\n"
          "                        die, die höchstens TAGE Tage reichen (0 bis " +
-         std::to_string(kMaxRemindDays) +
+         std::to_string(supply::kMostLeadDays) +
          ");\n"
          "                        schreibt nichts\n"
          "  --verlauf           zeigt den Verlauf der Speicherungen als Tabelle, die\n"

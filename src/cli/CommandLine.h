@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "supply/DateTime.h"
-#include "supply/LampLimits.h"
 
 namespace cli {
 
@@ -25,12 +24,10 @@ struct Command {
     UsageError,  // one of our options, misspelt in its value or beside other arguments
   };
   Action action = Action::Window;
-  std::optional<int> remind_days;              // --erinnern=TAGE; without it each medication's lead time
+  std::optional<int> remind_days;  // --erinnern=TAGE, days as a lead time; without it each medication's lead time
   supply::DateTime until = supply::kZeroDate;  // --bis: the day, midnight
   std::string error;                           // UsageError: what is wrong, one German line without a line end
 };
-
-inline constexpr int kMaxRemindDays = 365;
 
 // Reads the arguments after the program name. One of our options must stand alone.
 Command parse_command_line(std::span<char const* const> arguments);

@@ -4,10 +4,13 @@
 
 #include "program/ExitCode.h"
 #include "program/SafeText.h"
+#include "program/TableTexts.h"
 #include "storage/DisplayPath.h"
 
 namespace cli {
 namespace {
+
+using namespace program::texts;
 
 std::string shown_path(std::string_view path) {
   return program::safe_to_show(storage::display_path(std::string(path)));
@@ -15,8 +18,8 @@ std::string shown_path(std::string_view path) {
 
 std::string_view kind_word(storage::HistoryRecord::Kind kind) {
   switch (kind) {
-    case storage::HistoryRecord::Kind::Save: return "gespeichert";
-    case storage::HistoryRecord::Kind::TakenBack: return "zurückgenommen";
+    case storage::HistoryRecord::Kind::Save: return kSaved;
+    case storage::HistoryRecord::Kind::TakenBack: return kTakenBack;
   }
   return {};
 }
@@ -27,20 +30,17 @@ void add_record_lines(storage::HistoryRecord const& record, std::vector<std::vec
   std::string const when = program::safe_to_show(record.when);
   std::string const kind(kind_word(record.kind));
   for (std::string const& taken : record.taken)
-    lines.push_back({number, when, "eingenommen", program::safe_to_show(taken)});
+    lines.push_back({number, when, std::string(kTaken), program::safe_to_show(taken)});
   if (record.kind == storage::HistoryRecord::Kind::TakenBack) {
     lines.push_back({number, when, kind, "nimmt Nr. " + std::to_string(record.takes_back) + " zurück"});
   }
   for (std::string const& change : record.changes) lines.push_back({number, when, kind, program::safe_to_show(change)});
   if (record.changes.empty() && record.kind == storage::HistoryRecord::Kind::Save) {
-    lines.push_back({number, when, kind, "keine Änderung"});
+    lines.push_back({number, when, kind, std::string(kNoChange)});
   }
 }
 
-std::string unreadable_line(std::size_t unreadable) {
-  if (unreadable == 1) return "1 Eintrag konnte nicht gelesen werden.\n";
-  return std::to_string(unreadable) + " Einträge konnten nicht gelesen werden.\n";
-}
+std::string unreadable_line(std::size_t unreadable) { return unreadable_records(unreadable) + ".\n"; }
 
 }  // namespace
 
@@ -49,7 +49,8 @@ std::string history_list_text(storage::History const& history, std::string_view 
   if (history.records.empty()) {
     text += "Keine lesbaren Einträge.\n";
   } else {
-    std::vector<std::vector<std::string>> lines = {{"Nr.", "Zeitpunkt", "Art", "Änderung"}};
+    std::vector<std::vector<std::string>> lines = {
+        {std::string(kNumberHead), std::string(kWhenHead), std::string(kKindHead), std::string(kChangeHead)}};
     for (storage::HistoryRecord const& record : history.records) add_record_lines(record, lines);
     text += table_text(lines, {Align::Right, Align::Left, Align::Left, Align::Left});
   }

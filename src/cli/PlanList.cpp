@@ -7,6 +7,7 @@
 #include "program/LoadFailure.h"
 #include "program/Plan.h"
 #include "program/SafeText.h"
+#include "program/TableTexts.h"
 
 namespace cli {
 namespace {
@@ -21,7 +22,10 @@ std::string text_of(program::OpenedSupply const& opened, supply::DateTime until,
   std::string const day = supply::format_date(until);
   std::string text = "Heutiges Datum: " + opened.today_text + "   Reicht es bis " + day + "?\n\n";
   if (lines.empty()) return text + "Keine Medikamente eingetragen.\n";
-  std::vector<std::vector<std::string>> table = {{"Medikament", "Einnahme", "Vorrat", "Reicht bis", "Fehlen"}};
+  using namespace program::texts;
+  std::vector<std::vector<std::string>> table = {{std::string(kMedicationHead), std::string(kDoseHead),
+                                                  std::string(kStockHead), std::string(kRunOutHead),
+                                                  std::string(kMissingHead)}};
   for (program::PlanLine const& line : lines) {
     bool const no_dose = line.dose == supply::kNoDose;
     table.push_back({program::safe_to_show(line.name), line.dose, program::safe_to_show(line.stock),

@@ -14,6 +14,7 @@
 #include "cli/StandardError.h"
 #include "cli/WindowStart.h"
 #include "handles/GLibPtr.h"
+#include "program/BuildFacts.h"
 #include "program/ExitCode.h"
 #include "program/OpenedSupply.h"
 
@@ -21,9 +22,9 @@ namespace cli {
 namespace {
 
 // The icon's name in the icon theme, as the install puts it there.
-constexpr char const* kIconName = TABLETTEN_APP_ID;
+constexpr char const* kIconName = program::kAppId;
 // The menu entry's file name without ".desktop", as the hint names it.
-constexpr char const* kDesktopEntry = TABLETTEN_APP_ID;
+constexpr char const* kDesktopEntry = program::kAppId;
 constexpr char const* kDefaultAction = "default";
 constexpr char const* kOpenAction = "open";
 constexpr char const* kOpenLabel = "Öffnen";

@@ -5,6 +5,7 @@
 #include "program/ExitCode.h"
 #include "program/LoadFailure.h"
 #include "program/SafeText.h"
+#include "program/TableTexts.h"
 #include "storage/DisplayPath.h"
 #include "supply/Lamp.h"
 
@@ -19,8 +20,10 @@ std::string supply_list_text(program::OpenedSupply const& opened) {
   if (opened.rows.empty()) {
     text += "Keine Medikamente eingetragen.\n";
   } else {
+    using namespace program::texts;
     std::vector<std::vector<std::string>> lines = {
-        {"Medikament", "Einnahme", "Vorrat", "Tage", "Datum", "Ampel", "Bestellen bis"}};
+        {std::string(kMedicationHead), std::string(kDoseHead), std::string(kStockHead), std::string(kDaysHead),
+         std::string(kDateHead), std::string(kLampHead), std::string(kOrderByHead)}};
     for (program::OpenedSupply::Row const& row : opened.rows) {
       std::string const order_by =
           row.plan.planned ? supply::format_date(row.plan.order_by) : std::string(supply::kNoFigure);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "handles/GLibPtr.h"
+#include "program/BuildFacts.h"
 #include "program/ProgramLocation.h"
 #include "program/UserFolders.h"
 #include "storage/DisplayPath.h"
@@ -33,7 +34,7 @@ using KeyFilePtr = handles::Owned<GKeyFile, g_key_file_free>;
 
 constexpr char const* kGroup = G_KEY_FILE_DESKTOP_GROUP;
 // The icon's name in the icon theme, as the install puts it there.
-constexpr char const* kIconName = TABLETTEN_APP_ID;
+constexpr char const* kIconName = kAppId;
 constexpr std::string_view kAutostartFolder = "autostart/";
 constexpr std::string_view kSystemConfigDefault = "/etc/xdg";
 
@@ -199,7 +200,7 @@ std::string autostart_entry_text(std::string const& program, bool hidden) {
   g_key_file_set_string(file, kGroup, G_KEY_FILE_DESKTOP_KEY_VERSION, "1.4");
   g_key_file_set_string(file, kGroup, G_KEY_FILE_DESKTOP_KEY_NAME, "Tabletten-Erinnerung");
   g_key_file_set_string(file, kGroup, G_KEY_FILE_DESKTOP_KEY_GENERIC_NAME, "Erinnerung an den Medikamentenvorrat");
-  g_key_file_set_string(file, kGroup, G_KEY_FILE_DESKTOP_KEY_COMMENT, TABLETTEN_REMINDER_COMMENT);
+  g_key_file_set_string(file, kGroup, G_KEY_FILE_DESKTOP_KEY_COMMENT, kReminderComment);
   g_key_file_set_string(file, kGroup, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, program.c_str());
   g_key_file_set_string(file, kGroup, G_KEY_FILE_DESKTOP_KEY_EXEC, desktop_entry_exec(program, "--erinnern").c_str());
   g_key_file_set_string(file, kGroup, G_KEY_FILE_DESKTOP_KEY_ICON, kIconName);

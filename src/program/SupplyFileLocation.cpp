@@ -7,18 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include "program/BuildFacts.h"
 #include "program/UserFolders.h"
 #include "storage/SupplyFile.h"
-
-#ifndef SUPPLY_FILE_IN_DATA_HOME
-#error "SUPPLY_FILE_IN_DATA_HOME must be 0 or 1, as the build option SUPPLY_FILE_IN_DATA_HOME says"
-#endif
 
 namespace program {
 namespace {
 
 constexpr SupplyFilePlace kBuildPlace =
-    SUPPLY_FILE_IN_DATA_HOME ? SupplyFilePlace::DataHome : SupplyFilePlace::BesideProgram;
+    kSupplyFileInDataHome ? SupplyFilePlace::DataHome : SupplyFilePlace::BesideProgram;
 
 constexpr std::string_view kDataFolderName = "tabletten/";
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "handles/GLibPtr.h"
+#include "program/BuildFacts.h"
 #include "storage/FileDescriptor.h"
 #include "storage/SupplyFolder.h"
 
@@ -70,10 +71,10 @@ std::string window_selection_name(std::string const& supply_file) {
   std::string const path = resolved_path(supply_file);
   handles::GFreePtr<gchar> const digest(
       g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<guchar const*>(path.data()), path.size()));
-  return std::string(TABLETTEN_APP_ID ".Window.") + digest.get();
+  return std::string(kAppId) + ".Window." + digest.get();
 }
 
-std::string raise_message_name() { return TABLETTEN_APP_ID ".Raise"; }
+std::string raise_message_name() { return std::string(kAppId) + ".Raise"; }
 
 bool owner_believed(OwnerClaim const& claim, std::optional<ProcessIdentity> const& claimed_process,
                     ThisProcess const& self) {

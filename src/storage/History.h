@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "storage/FileState.h"
+#include "storage/HistoryBounds.h"
 
 // The history of saves: one record per successful save of the supply file, or per save taken
 // back, kept beside the supply file in a plain text file that a person can read and the program
@@ -18,9 +19,6 @@ inline constexpr std::string_view kHistoryFileName = "Tabletten-Verlauf.txt";
 // Where an append moves what it finds damaged in the history, beside it, so that the history
 // holds only records that can be read and nothing unreadable is thrown away.
 inline constexpr std::string_view kHistorySetAsideFileName = "Tabletten-Verlauf-defekt.txt";
-// The history keeps at most the newest kMostHistoryRecords records and kMostHistoryBytes bytes.
-inline constexpr std::size_t kMostHistoryRecords = 1000;
-inline constexpr std::size_t kMostHistoryBytes = std::size_t{2} << 20;
 // An append past a bound drops the oldest records until the history, its new record included,
 // holds no more than these, a tenth below the bounds, so that the next appends add to it as it is.
 inline constexpr std::size_t kHistoryRecordsAfterTrim = kMostHistoryRecords / 10 * 9;

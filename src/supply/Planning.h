@@ -8,20 +8,20 @@
 #include "supply/DateTime.h"
 #include "supply/DoseText.h"
 #include "supply/LampLimits.h"
+#include "supply/LeadLimits.h"
 #include "supply/RowFigures.h"
 
 // Planning ahead: how long it takes to get a new pack, when to order it, and whether a stock
 // lasts until a chosen day.
 namespace supply {
 
-// The days a user needs to get a new pack of a medication ("Vorlaufzeit"). Without one of its
-// own a medication is due as many days ahead as the reminder warns of by default, so a file
-// written before lead times existed reminds of the same medications as before.
-inline constexpr std::int32_t kDefaultLeadDays = kRedLampMostDays;
-inline constexpr std::int32_t kMostLeadDays = 365;
+// The days a user needs to get a new pack of a medication ("Vorlaufzeit"), kDefaultLeadDays to
+// kMostLeadDays. Without one of its own a medication is due as many days ahead as the red lamp
+// warns of, so a file written before lead times existed reminds of the same medications.
 
-// The lead time a text stands for: a whole number from 0 to kMostLeadDays, in digits only.
-// Nothing for any other text, the empty one included.
+// The lead time a text stands for: a whole number from 0 to kMostLeadDays, in digits only. The
+// one grammar of days ahead, for the supply file, the planning dialog's field and
+// --erinnern=TAGE. Nothing for any other text, the empty one included.
 std::optional<std::int32_t> lead_days(std::string_view text);
 
 // How a lead time is written in the supply file and shown.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "program/SaveRecord.h"
+#include "program/TableTexts.h"
 #include "supply/SupplyFileName.h"
 #include "widgets/Dialog.h"
 #include "widgets/LineList.h"
@@ -46,7 +47,7 @@ std::string record_line(storage::History const& history, Record const& record) {
     }
     return line;
   }
-  line += record.changes.empty() ? std::string("keine Änderung") : joined(record.changes);
+  line += record.changes.empty() ? std::string(program::texts::kNoChange) : joined(record.changes);
   return line;
 }
 
@@ -129,8 +130,7 @@ std::string history_damage_note(storage::History const& history) {
     return "Der Verlauf kann nicht gelesen werden: " + history.file.reason;
   }
   if (history.unreadable == 0) return {};
-  return std::to_string(history.unreadable) +
-         (history.unreadable == 1 ? " Eintrag konnte nicht gelesen werden" : " Einträge konnten nicht gelesen werden");
+  return program::texts::unreadable_records(history.unreadable);
 }
 
 void show_history(widgets::Form& form, HistoryRequest const& request) { HistoryBox(form, request).run(); }

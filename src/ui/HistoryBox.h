@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "program/TableTexts.h"
 #include "storage/History.h"
 #include "widgets/Form.h"
 
@@ -15,7 +16,7 @@ namespace ui {
 namespace history_texts {
 inline constexpr std::string_view kTakeBack = "Letzte Speicherung _zurücknehmen";
 inline constexpr std::string_view kUndoTakeBack = "Zurücknahme _rückgängig machen";
-inline constexpr std::string_view kTakenBack = "zurückgenommen";
+inline constexpr std::string_view kTakenBack = program::texts::kTakenBack;
 inline constexpr std::string_view kNothingRecorded = "Noch keine Speicherung aufgezeichnet.";
 inline constexpr std::string_view kNothingToTakeBack = "Nichts zurückzunehmen: keine Speicherung aufgezeichnet";
 inline constexpr std::string_view kAllTakenBack =

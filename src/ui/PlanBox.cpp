@@ -9,7 +9,9 @@
 
 #include "program/Autostart.h"
 #include "program/SafeText.h"
+#include "program/TableTexts.h"
 #include "storage/SystemReason.h"
+#include "supply/Planning.h"
 #include "supply/RowFigures.h"
 #include "ui/WindowTexts.h"
 #include "widgets/CheckBox.h"
@@ -31,7 +33,9 @@ using namespace plan_texts;
 // The table's columns, in order; row 0 holds the headings.
 enum Column : int { kName, kDose, kStock, kRunOut, kLead, kOrderBy, kLastsColumn, kMissing, kColumns };
 constexpr std::array<std::string_view, kColumns> kHeadings = {
-    "Medikament", "Einnahme", "Vorrat heute", "reicht bis", "_Vorlauf (Tage)", "bestellen bis", "reicht es?", "fehlen",
+    program::texts::kMedicationHead, program::texts::kDoseHead,    program::texts::kStockTodayHead,
+    program::texts::kRunOutHead,     program::texts::kLeadHead,    program::texts::kOrderByHead,
+    program::texts::kLastsHead,      program::texts::kMissingHead,
 };
 
 widgets::DateFormat date_format() {
@@ -82,7 +86,7 @@ class PlanBox {
       program::PlannedRow const& row = rows_[i];
       auto field = std::make_unique<widgets::NumberField>(
           table_, static_cast<int>(i) + 1, kLead, "PlanBox_Vorlauf" + std::to_string(row.n),
-          "Vorlauf in Tagen: " + row.name, 0, supply::kMostLeadDays, row.lead);
+          "Vorlauf in Tagen: " + row.name, 0, supply::kMostLeadDays, supply::lead_days, row.lead);
       field->on_change([this, i](std::string const& text) {
         rows_[i].lead = text;
         show_lines();
@@ -90,8 +94,10 @@ class PlanBox {
       leads_.push_back(std::move(field));
     }
     for (int column = 0; column < kColumns; ++column) {
-      table_.set_heading(column, kHeadings.at(static_cast<std::size_t>(column)),
-                         column == kLead && !leads_.empty() ? leads_.front()->widget() : nullptr);
+      // The lead time's heading marks the letter that, with Alt, goes to the first row's field.
+      std::string const heading =
+          (column == kLead ? "_" : "") + std::string(kHeadings.at(static_cast<std::size_t>(column)));
+      table_.set_heading(column, heading, column == kLead && !leads_.empty() ? leads_.front()->widget() : nullptr);
     }
     until_.on_change([this](std::string const& /*text*/) { show_lines(); });
     show_entry_owner(request.reminder_entry_own);
@@ -178,9 +184,11 @@ class PlanBox {
     page.title = std::string(kPrintTitle);
     page.above = {"Heute: " + supply::format_date(request_.today),
                   "Gespeichert am: " + program::safe_to_show(request_.saved_date)};
-    page.columns = {{"Medikament"},           {"Einnahme"},     {"Vorrat heute", true}, {"reicht bis"},
-                    {"Vorlauf (Tage)", true}, {"bestellen bis"}};
-    if (chosen) page.columns.push_back({"fehlen bis " + supply::format_date(*chosen), true});
+    using namespace program::texts;
+    page.columns = {{std::string(kMedicationHead)},       {std::string(kDoseHead)},
+                    {std::string(kStockTodayHead), true}, {std::string(kRunOutHead)},
+                    {std::string(kLeadHead), true},       {std::string(kOrderByHead)}};
+    if (chosen) page.columns.push_back({std::string(kMissingHead) + " bis " + supply::format_date(*chosen), true});
     std::vector<program::PlanLine> const plan = lines();
     for (std::size_t i = 0; i < plan.size(); ++i) {
       program::PlanLine const& line = plan[i];

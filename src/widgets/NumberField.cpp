@@ -5,8 +5,8 @@
 namespace widgets {
 
 NumberField::NumberField(Grid& grid, int row, int column, std::string_view name, std::string_view accessible_name,
-                         int minimum, int maximum, std::string_view text)
-    : minimum_(minimum), maximum_(maximum), spin_(gtk_spin_button_new_with_range(minimum, maximum, 1)) {
+                         int minimum, int maximum, Reading read, std::string_view text)
+    : read_(read), spin_(gtk_spin_button_new_with_range(minimum, maximum, 1)) {
   gtk_widget_set_name(spin_, std::string(name).c_str());
   atk_object_set_name(gtk_widget_get_accessible(spin_), std::string(accessible_name).c_str());
   gtk_spin_button_set_digits(GTK_SPIN_BUTTON(spin_), 0);
@@ -16,9 +16,9 @@ NumberField::NumberField(Grid& grid, int row, int column, std::string_view name,
   gtk_entry_set_width_chars(GTK_ENTRY(spin_), 4);
   gtk_entry_set_activates_default(GTK_ENTRY(spin_), TRUE);
   grid.put(row, column, spin_);
-  int number = 0;
   std::string const shown(text);
-  if (number_in(shown, number)) gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin_), number);
+  if (std::optional<std::int32_t> const number = read_(shown))
+    gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin_), *number);
   gtk_entry_set_text(GTK_ENTRY(spin_), shown.c_str());
   signals_[0] = handles::connect_signal(spin_, "input", handle_input, this);
   signals_[1] = handles::connect_signal(spin_, "output", handle_output, this);
@@ -27,24 +27,13 @@ NumberField::NumberField(Grid& grid, int row, int column, std::string_view name,
 
 std::string NumberField::text() const { return gtk_entry_get_text(GTK_ENTRY(spin_)); }
 
-bool NumberField::number_in(std::string_view text, int& number) const {
-  if (text.empty() || text.size() > 9) return false;
-  number = 0;
-  for (char const c : text) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + (c - '0');
-  }
-  return number >= minimum_ && number <= maximum_;
-}
-
 // GTK reads the text into the number as the field loses the focus or steps; a text that is no
 // number in the range is an error, which makes GTK write the last number back unless the output
 // below keeps the text.
 gint NumberField::handle_input(GtkSpinButton* spin, gdouble* value, gpointer self) noexcept {
   auto& field = *static_cast<NumberField*>(self);
-  int number = 0;
-  if (field.number_in(gtk_entry_get_text(GTK_ENTRY(spin)), number)) {
-    *value = number;
+  if (std::optional<std::int32_t> const number = field.read_(gtk_entry_get_text(GTK_ENTRY(spin)))) {
+    *value = *number;
     return TRUE;
   }
   field.keep_typed_ = true;

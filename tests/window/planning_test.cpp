@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,13 +16,16 @@
 #include <vector>
 
 #include "cli/PlanList.h"
+#include "cli/SupplyList.h"
 #include "handles/GLibPtr.h"
 #include "program/Autostart.h"
 #include "program/OpenedSupply.h"
 #include "program/Plan.h"
 #include "program/ProgramLocation.h"
+#include "supply/Planning.h"
 #include "supply/RowFigures.h"
 #include "support/ChildProcess.h"
+#include "support/LeadTimeCases.h"
 #include "ui/PlanBox.h"
 #include "ui/WindowLayout.h"
 #include "widgets/PrintJob.h"
@@ -224,6 +228,42 @@ TEST_F(PlanningTest, the_dialog_and_bis_on_the_terminal_agree_on_every_row) {
   expect_viewing(w);
 }
 
+// The first line of a terminal table that starts with "Medikament", cut at its gaps of two
+// spaces or more.
+std::vector<std::string> terminal_heads(std::string const& text) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("Medikament")) continue;
+    std::vector<std::string> heads;
+    std::size_t start = 0;
+    while (start < line.size()) {
+      std::size_t const gap = line.find("  ", start);
+      heads.push_back(line.substr(start, gap - start));
+      if (gap == std::string::npos) break;
+      start = line.find_first_not_of(' ', gap);
+    }
+    return heads;
+  }
+  return {};
+}
+
+// A column carries one head, spelt alike in the dialog and on the terminal.
+TEST_F(PlanningTest, the_dialog_and_the_terminal_give_a_column_one_head) {
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open();
+  std::vector<std::string> dialog_heads;
+  EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+    for (int column = 0; column < 8; ++column) dialog_heads.push_back(cell(dialog, 0, column));
+  }));
+  EXPECT_EQ(dialog_heads, (std::vector<std::string>{"Medikament", "Einnahme", "Vorrat heute", "Reicht bis",
+                                                    "Vorlauf (Tage)", "Bestellen bis", "Reicht es?", "Fehlen"}));
+  program::OpenedSupply const opened = program::open_supply(box.path("Tabletten.ini"), today);
+  EXPECT_EQ(terminal_heads(cli::supply_list_text(opened)),
+            (std::vector<std::string>{"Medikament", "Einnahme", "Vorrat", "Tage", "Datum", "Ampel", "Bestellen bis"}));
+  EXPECT_EQ(terminal_heads(cli::plan_list_text(opened, date(2027, 1, 8))),
+            (std::vector<std::string>{"Medikament", "Einnahme", "Vorrat", "Reicht bis", "Fehlen"}));
+}
+
 TEST_F(PlanningTest, a_typed_text_that_is_no_day_is_told_in_the_dialog_and_answers_nothing) {
   write_supply_file(fixture("planning.ini"));
   auto& w = open();
@@ -318,6 +358,39 @@ TEST_F(PlanningTest, an_unchanged_dialog_leaves_the_window_viewing_and_a_bad_lea
   EXPECT_NE(messages[0].text.find("Vitamin D"), std::string::npos) << messages[0];
   EXPECT_EQ(supply_file(), fixture("planning.ini"));
   EXPECT_TRUE(w.Button_Planen.has_focus()) << "the check points at where the lead time is entered";
+}
+
+// The arrow key over a lead time's field, pressed and let go: a spin button steps the further
+// the longer its key is held.
+void step_up(GtkWidget* dialog) {
+  press_key(dialog, GDK_Up);
+  GdkEvent* release = gdk_event_new(GDK_KEY_RELEASE);
+  release->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dialog)));
+  release->key.send_event = TRUE;
+  release->key.time = GDK_CURRENT_TIME;
+  release->key.keyval = GDK_Up;
+  gtk_main_do_event(release);
+  gdk_event_free(release);
+}
+
+// The field reads a typed text as the supply file and --erinnern=TAGE do: the arrow key steps
+// from the days a text stands for, and past a text that stands for none from the last days the
+// field held.
+TEST_F(PlanningTest, the_lead_time_field_steps_from_the_days_its_text_stands_for) {
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open();
+  EXPECT_TRUE(use_plan_box(w, [](GtkWidget* dialog) {
+    for (auto const& [text, days] : testing_support::lead_time_cases()) {
+      // A number to step from that no case stands for.
+      type_into(dialog, "PlanBox_Vorlauf1", "100");
+      step_up(dialog);
+      ASSERT_EQ(field_text(dialog, "PlanBox_Vorlauf1"), "101");
+      type_into(dialog, "PlanBox_Vorlauf1", text);
+      step_up(dialog);
+      std::string const stepped = days ? std::to_string(std::min(*days + 1, supply::kMostLeadDays)) : "102";
+      EXPECT_EQ(field_text(dialog, "PlanBox_Vorlauf1"), stepped) << "„" << text << "“";
+    }
+  }));
 }
 
 TEST_F(PlanningTest, the_check_box_writes_and_removes_the_autostart_entry_and_tells_a_failure) {
@@ -542,12 +615,12 @@ TEST_F(PlanningTest, drucken_prints_one_page_with_the_dates_every_medication_and
   EXPECT_NE(text.find("Heute: 14.12.2026"), std::string::npos);
   EXPECT_NE(text.find("Gespeichert am: 01.12.2026"), std::string::npos);
   // The last heading names the day, at the end of its line or, wrapped, of the next one.
-  std::size_t const heading = text.find("fehlen bis");
+  std::size_t const heading = text.find("Fehlen bis");
   ASSERT_NE(heading, std::string::npos);
   std::size_t const heading_end = text.find('\n', heading);
   std::string const next_line = text.substr(heading_end + 1, text.find('\n', heading_end + 1) - heading_end - 1);
-  EXPECT_TRUE(text.substr(heading, heading_end - heading) == "fehlen bis 08.01.2027" ||
-              (text.substr(heading, heading_end - heading) == "fehlen bis" && next_line.ends_with(" 08.01.2027")));
+  EXPECT_TRUE(text.substr(heading, heading_end - heading) == "Fehlen bis 08.01.2027" ||
+              (text.substr(heading, heading_end - heading) == "Fehlen bis" && next_line.ends_with(" 08.01.2027")));
   std::vector<program::PlanLine> const lines = expected_lines(date(2027, 1, 8));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     program::PlanLine const& line = lines[i];
@@ -619,10 +692,10 @@ constexpr std::array<PrintedColumn, 7> kPrintedColumns = {{
     {U"Medikament", false},
     {U"Einnahme", false},
     {U"Vorrat", true},
-    {U"reicht", false},
+    {U"Reicht", false},
     {U"Vorlauf", true},
-    {U"bestellen", false},
-    {U"fehlen", true},
+    {U"Bestellen", false},
+    {U"Fehlen", true},
 }};
 
 // Every number and date of the printout reads as typed in the column of its heading, however
@@ -741,7 +814,7 @@ TEST_F(PlanningTest, a_printout_longer_than_a_page_goes_on_under_the_headings_on
   EXPECT_NE(pages[0].find("Tabletten: Bestellliste"), std::string::npos);
   for (std::string const& page : pages) EXPECT_TRUE(on_one_line_in_order(page, {"Medikament", "Einnahme"}));
   EXPECT_NE(pages.back().find("Für „Reicht es bis …?“ ist kein Tag gewählt."), std::string::npos);
-  EXPECT_EQ(text.find("fehlen bis"), std::string::npos) << "no day chosen";
+  EXPECT_EQ(text.find("Fehlen bis"), std::string::npos) << "no day chosen";
   std::vector<program::PlanLine> const plan = expected_lines(today);
   ASSERT_EQ(plan.size(), 10U);
   for (int n = 1; n <= 10; ++n) {
