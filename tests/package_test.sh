@@ -84,7 +84,7 @@ xdotool windowfocus --sync "$box" key Return
 timeout 10 xdotool search --sync --onlyvisible --name 'Wie lange komme ich' >/dev/null || fail "no window"
 click 148 93          # name field of row 1, writable: the window is in edit mode without a file
 xdotool type --delay 20 'Aspirin'
-xdotool key Tab Down Down Down Down Tab   # its dose list, where nothing is chosen yet: "1 tgl.", then its stock field
+xdotool key Tab Home Down Down Down Tab   # its dose list, from its first entry "wählen" on to "1 tgl.", then its stock field
 xdotool type --delay 20 '30'
 click 81 481          # "Speichern"
 for _ in $(seq 200); do [[ -s $supply_file ]] && break; sleep 0.05; done
