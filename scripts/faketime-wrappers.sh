@@ -1,4 +1,5 @@
-# Sourced by scripts/test.sh (bash). faketime's wrapper names a semaphore and a shared memory in
+# Sourced by tests/faketime_fixture.sh, the ctest fixture of the tests that fake the date (bash),
+# and by tests/faketime_wrappers_test.sh. faketime's wrapper names a semaphore and a shared memory in
 # /dev/shm after its own process id and leaves both behind when it is killed, as the tests end the
 # programs they wrap; a later wrapper that gets the same id then fails to start. Other runs on the
 # machine have wrappers and files of their own, so a run removes only what its own wrappers made.

@@ -1,21 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal build, then clang-tidy,
 # once more with AddressSanitizer and UndefinedBehaviorSanitizer, then the Debian package, the
-# install and the set-up script, then the fuzz targets briefly. GUI tests run under their own Xvfb.
+# install and the set-up script, then the fuzz targets briefly. Each ctest run starts what its tests
+# share itself: the GUI tests' display and the faketime wrappers (tests/CMakeLists.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh run test
 
 jobs=$(nproc)
-# The tests' faketime wrappers leave files in /dev/shm when the programs they wrap are killed; the
-# run removes those of its own wrappers when it ends, however it ends, and no other run's.
-source scripts/faketime-wrappers.sh
-run_dir=$(mktemp -d)
-trap 'remove_faketime_files "$run_dir"; rm -rf "$run_dir"' EXIT
-note_faketime_wrappers "$run_dir"
-xvfb=(xvfb-run -a -s "-screen 0 1600x1200x24 -dpi 96 -nolisten tcp")
 
-# The tests of the Debian package, the install and the set-up script need the package first.
+# The tests of the Debian package, the install and the set-up script build the package first.
 after_package='^install$'
 
 # Here every developer tool is required and every warning is an error.
@@ -24,7 +18,7 @@ strict=(-DREQUIRE_DEVELOPER_TOOLS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${strict[@]}"
 cmake --build build -j "$jobs"
-"${xvfb[@]}" ctest --test-dir build --output-on-failure -j "$jobs" -LE "$after_package"
+ctest --test-dir build --output-on-failure -j "$jobs" -LE "$after_package"
 
 echo "== clang-tidy over src/ and tests/"
 # Every finding fails the run; the build's compile commands give each file its flags.
@@ -37,9 +31,8 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZE
 cmake --build build-sanitize -j "$jobs"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}:abort_on_error=0
-"${xvfb[@]}" ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE "$after_package"
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE "$after_package"
 echo "== the Debian package, the install and the set-up script"
-scripts/package.sh
 ctest --test-dir build --output-on-failure -L "$after_package"
 
 echo "== fuzzing, 30 seconds a target"

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "CrashSeed.h"
 #include "CrashValues.h"
 #include "storage/SupplyFile.h"
 #include "support/Sandbox.h"
@@ -115,8 +116,9 @@ TEST_P(CrashDuringSave, the_file_is_always_a_whole_old_or_new_version) {
     ASSERT_EQ(::link(box.path("Tabletten.ini").c_str(), box.path("zweiter-name.ini").c_str()), 0);
   }
   ino_t const inode = inode_of(box.path("Tabletten.ini"));
-  unsigned const seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  unsigned const seed = testing_support::crash_seed();
   RecordProperty("seed", std::to_string(seed));
+  SCOPED_TRACE(testing_support::crash_seed_note(seed));
   std::mt19937 random(seed);
   int killed_mid_save = 0;
   int long_seen = 0;
@@ -181,8 +183,9 @@ TEST(SavesByTwoProcesses, take_turns_and_leave_a_whole_version) {
 
   Sandbox box;
   box.write("Tabletten.ini", versions[0]);
-  unsigned const seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  unsigned const seed = testing_support::crash_seed();
   RecordProperty("seed", std::to_string(seed));
+  SCOPED_TRACE(testing_support::crash_seed_note(seed));
   std::mt19937 random(seed);
   constexpr char const* kSaves = "300";
   SaveLoop first = start_save_loop(box, {"0", kSaves});

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "CrashSeed.h"
 #include "HistoryLoopRecords.h"
 #include "storage/History.h"
 #include "support/Sandbox.h"
@@ -57,8 +58,9 @@ std::map<int, std::vector<long>> check_records(storage::History const& history) 
 TEST(HistoryCrash, EveryCompleteRecordReadsBackAfterAKill) {
   Sandbox box;
   std::string const path = box.path(storage::kHistoryFileName);
-  unsigned const seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  unsigned const seed = testing_support::crash_seed();
   RecordProperty("seed", std::to_string(seed));
+  SCOPED_TRACE(testing_support::crash_seed_note(seed));
   std::mt19937 random(seed);
   unsigned appended = 0;
   int torn = 0;

@@ -83,6 +83,10 @@ TEST(Plan, lines_follow_the_rows_and_say_which_have_no_plan) {
   EXPECT_EQ(lines[3].missing_tablets, 0);
   EXPECT_FALSE(program::everything_lasts(lines));
   EXPECT_TRUE(program::everything_lasts(std::vector<program::PlanLine>{lines[3]}));
+  // Beside a row that lasts, a row without a dose and one whose stock is no number each keep
+  // everything from lasting on their own.
+  EXPECT_FALSE(program::everything_lasts(std::vector<program::PlanLine>{lines[1], lines[3]}));
+  EXPECT_FALSE(program::everything_lasts(std::vector<program::PlanLine>{lines[2], lines[3]}));
 }
 
 }  // namespace

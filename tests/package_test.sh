@@ -6,6 +6,10 @@
 #   tests/package_test.sh PACKAGE.deb FIXTURES_DIR
 set -euo pipefail
 test_name=package
+if [[ ! -f $1 ]]; then
+  echo "package: no Debian package at $1: scripts/package.sh makes it (ctest runs it as release_package)" >&2
+  exit 1
+fi
 source "$(dirname "$(realpath "$0")")/shell_test.sh"
 source "$(dirname "$(realpath "$0")")/ordinary_user.sh"
 trap 'cleanup; remove_user_work' EXIT
@@ -46,6 +50,7 @@ check "Recommends: the screen-reader bridge" "libatk-adaptor, libgail-common" "$
 lintian_report=$(lintian "$package" 2>/dev/null || true)
 [[ -z $lintian_report ]] || echo "$lintian_report" | sed 's/^/package: lintian: /'
 check "lintian errors" "0" "$(grep -c '^E: ' <<<"$lintian_report" || true)"
+check "lintian warnings" "0" "$(grep -c '^W: ' <<<"$lintian_report" || true)"
 
 # --- the same sources and time pack the same bytes ---
 for again in first second; do

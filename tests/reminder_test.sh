@@ -294,6 +294,25 @@ notified "saved after today: normal urgency" reminder_later.ini "2026-12-01 10:0
   "$unchecked_summary / Das Speicherdatum „14.12.2026“ in Tabletten.ini liegt nach dem heutigen Datum.
 Es wurden keine Tage vom Vorrat abgezogen. Bitte die Vorräte prüfen und speichern. / 1 / $icon_and_actions"
 
+program_pids() { # dir: the processes running the program copied into the directory
+  local process
+  for process in /proc/[0-9]*; do
+    [[ $(readlink "$process/exe" 2>/dev/null) != "$1/tabletten" ]] || echo "${process#/proc/}"
+  done
+}
+# what count: waits until that many windows show. The window is a new process of the program,
+# which takes its time to start on a busy machine: it is waited for at least 20 seconds, and while
+# a process of the run's directory runs up to 60 seconds.
+wait_for_the_window() {
+  local deadline=$((SECONDS + 20))
+  until windows_shown "$2"; do
+    if ((SECONDS >= deadline)) && [[ -z $(program_pids "$dir") ]]; then
+      fail "$1: no new window, and no process of the program runs"
+    fi
+    ((SECONDS < deadline + 40)) || fail "$1: no new window after 60 seconds, though the program runs"
+    sleep 0.05
+  done
+}
 # what windows-before action answer...: the answer chooses the action, which opens one more window
 opens_window() {
   local what=$1 before=$2 action=$3
@@ -303,7 +322,7 @@ opens_window() {
   settle
   check "$what: exit code" 0 "$status"
   check "$what: nothing on stderr" "" "$error_output"
-  wait_until "$what: no new window" windows_shown $((before + 1))
+  wait_for_the_window "$what" $((before + 1))
   echo "$test_name: ok: $what: the window opened"
   # The notification is taken down, since its buttons do nothing once the program has ended.
   check "$what: the action, then the notification taken down" \
@@ -315,12 +334,6 @@ close_windows
 
 # --- the same display with a window manager in charge of the focus, as on a desktop ---
 start_openbox
-program_pids() { # dir: the processes running the program copied into the directory
-  local process
-  for process in /proc/[0-9]*; do
-    [[ $(readlink "$process/exe" 2>/dev/null) != "$1/tabletten" ]] || echo "${process#/proc/}"
-  done
-}
 active_in() { # dir: whether the active window belongs to a process of the program in the directory
   local active
   active=$(xdotool getwindowpid "$(xdotool getactivewindow 2>/dev/null)" 2>/dev/null) || return 1

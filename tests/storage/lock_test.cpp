@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SupplyFileSamples.h"
+#include "storage/FileAccess.h"
 #include "storage/SupplyFile.h"
 #include "support/LockHolder.h"
 #include "support/OutcomeDescriptions.h"
@@ -31,6 +32,9 @@ using testing_support::Sandbox;
 TEST(SupplyFileLock, another_holder_keeps_a_reading_or_a_save_waiting_two_seconds_at_most) {
   using namespace std::chrono_literals;
   std::string const in_use = "Tabletten.ini wird gerade von einem anderen Programm benutzt";
+  static_assert(file_access::kLockWait == 2s);
+  // The wait's deadline is taken on the test's clock, after the test's start.
+  constexpr auto kLeastRefusalWait = file_access::kLockWait;
   struct Case {
     char const* what;
     LockHolder::Kind kind;
@@ -54,6 +58,10 @@ TEST(SupplyFileLock, another_holder_keeps_a_reading_or_a_save_waiting_two_second
     auto start = std::chrono::steady_clock::now();
     SaveResult const saved = SaveSupplyFile(path, "06.03.2026", SavedValues{}, std::nullopt);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    // A refusal comes only after the whole wait, so a holder letting go soon is waited for.
+    if (!saves) {
+      EXPECT_GE(std::chrono::steady_clock::now() - start, kLeastRefusalWait);
+    }
     EXPECT_EQ(describe(saved), saves ? "Saved, " + describe(FileSnapshot::of_contents("LetztesDatum=06.03.2026\n"))
                                      : "Failed: " + path + ": " + in_use);
     std::string const now = box.read("Tabletten.ini");
@@ -64,6 +72,9 @@ TEST(SupplyFileLock, another_holder_keeps_a_reading_or_a_save_waiting_two_second
     SavedValues values = two_rows();
     LoadResult const loaded = LoadSupplyFile(path, values);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    if (!reads) {
+      EXPECT_GE(std::chrono::steady_clock::now() - start, kLeastRefusalWait);
+    }
     EXPECT_EQ(describe(loaded),
               reads ? "Loaded, " + describe(FileSnapshot::of_contents(now)) : "Unreadable: " + in_use + ", Unreadable");
     EXPECT_EQ(values, reads ? parse(now) : two_rows());

@@ -18,6 +18,17 @@ namespace {
 // do. These tests also run under a real window manager.
 class ActivationTest : public WindowTest {};
 
+// Whether `window` is active as GTK sees it and, where a window manager runs, as the window
+// manager names it too: one still busy with a closed box may hand the focus on once more.
+bool active_for_the_window_manager_too(GtkWindow* window) {
+  if (gtk_window_is_active(window) == FALSE) return false;
+  if (!testing_support::window_manager_running()) return true;
+  GdkWindow* const active = gdk_screen_get_active_window(gtk_window_get_screen(window));
+  bool const same = active == gtk_widget_get_window(GTK_WIDGET(window));
+  if (active != nullptr) g_object_unref(active);
+  return same;
+}
+
 TEST_F(ActivationTest, activating_again_lowers_stocks_once_and_a_later_day_again_from_the_file) {
   write_supply_file(fixture("filled.ini"));
   auto& w = open();
@@ -116,7 +127,7 @@ TEST_F(ActivationTest, a_switch_right_after_closing_a_box_opens_the_file_on_retu
   ASSERT_TRUE(pump_until([&] { return !closer.seen.empty(); }));
   // Switched away as soon as the focus is back from the box, long before any clock would call
   // the focus settled.
-  ASSERT_TRUE(pump_until([&] { return gtk_window_is_active(w.Form.window()) != FALSE; }));
+  ASSERT_TRUE(pump_until([&] { return active_for_the_window_manager_too(w.Form.window()); }));
   switch_away();
   ASSERT_EQ(::rmdir(box.path("Tabletten.ini").c_str()), 0);
   write_supply_file(fixture("filled.ini"));
