@@ -9,6 +9,7 @@
 
 #include "widgets/Application.h"
 #include "widgets/Control.h"
+#include "widgets/WindowIcon.h"
 
 namespace widgets {
 namespace {
@@ -109,12 +110,7 @@ Form::~Form() = default;
 
 void Form::put(GtkWidget* child, Rect place) { put_scaled(fixed_, child, place, scale_); }
 
-void Form::set_icon(RgbaImage const& image) {
-  // The pixels are the program's own constants: the pixbuf only borrows them.
-  GObjectPtr<GdkPixbuf> const icon(gdk_pixbuf_new_from_data(image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
-                                                            image.height, image.width * 4, nullptr, nullptr));
-  gtk_window_set_icon(window(), icon.get());
-}
+void Form::set_icon(RgbaImage const& image) { set_window_icon(gtk_widget_get_window(window_.get()), image); }
 
 void Form::set_description(std::string_view description) {
   atk_object_set_description(gtk_widget_get_accessible(window_.get()), std::string(description).c_str());
