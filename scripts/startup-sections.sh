@@ -27,7 +27,7 @@ cp "$root/tests/fixtures/filled.ini" "$work/Tabletten.ini"
 # A start that finds no display on a busy machine (it happens now and then under valgrind) is
 # tried again, up to three times.
 profile() {
-  (cd "$work" && exec env NO_AT_BRIDGE=1 LC_ALL=de_DE.UTF-8 valgrind --tool=callgrind --demangle=no \
+  (cd "$work" && exec env -u LC_ALL -u LANGUAGE NO_AT_BRIDGE=1 LANG=de_DE.UTF-8 valgrind --tool=callgrind --demangle=no \
     --callgrind-out-file="$work/callgrind.out" ./tabletten) >"$work/valgrind.log" 2>&1 &
   profiled=$!
   pids+=("$profiled")
