@@ -4,6 +4,13 @@
 #include <vector>
 
 namespace widgets {
+namespace {
+
+void handle_realized(GtkWidget* window, gpointer image) {
+  set_window_icon(gtk_widget_get_window(window), *static_cast<RgbaImage const*>(image));
+}
+
+}  // namespace
 
 void set_window_icon(GdkWindow* window, RgbaImage const& image) {
   // Width, height, then one pixel per element as 0xAARRGGBB, top row first. Xlib takes
@@ -22,6 +29,13 @@ void set_window_icon(GdkWindow* window, RgbaImage const& image) {
   gdk_property_change(window, gdk_atom_intern_static_string("_NET_WM_ICON"), gdk_atom_intern_static_string("CARDINAL"),
                       32, GDK_PROP_MODE_REPLACE, reinterpret_cast<guchar const*>(elements.data()),
                       static_cast<gint>(elements.size()));
+}
+
+void set_window_icon_when_realized(GtkWindow* window, RgbaImage const* image) {
+  // The handler goes with the window; the image outlives it.
+  g_signal_connect_after(window, "realize", G_CALLBACK(handle_realized), const_cast<RgbaImage*>(image));
+  if (gtk_widget_get_realized(GTK_WIDGET(window)) != FALSE)
+    handle_realized(GTK_WIDGET(window), const_cast<RgbaImage*>(image));
 }
 
 }  // namespace widgets

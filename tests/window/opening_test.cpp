@@ -15,6 +15,7 @@
 #include "handles/GLibPtr.h"
 #include "handles/SignalConnection.h"
 #include "widgets/GtkPtr.h"
+#include "window/UserActions.h"
 #include "window/WindowFixture.h"
 
 namespace window_testing {
@@ -246,6 +247,23 @@ TEST_F(OpeningTest, opening_on_a_later_day_carries_stocks_forward) {
   EXPECT_TRUE(same_pixels(icon.get(), png_image(fixture("tabletten.png")).get()))
       << "the icon is not the PNG the install uses";
   EXPECT_FALSE(hints_name_an_icon_pixmap(w.Form.window()));
+}
+
+// A dialog of the window carries the window's icon, as a window manager shows it in the dialog's frame.
+TEST_F(OpeningTest, a_dialog_carries_the_windows_icon) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  handles::GObjectPtr<GdkPixbuf> const png = png_image(fixture("tabletten.png"));
+  bool icon_checked = false;
+  EXPECT_TRUE(use_dialog(
+      "PlanBox", [&w] { w.Button_Planen.click(); },
+      [&](GtkWidget* dialog) {
+        handles::GObjectPtr<GdkPixbuf> const icon = net_wm_icon(GTK_WINDOW(dialog));
+        EXPECT_TRUE(same_pixels(icon.get(), png.get())) << "the planning dialog has not the program's icon";
+        EXPECT_FALSE(hints_name_an_icon_pixmap(GTK_WINDOW(dialog)));
+        icon_checked = true;
+      }));
+  EXPECT_TRUE(icon_checked);
 }
 
 // The file is read before the window is drawn: the first paint already shows its rows.
