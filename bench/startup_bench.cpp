@@ -3,10 +3,14 @@
 // ways, each from fork: until the window is mapped, as the X server reports it to an onlooker,
 // and until the first paint of the filled window, as the program reports it. The program itself
 // and the bare window are also stopped as their window maps, to read their peak resident memory
-// and their threads at that moment. Needs a display:
+// and their threads at that moment. Every program runs inside a private session bus of the
+// benchmark's own, as in a desktop session, which always has one. Needs a display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" build/bench/startup_bench [ROUNDS]
 // With "memory" first, only the figures at the mapped window are taken:
 //   build/bench/startup_bench memory [ROUNDS]
+// Another build's programs are measured against the same bare window with
+// --program=PATH and --first-paint=PATH (its tabletten and first_paint_tabletten);
+// --no-bus runs them without a session bus.
 #include <X11/Xlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,6 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -60,6 +65,43 @@ pid_t start(std::string const& program, int* output) {
   *output = pipe_ends[0];
   return child;
 }
+
+// A session bus of its own, for the programs started while it lives: `dbus-daemon --session`,
+// whose address goes to DBUS_SESSION_BUS_ADDRESS.
+class PrivateSessionBus {
+ public:
+  PrivateSessionBus() {
+    int address_pipe[2];
+    if (::pipe(address_pipe) != 0) std::exit(1);
+    daemon_ = ::fork();
+    if (daemon_ == 0) {
+      ::dup2(address_pipe[1], STDOUT_FILENO);
+      ::close(address_pipe[0]);
+      ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(address_pipe[1]);
+    std::string address;
+    char letter = 0;
+    while (::read(address_pipe[0], &letter, 1) == 1 && letter != '\n') address += letter;
+    ::close(address_pipe[0]);
+    if (address.empty()) {
+      std::fputs("startup_bench: dbus-daemon gave no address\n", stderr);
+      std::exit(1);
+    }
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+  }
+  ~PrivateSessionBus() {
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::kill(daemon_, SIGTERM);
+    ::waitpid(daemon_, nullptr, 0);
+  }
+  PrivateSessionBus(PrivateSessionBus const&) = delete;
+  PrivateSessionBus& operator=(PrivateSessionBus const&) = delete;
+
+ private:
+  pid_t daemon_ = -1;
+};
 
 // Watches the screen's top-level windows: a window a program maps is reported as the server
 // maps it, whatever the program does meanwhile.
@@ -239,16 +281,32 @@ void report_at_map(int rounds, std::string const& program, std::string const& ba
 }
 
 int main(int argc, char** argv) {
-  bool const memory_only = argc > 1 && std::string(argv[1]) == "memory";
-  if (memory_only) {
-    --argc;
-    ++argv;
+  bool memory_only = false;
+  bool with_bus = true;
+  int rounds = 41;
+  fs::path program_file = TABLETTEN;
+  fs::path first_paint_file = FIRST_PAINT_TABLETTEN;
+  for (int index = 1; index < argc; ++index) {
+    std::string const argument = argv[index];
+    if (argument == "memory") {
+      memory_only = true;
+    } else if (argument == "--no-bus") {
+      with_bus = false;
+    } else if (argument.starts_with("--program=")) {
+      program_file = argument.substr(10);
+    } else if (argument.starts_with("--first-paint=")) {
+      first_paint_file = argument.substr(14);
+    } else {
+      rounds = std::max(10, std::atoi(argument.c_str()));
+    }
   }
-  int const rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 41;
   fs::path const work = fs::temp_directory_path() / ("tabletten-startup-" + std::to_string(::getpid()));
-  std::string const program = installed_copy(TABLETTEN, work / "program");
-  std::string const first_paint = installed_copy(FIRST_PAINT_TABLETTEN, work / "first-paint");
+  std::string const program = installed_copy(program_file, work / "program");
+  std::string const first_paint = installed_copy(first_paint_file, work / "first-paint");
   std::string const baseline = installed_copy(FIRST_PAINT_BASELINE, work / "baseline");
+  std::optional<PrivateSessionBus> bus;
+  if (with_bus) bus.emplace();
+  std::printf("%s, %s\n", program_file.c_str(), with_bus ? "in a private session bus" : "without a session bus");
   MapWatch maps;
   if (memory_only) {
     run_once(program, maps, false);

@@ -7,10 +7,10 @@ scripts/install-deps.sh run test
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREQUIRE_DEVELOPER_TOOLS=ON >/dev/null
 cmake --build build -j "$(nproc)"
 xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp")
-echo "== start-up, memory and idle CPU against a bare GTK 2 window"
+echo "== start-up, memory and idle CPU against a bare GTK 2 window, in a private session bus"
 "${xvfb[@]}" build/bench/startup_bench
-echo "== memory and threads as the window maps, in a session with a session bus"
-"${xvfb[@]}" dbus-run-session -- build/bench/startup_bench memory
+echo "== memory and threads as the window maps, without a session bus"
+"${xvfb[@]}" build/bench/startup_bench memory --no-bus
 echo "== opening sequence without drawing"
 "${xvfb[@]}" build/bench/opening_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 echo "== supply file: save with fsync (on the disk of build/), load against a plain line loop"

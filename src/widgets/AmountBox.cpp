@@ -69,6 +69,7 @@ AmountBox::AmountBox(Form& form, AmountQuestion question)
   gtk_widget_set_name(dialog, "AmountBox");
   gtk_window_set_title(GTK_WINDOW(dialog), question_.caption.c_str());
   gtk_window_set_transient_for(GTK_WINDOW(dialog), form_.window());
+  form_.lend_icon(GTK_WINDOW(dialog));
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);

@@ -17,6 +17,7 @@ Dialog::Dialog(Form& form, std::string_view name, std::string_view title, std::s
   gtk_widget_set_name(dialog, std::string(name).c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title_text.c_str());
   gtk_window_set_transient_for(GTK_WINDOW(dialog), form_.window());
+  form_.lend_icon(GTK_WINDOW(dialog));
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   gtk_dialog_set_has_separator(GTK_DIALOG(dialog), FALSE);

@@ -9,6 +9,7 @@
 
 #include "widgets/Application.h"
 #include "widgets/Control.h"
+#include "widgets/WindowIcon.h"
 
 namespace widgets {
 namespace {
@@ -110,10 +111,12 @@ Form::~Form() = default;
 void Form::put(GtkWidget* child, Rect place) { put_scaled(fixed_, child, place, scale_); }
 
 void Form::set_icon(RgbaImage const& image) {
-  // The pixels are the program's own constants: the pixbuf only borrows them.
-  GObjectPtr<GdkPixbuf> const icon(gdk_pixbuf_new_from_data(image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
-                                                            image.height, image.width * 4, nullptr, nullptr));
-  gtk_window_set_icon(window(), icon.get());
+  icon_ = image;
+  set_window_icon(gtk_widget_get_window(window_.get()), icon_);
+}
+
+void Form::lend_icon(GtkWindow* dialog) const {
+  if (icon_.width > 0) set_window_icon_when_realized(dialog, &icon_);
 }
 
 void Form::set_description(std::string_view description) {
@@ -188,6 +191,7 @@ void Form::message_box(std::string_view caption, std::string_view text) {
     return;
   }
   WindowPtr dialog = new_box(window(), caption, text);
+  lend_icon(GTK_WINDOW(dialog.get()));
   gtk_dialog_add_button(GTK_DIALOG(dialog.get()), "_OK", GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_OK);
   run_modal(std::move(dialog));
@@ -197,6 +201,7 @@ std::size_t Form::question_box(std::string_view caption, std::string_view text,
                                std::vector<std::string_view> const& buttons, std::size_t cancel) {
   if (question_box_recorder()) return question_box_recorder()(caption, text, buttons);
   WindowPtr dialog = new_box(window(), caption, text);
+  lend_icon(GTK_WINDOW(dialog.get()));
   // Response ids are the button indices; GTK's own responses (Escape, closing) are negative.
   for (std::size_t index = 0; index < buttons.size(); ++index) {
     GtkWidget* button =

@@ -63,6 +63,8 @@ class Form final : public Container {
 
   // The window's icon, from pixels that live as long as the program.
   void set_icon(RgbaImage const& image);
+  // Gives a dialog of the window the window's icon.
+  void lend_icon(GtkWindow* dialog) const;
   // What assistive technology tells about the window.
   void set_description(std::string_view description);
   // The controls that take the focus with Tab, in order; panels stand for the buttons on them.
@@ -131,6 +133,7 @@ class Form final : public Container {
   static gboolean handle_mapped(GtkWidget* widget, GdkEvent* event, gpointer self) noexcept;
 
   double scale_;
+  RgbaImage icon_;
   GdkPoint place_{};                   // where the layout puts the frame's top-left corner, in screen pixels
   std::optional<WorkArea> work_area_;  // read as the window is made
   std::optional<FrameExtents> frame_;

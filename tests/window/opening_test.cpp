@@ -15,6 +15,7 @@
 #include "handles/GLibPtr.h"
 #include "handles/SignalConnection.h"
 #include "widgets/GtkPtr.h"
+#include "window/UserActions.h"
 #include "window/WindowFixture.h"
 
 namespace window_testing {
@@ -45,6 +46,65 @@ bool same_pixels(GdkPixbuf* a, GdkPixbuf* b) {
     if (!std::equal(row_a, row_a + row_bytes, row_b)) return false;
   }
   return true;
+}
+
+// The window's icon as a window manager reads it: the _NET_WM_ICON property on the X server,
+// width, height and 0xAARRGGBB pixels, as an RGBA image; none when the property is missing or
+// holds no whole image.
+handles::GObjectPtr<GdkPixbuf> net_wm_icon(GtkWindow* window) {
+  // Room for icons up to 256 x 256, in the 32-bit units of the X protocol.
+  constexpr gulong kLongestIconBytes = 4UL * (2UL + 256UL * 256UL);
+  GdkAtom type = GDK_NONE;
+  gint format = 0;
+  gint bytes = 0;
+  guchar* data = nullptr;
+  if (gdk_property_get(gtk_widget_get_window(GTK_WIDGET(window)), gdk_atom_intern_static_string("_NET_WM_ICON"),
+                       gdk_atom_intern_static_string("CARDINAL"), 0, kLongestIconBytes, FALSE, &type, &format, &bytes,
+                       &data) == FALSE) {
+    return handles::GObjectPtr<GdkPixbuf>(nullptr);
+  }
+  handles::GFreePtr<guchar> const owned(data);
+  // Xlib hands out 32-bit elements as longs.
+  auto const* elements = reinterpret_cast<unsigned long const*>(data);
+  std::size_t const count = static_cast<std::size_t>(bytes) / sizeof(unsigned long);
+  if (format != 32 || count < 2) return handles::GObjectPtr<GdkPixbuf>(nullptr);
+  auto const width = static_cast<int>(elements[0]);
+  auto const height = static_cast<int>(elements[1]);
+  if (count != 2 + static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    return handles::GObjectPtr<GdkPixbuf>(nullptr);
+  }
+  handles::GObjectPtr<GdkPixbuf> image(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height));
+  for (int y = 0; y < height; ++y) {
+    guchar* row = gdk_pixbuf_get_pixels(image.get()) + std::ptrdiff_t{y} * gdk_pixbuf_get_rowstride(image.get());
+    for (int x = 0; x < width; ++x) {
+      unsigned long const argb =
+          elements[2 + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width)) + static_cast<std::size_t>(x)];
+      guchar* pixel = row + std::ptrdiff_t{x} * 4;
+      pixel[0] = static_cast<guchar>((argb >> 16U) & 0xFFU);
+      pixel[1] = static_cast<guchar>((argb >> 8U) & 0xFFU);
+      pixel[2] = static_cast<guchar>(argb & 0xFFU);
+      pixel[3] = static_cast<guchar>((argb >> 24U) & 0xFFU);
+    }
+  }
+  return image;
+}
+
+// Whether the window's WM_HINTS name an icon pixmap, which a window manager may read instead.
+bool hints_name_an_icon_pixmap(GtkWindow* window) {
+  GdkAtom type = GDK_NONE;
+  gint format = 0;
+  gint bytes = 0;
+  guchar* data = nullptr;
+  GdkAtom const hints = gdk_atom_intern_static_string("WM_HINTS");
+  if (gdk_property_get(gtk_widget_get_window(GTK_WIDGET(window)), hints, hints, 0, 9, FALSE, &type, &format, &bytes,
+                       &data) == FALSE) {
+    return false;
+  }
+  handles::GFreePtr<guchar> const owned(data);
+  if (format != 32 || static_cast<std::size_t>(bytes) < sizeof(unsigned long)) return false;
+  // The first element holds the flags; IconPixmapHint is its third bit.
+  constexpr unsigned long kIconPixmapHint = 1UL << 2U;
+  return (*reinterpret_cast<unsigned long const*>(data) & kIconPixmapHint) != 0;
 }
 
 TEST_F(OpeningTest, first_start_without_a_file_asks_for_data_in_edit_mode) {
@@ -179,13 +239,31 @@ TEST_F(OpeningTest, opening_on_a_later_day_carries_stocks_forward) {
   EXPECT_STREQ(atk_object_get_description(gtk_widget_get_accessible(GTK_WIDGET(w.Form.window()))),
                "Programm zum Beobachten des Medikamentenvorrats, Version 1.1 vom 15.10.2025");
   EXPECT_STREQ(gtk_window_get_title(w.Form.window()), "Wie lange komme ich mit meinen Tabletten aus ?");
-  GdkPixbuf* icon = gtk_window_get_icon(w.Form.window());
-  ASSERT_NE(icon, nullptr);
-  EXPECT_EQ(gdk_pixbuf_get_width(icon), 48);
-  EXPECT_EQ(gdk_pixbuf_get_height(icon), 48);
-  EXPECT_TRUE(gdk_pixbuf_get_has_alpha(icon));
-  EXPECT_TRUE(same_pixels(icon, png_image(fixture("tabletten.png")).get()))
+  // The icon goes to the window manager as the window's property alone: no pixmap is drawn for it.
+  handles::GObjectPtr<GdkPixbuf> const icon = net_wm_icon(w.Form.window());
+  ASSERT_NE(icon, nullptr) << "no whole _NET_WM_ICON on the window";
+  EXPECT_EQ(gdk_pixbuf_get_width(icon.get()), 48);
+  EXPECT_EQ(gdk_pixbuf_get_height(icon.get()), 48);
+  EXPECT_TRUE(same_pixels(icon.get(), png_image(fixture("tabletten.png")).get()))
       << "the icon is not the PNG the install uses";
+  EXPECT_FALSE(hints_name_an_icon_pixmap(w.Form.window()));
+}
+
+// A dialog of the window carries the window's icon, as a window manager shows it in the dialog's frame.
+TEST_F(OpeningTest, a_dialog_carries_the_windows_icon) {
+  write_supply_file(fixture("filled.ini"));
+  auto& w = open();
+  handles::GObjectPtr<GdkPixbuf> const png = png_image(fixture("tabletten.png"));
+  bool icon_checked = false;
+  EXPECT_TRUE(use_dialog(
+      "PlanBox", [&w] { w.Button_Planen.click(); },
+      [&](GtkWidget* dialog) {
+        handles::GObjectPtr<GdkPixbuf> const icon = net_wm_icon(GTK_WINDOW(dialog));
+        EXPECT_TRUE(same_pixels(icon.get(), png.get())) << "the planning dialog has not the program's icon";
+        EXPECT_FALSE(hints_name_an_icon_pixmap(GTK_WINDOW(dialog)));
+        icon_checked = true;
+      }));
+  EXPECT_TRUE(icon_checked);
 }
 
 // The file is read before the window is drawn: the first paint already shows its rows.
