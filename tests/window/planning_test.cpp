@@ -24,6 +24,7 @@
 #include "support/ChildProcess.h"
 #include "ui/PlanBox.h"
 #include "ui/WindowLayout.h"
+#include "widgets/MessageBox.h"
 #include "widgets/PrintJob.h"
 #include "window/UserActions.h"
 #include "window/WindowFixture.h"

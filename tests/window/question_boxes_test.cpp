@@ -10,6 +10,7 @@
 #include "handles/SignalConnection.h"
 #include "ui/WindowTexts.h"
 #include "widgets/Form.h"
+#include "widgets/MessageBox.h"
 #include "window/UserActions.h"
 #include "window/WindowFixture.h"
 
@@ -54,12 +55,7 @@ guint mnemonic_of(GtkWidget* button) {
 }
 
 Seen what_the_box_shows(GtkWidget* dialog) {
-  Seen seen{gtk_window_get_title(GTK_WINDOW(dialog)), "", "", {}, {}};
-  GList* children = gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(dialog)->vbox));
-  for (GList* child = children; child != nullptr; child = child->next) {
-    if (GTK_IS_LABEL(child->data)) seen.text = gtk_label_get_text(GTK_LABEL(child->data));
-  }
-  g_list_free(children);
+  Seen seen{gtk_window_get_title(GTK_WINDOW(dialog)), box_text(dialog), "", {}, {}};
   GList* buttons = gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_action_area(GTK_DIALOG(dialog))));
   std::map<int, GtkWidget*> by_place;
   for (GList* item = buttons; item != nullptr; item = item->next) {
