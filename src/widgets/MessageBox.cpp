@@ -20,19 +20,24 @@ QuestionBoxRecorder& question_box_recorder() {
   return recorder;
 }
 
-// A modal box over `parent` with a caption and a text; the caller adds its buttons.
-WindowPtr new_box(GtkWindow* parent, std::string_view caption, std::string_view text) {
-  WindowPtr box(gtk_dialog_new());
+// A modal alert over `parent` with a caption and a text; the caller adds its buttons.
+WindowPtr new_box(GtkWindow* parent, GtkMessageType type, std::string_view caption, std::string_view text) {
+  WindowPtr box(
+      gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", std::string(text).c_str()));
   GtkWidget* dialog = box.get();
   gtk_window_set_title(GTK_WINDOW(dialog), std::string(caption).c_str());
-  gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
-  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
-  gtk_dialog_set_has_separator(GTK_DIALOG(dialog), FALSE);
-  GtkWidget* label = gtk_label_new(std::string(text).c_str());
-  gtk_misc_set_padding(GTK_MISC(label), 16, 12);
-  gtk_box_pack_start(GTK_BOX(GTK_DIALOG(dialog)->vbox), label, TRUE, TRUE, 0);
+  // A task bar lists it, as it lists the window's other boxes.
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), FALSE);
+  // The text's lines are its own: an alert would break them again at a width of its choosing.
+  // Nor does the text take the focus, which stays with the buttons.
+  GListPtr const parts(
+      gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog)))));
+  for (GList* part = parts.get(); part != nullptr; part = part->next) {
+    if (!GTK_IS_LABEL(part->data)) continue;
+    gtk_label_set_line_wrap(GTK_LABEL(part->data), FALSE);
+    gtk_label_set_selectable(GTK_LABEL(part->data), FALSE);
+  }
   return box;
 }
 
@@ -47,7 +52,7 @@ void message_box(Activation& over, std::string_view caption, std::string_view te
     message_box_recorder()(caption, text);
     return;
   }
-  WindowPtr dialog = new_box(over.window(), caption, text);
+  WindowPtr dialog = new_box(over.window(), GTK_MESSAGE_ERROR, caption, text);
   gtk_dialog_add_button(GTK_DIALOG(dialog.get()), "_OK", GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_OK);
   over.run_modal(std::move(dialog));
@@ -56,7 +61,7 @@ void message_box(Activation& over, std::string_view caption, std::string_view te
 std::size_t question_box(Activation& over, std::string_view caption, std::string_view text,
                          std::vector<std::string_view> const& buttons, std::size_t cancel) {
   if (question_box_recorder()) return question_box_recorder()(caption, text, buttons);
-  WindowPtr dialog = new_box(over.window(), caption, text);
+  WindowPtr dialog = new_box(over.window(), GTK_MESSAGE_QUESTION, caption, text);
   // Response ids are the button indices; GTK's own responses (Escape, closing) are negative.
   for (std::size_t index = 0; index < buttons.size(); ++index) {
     GtkWidget* button =

@@ -9,7 +9,7 @@
 
 namespace widgets {
 
-// The program's modal boxes of a text and a row of buttons over the window
+// The program's modal boxes of a text and a row of buttons, as GTK's alerts, over the window
 // whose activation `over` follows; each waits until it is closed. The caption is the box's
 // title, and with it the box's name for a screen reader. The text stands as given, line by
 // line. A button's label marks its mnemonic with "_".
