@@ -11,6 +11,7 @@
 #include "supply/DateTime.h"
 #include "ui/Tabletten_1.h"
 #include "widgets/Form.h"
+#include "widgets/MessageBox.h"
 
 namespace {
 

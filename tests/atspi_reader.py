@@ -249,16 +249,21 @@ def click(within, name):
 
 
 def boxes(app):
+    """The program's boxes: its dialogs, and its error and question boxes, which are alerts."""
     app.clear_cache()
-    return [child for child in app if child is not None and child.getRole() == pyatspi.ROLE_DIALOG]
+    return [child for child in app
+            if child is not None and child.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT)]
 
 
 def boxes_problems(app, texts):
-    """What differs from the error boxes as given: one text each, in the order they stand."""
-    shown = [(box.name, [node.name for node in descendants(box) if node.getRole() == pyatspi.ROLE_LABEL])
+    """What differs from the error boxes as given: one text each, in the order they stand. A reader
+    is told the labels that show; an alert keeps a label for a second text hidden."""
+    shown = [(box.name, box.getRoleName(),
+              [node.name for node in descendants(box) if node.getRole() == pyatspi.ROLE_LABEL and
+               node.getState().contains(pyatspi.STATE_SHOWING)])
              for box in boxes(app)]
     problems = []
-    expect(problems, "boxes (title, texts)", [("Fehler", [text]) for text in texts], shown)
+    expect(problems, "boxes (title, role, texts)", [("Fehler", "alert", [text]) for text in texts], shown)
     return problems
 
 

@@ -26,6 +26,7 @@
 #include "ui/Tabletten_1.h"
 #include "widgets/Color.h"
 #include "widgets/Form.h"
+#include "widgets/MessageBox.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -257,6 +258,28 @@ PackBoxSeen add_pack(ui::TForm_Tabletten& w, int n, std::string const& amount, g
   EXPECT_TRUE(answerer.seen.answered) << "the box was not answered at the keyboard";
   answerer.seen.offered = true;
   return answerer.seen;
+}
+
+namespace {
+
+void add_shown_labels(GtkWidget* widget, GtkWidget* buttons, std::string& text) {
+  if (widget == buttons || !gtk_widget_get_visible(widget)) return;
+  if (GTK_IS_LABEL(widget)) {
+    text += (text.empty() ? "" : "\n") + std::string(gtk_label_get_text(GTK_LABEL(widget)));
+  } else if (GTK_IS_CONTAINER(widget)) {
+    handles::GListPtr const children(gtk_container_get_children(GTK_CONTAINER(widget)));
+    for (GList* child = children.get(); child != nullptr; child = child->next) {
+      add_shown_labels(GTK_WIDGET(child->data), buttons, text);
+    }
+  }
+}
+
+}  // namespace
+
+std::string box_text(GtkWidget* dialog) {
+  std::string text;
+  add_shown_labels(GTK_DIALOG(dialog)->vbox, gtk_dialog_get_action_area(GTK_DIALOG(dialog)), text);
+  return text;
 }
 
 GtkWidget* shown_dialog(std::string_view name) {

@@ -53,6 +53,9 @@ PackBoxSeen add_pack(ui::TForm_Tabletten& w, int n, std::string const& amount, g
                      guint menu_key = GDK_Menu, GdkModifierType modifiers = static_cast<GdkModifierType>(0),
                      InPackBox const& in_box = {});
 
+// The text a box shows above its buttons: the texts of its shown labels, a line each.
+std::string box_text(GtkWidget* dialog);
+
 // The mapped top-level window of the widget name `name` (a dialog), or null.
 GtkWidget* shown_dialog(std::string_view name);
 

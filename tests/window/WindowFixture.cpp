@@ -6,6 +6,7 @@
 
 #include "support/Fixtures.h"
 #include "widgets/Form.h"
+#include "widgets/MessageBox.h"
 
 namespace window_testing {
 

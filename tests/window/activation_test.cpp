@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "widgets/Form.h"
+#include "widgets/MessageBox.h"
 #include "window/UserActions.h"
 #include "window/WindowFixture.h"
 
@@ -79,13 +80,7 @@ class MessageBoxCloser {
       GtkWidget* window = GTK_WIDGET(item->data);
       // A user answers a box that has the focus, as Enter reaches only that one.
       if (!GTK_IS_DIALOG(window) || !gtk_window_is_active(GTK_WINDOW(window))) continue;
-      GList* children = gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(window)->vbox));
-      std::string text;
-      for (GList* child = children; child != nullptr; child = child->next) {
-        if (GTK_IS_LABEL(child->data)) text = gtk_label_get_text(GTK_LABEL(child->data));
-      }
-      g_list_free(children);
-      closer.seen.push_back({gtk_window_get_title(GTK_WINDOW(window)), text});
+      closer.seen.push_back({gtk_window_get_title(GTK_WINDOW(window)), box_text(window)});
       gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_OK);
     }
     g_list_free(windows);

@@ -10,6 +10,7 @@
 
 #include "storage/FileOperations.h"
 #include "widgets/Form.h"
+#include "widgets/MessageBox.h"
 #include "window/UserActions.h"
 #include "window/WindowFixture.h"
 

@@ -25,6 +25,7 @@
 #include "storage/SupplyFile.h"
 #include "ui/HistoryBox.h"
 #include "ui/WindowLayout.h"
+#include "widgets/MessageBox.h"
 #include "window/UserActions.h"
 #include "window/WindowFixture.h"
 

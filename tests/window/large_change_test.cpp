@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/WindowTexts.h"
+#include "widgets/MessageBox.h"
 #include "window/UserActions.h"
 #include "window/WindowFixture.h"
 

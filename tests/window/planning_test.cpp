@@ -28,6 +28,7 @@
 #include "support/LeadTimeCases.h"
 #include "ui/PlanBox.h"
 #include "ui/WindowLayout.h"
+#include "widgets/MessageBox.h"
 #include "widgets/PrintJob.h"
 #include "window/UserActions.h"
 #include "window/WindowFixture.h"

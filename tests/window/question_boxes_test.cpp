@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "handles/SignalConnection.h"
 #include "ui/WindowTexts.h"
 #include "widgets/Form.h"
+#include "widgets/MessageBox.h"
 #include "window/UserActions.h"
 #include "window/WindowFixture.h"
 
@@ -30,9 +32,26 @@ class QuestionBoxTest : public WindowTest {
 // What a box showed when it was answered.
 struct Seen {
   std::string caption, text, focused;
-  std::vector<std::string> buttons;  // from left to right, as shown
-  std::vector<guint> mnemonics;      // each button's key that, with Alt, presses it; GDK_VoidSymbol for none
+  std::vector<std::string> buttons;    // from left to right, as shown
+  std::vector<guint> mnemonics;        // each button's key that, with Alt, presses it; GDK_VoidSymbol for none
+  std::optional<GtkMessageType> kind;  // what the icon of an alert tells; none for another dialog
+  int lines = 0;                       // of text on the screen
 };
+
+// The lines the shown labels of a box's text take on the screen.
+int lines_shown(GtkWidget* widget, GtkWidget* buttons) {
+  if (widget == buttons || !gtk_widget_get_visible(widget)) return 0;
+  if (GTK_IS_LABEL(widget)) return pango_layout_get_line_count(gtk_label_get_layout(GTK_LABEL(widget)));
+  int lines = 0;
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* child = children; child != nullptr; child = child->next) {
+      lines += lines_shown(GTK_WIDGET(child->data), buttons);
+    }
+    g_list_free(children);
+  }
+  return lines;
+}
 
 // The key that, with Alt, presses `button`: its label's mnemonic, where the label belongs to it.
 guint mnemonic_of(GtkWidget* button) {
@@ -54,12 +73,13 @@ guint mnemonic_of(GtkWidget* button) {
 }
 
 Seen what_the_box_shows(GtkWidget* dialog) {
-  Seen seen{gtk_window_get_title(GTK_WINDOW(dialog)), "", "", {}, {}};
-  GList* children = gtk_container_get_children(GTK_CONTAINER(GTK_DIALOG(dialog)->vbox));
-  for (GList* child = children; child != nullptr; child = child->next) {
-    if (GTK_IS_LABEL(child->data)) seen.text = gtk_label_get_text(GTK_LABEL(child->data));
+  Seen seen{gtk_window_get_title(GTK_WINDOW(dialog)), box_text(dialog), "", {}, {}, std::nullopt, 0};
+  if (GTK_IS_MESSAGE_DIALOG(dialog)) {
+    GtkMessageType kind = GTK_MESSAGE_OTHER;
+    g_object_get(dialog, "message-type", &kind, nullptr);
+    seen.kind = kind;
   }
-  g_list_free(children);
+  seen.lines = lines_shown(GTK_DIALOG(dialog)->vbox, gtk_dialog_get_action_area(GTK_DIALOG(dialog)));
   GList* buttons = gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_action_area(GTK_DIALOG(dialog))));
   std::map<int, GtkWidget*> by_place;
   for (GList* item = buttons; item != nullptr; item = item->next) {
@@ -219,6 +239,9 @@ TEST_F(QuestionBoxTest, the_default_holds_the_focus_and_escape_return_and_closin
       EXPECT_EQ(seen.buttons, question->buttons);
       EXPECT_EQ(seen.mnemonics, question->mnemonics);
       EXPECT_EQ(seen.focused, question->focused);
+      // An alert that asks, its text's lines as the text breaks them.
+      EXPECT_EQ(seen.kind, GTK_MESSAGE_QUESTION);
+      EXPECT_EQ(seen.lines, std::count(seen.text.begin(), seen.text.end(), '\n') + 1) << seen.text;
       switch (step.outcome) {
         case Outcome::Kept:
         case Outcome::Ended:
@@ -300,6 +323,10 @@ TEST_F(QuestionBoxTest, the_error_box_and_the_pack_box_mark_a_letter_on_every_bu
   EXPECT_EQ(answerer.seen[0].caption, "Fehler");
   EXPECT_EQ(answerer.seen[0].buttons, (std::vector<std::string>{"OK"}));
   EXPECT_EQ(answerer.seen[0].mnemonics, (std::vector<guint>{GDK_o}));
+  EXPECT_EQ(answerer.seen[0].kind, GTK_MESSAGE_ERROR);
+  std::string const& told = answerer.seen[0].text;
+  EXPECT_FALSE(told.empty());
+  EXPECT_EQ(answerer.seen[0].lines, std::count(told.begin(), told.end(), '\n') + 1) << told;
 
   w.row(4).Edit_Vorrat.set_text("");
   std::vector<guint> pack_mnemonics;
