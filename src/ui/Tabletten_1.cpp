@@ -366,7 +366,7 @@ bool TForm_Tabletten::may_end() {
 }
 
 void TForm_Tabletten::Button_VerlaufClick() {
-  HistoryRequest const request{session_.history_path(),
+  HistoryRequest const request{[this] { return session_.history(); },
                                [this](bool undo, std::size_t named) { take_back(undo, named); }};
   show_history(Form, request);
 }
