@@ -161,11 +161,13 @@ WriteOutcome SupplySession::save(std::vector<RowEntry> const& rows, LargeChangeQ
   for (int k = 1; k <= storage::kRowCount; ++k) {
     if (input.at(k, Field::Medikament).empty()) input.at(k, Field::Vorlauf).clear();
   }
+  // What the save shows next, and what its record tells the changes of.
+  OpenedSupply saved = saved_supply(std::move(input), today_, saved_date_, saved_date_fault_);
   if (attempt.before_replaced) {
     HistoryRecord entry;
     entry.before = attempt.before.contents();
     entry.written_digest = digest_of(attempt.result.written);
-    entry.changes = changes_in_words(shown_, input);
+    entry.changes = changes_in_words(shown_, saved);
     entry.taken = taken_in_words(shown_);
     entry.packs = std::move(packs_added_);
     record(std::move(entry), outcome);
@@ -176,7 +178,7 @@ WriteOutcome SupplySession::save(std::vector<RowEntry> const& rows, LargeChangeQ
   }
   packs_added_.clear();
   stock_added_.clear();
-  shown_ = saved_supply(std::move(input), today_, saved_date_, saved_date_fault_);
+  shown_ = std::move(saved);
   values_ = shown_.values;
   saved_date_ = shown_.evaluation.saved_date;
   return outcome;
