@@ -118,7 +118,6 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
       Button_Verlauf(Form, "Button_Verlauf", place::kButton_Verlauf, place::kText, kHistory),
       environment_(std::move(environment)),
       session_(environment_.clock, environment_.program_directory) {
-  lead_texts_.fill(supply::lead_text(supply::kDefaultLeadDays));
   // A self-sizing text may come out wider than its table width with the fonts at hand; the text
   // after it moves right by as much, so the gap the tables leave stays. The advice keeps one
   // place after the longer mode hint, so it stays put when the mode changes.
@@ -224,7 +223,7 @@ void TForm_Tabletten::fill_rows_from_saved_values() {
     std::string const& dose = session_.values().at(n, Field::Einnahme);
     shown.ListBox_M.select(dose.empty() ? 0 : supply::DoseIndex(dose));
     shown.Edit_Vorrat.set_text(session_.values().at(n, Field::Vorrat));
-    lead_texts_.at(static_cast<std::size_t>(n - 1)) = session_.values().at(n, Field::Vorlauf);
+    state(n).lead = session_.values().at(n, Field::Vorlauf);
     // Figures belong only to the rows the file names; VorratAnpassen gives those.
     shown.Label_Tage.set_caption(kNoFigure);
     shown.Label_Datum.set_caption(kNoFigure);
@@ -305,7 +304,7 @@ bool TForm_Tabletten::save() {
   // A row without a name is not in the file, and neither is its lead time.
   for (int n = 1; n <= kRows; ++n) {
     if (row(n).Edit_M.text().empty()) {
-      lead_texts_.at(static_cast<std::size_t>(n - 1)) = supply::lead_text(supply::kDefaultLeadDays);
+      state(n).lead = supply::lead_text(supply::kDefaultLeadDays);
     }
   }
   leave_edit_mode();
@@ -456,7 +455,7 @@ void TForm_Tabletten::show_row_figures(int n, supply::RowFigures const& figures)
     row(n).Edit_Vorrat.set_text(figures.stock_text);
     writing_rows_ = false;
   }
-  RowFiguresShown& shown = figures_shown_.at(static_cast<std::size_t>(n - 1));
+  RowFiguresShown& shown = state(n).figures;
   shown.basis = read_inputs(n);
   shown.basis_figures = figures;
   show_figures(n, figures, false);
@@ -470,13 +469,13 @@ void TForm_Tabletten::show_figures(int n, supply::RowFigures const& figures, boo
     shown.Label_Tage.set_caption(figures.has_medication ? figures.days_text : kNoFigure);
     shown.Label_Datum.set_caption(figures.has_medication ? figures.date_text : kNoFigure);
   }
-  figures_shown_.at(static_cast<std::size_t>(n - 1)).shown = figures;
+  state(n).figures.shown = figures;
   show_row_lamp(shown.Shape, n, figures.lamp, supply::row_lamp_description(figures));
 }
 
 void TForm_Tabletten::follow_input(int n) {
   if (writing_rows_ || !opened_) return;
-  RowFiguresShown const& figures = figures_shown_.at(static_cast<std::size_t>(n - 1));
+  RowFiguresShown const& figures = state(n).figures;
   RowInputs const input = read_inputs(n);
   if (input == figures.basis) {
     show_figures(n, figures.basis_figures, false);
@@ -531,7 +530,7 @@ void TForm_Tabletten::settle_typed_sum(int n) {
   widgets::Edit& stock = row(n).Edit_Vorrat;
   // What the file holds is never worked out: "12+50" there is a text, not a sum.
   std::string const typed = stock.text();
-  if (typed == figures_shown_.at(static_cast<std::size_t>(n - 1)).basis.stock) return;
+  if (typed == state(n).figures.basis.stock) return;
   std::string const settled = supply::settled_stock_text(typed);
   if (settled != typed) session_.add_typed_sum(row(n).Edit_M.text(), typed);
   stock.set_text(settled);
@@ -571,7 +570,7 @@ void TForm_Tabletten::Button_PlanenClick() {
   for (int n = 1; n <= kRows; ++n) {
     RowInputs const input = read_inputs(n);
     if (input.name.empty()) continue;
-    RowFiguresShown const& figures = figures_shown_.at(static_cast<std::size_t>(n - 1));
+    RowFiguresShown const& figures = state(n).figures;
     bool const as_opened = input == figures.basis;
     supply::RowFigures const shown =
         as_opened ? figures.basis_figures
@@ -587,7 +586,7 @@ void TForm_Tabletten::Button_PlanenClick() {
   std::vector<std::string> const leads = show_plan(Form, request);
   bool changed = false;
   for (std::size_t i = 0; i < leads.size() && i < request.rows.size(); ++i) {
-    std::string& lead = lead_texts_.at(static_cast<std::size_t>(request.rows[i].n - 1));
+    std::string& lead = state(request.rows[i].n).lead;
     if (lead == leads[i]) continue;
     lead = leads[i];
     changed = true;
@@ -610,20 +609,16 @@ void TForm_Tabletten::move_marked_row(int step) {
   row(to).Edit_M.clear_selection();
 }
 
-std::int32_t TForm_Tabletten::begun_of_row(int n) const {
-  return figures_shown_.at(static_cast<std::size_t>(n - 1)).basis_figures.begun_quarters;
-}
+std::int32_t TForm_Tabletten::begun_of_row(int n) const { return state(n).figures.basis_figures.begun_quarters; }
 
 TForm_Tabletten::RowInputs TForm_Tabletten::read_inputs(int n) {
   MedicationRow& shown = row(n);
-  return {shown.Edit_M.text(), shown.ListBox_M.selected_text(), shown.Edit_Vorrat.text(),
-          lead_texts_.at(static_cast<std::size_t>(n - 1))};
+  return {shown.Edit_M.text(), shown.ListBox_M.selected_text(), shown.Edit_Vorrat.text(), state(n).lead};
 }
 
 TForm_Tabletten::RowValues TForm_Tabletten::read_row(int n) {
   MedicationRow& shown = row(n);
-  return {read_inputs(n), shown.Label_Tage.caption(), shown.Label_Datum.caption(),
-          figures_shown_.at(static_cast<std::size_t>(n - 1))};
+  return {read_inputs(n), shown.Label_Tage.caption(), shown.Label_Datum.caption(), state(n).figures};
 }
 
 void TForm_Tabletten::write_row(int n, RowValues const& values) {
@@ -632,11 +627,11 @@ void TForm_Tabletten::write_row(int n, RowValues const& values) {
   shown.Edit_M.set_text(values.inputs.name);
   shown.ListBox_M.select(supply::DoseIndex(values.inputs.dose));
   shown.Edit_Vorrat.set_text(values.inputs.stock);
-  lead_texts_.at(static_cast<std::size_t>(n - 1)) = values.inputs.lead;
+  state(n).lead = values.inputs.lead;
   writing_rows_ = false;
   shown.Label_Tage.set_caption(values.days);
   shown.Label_Datum.set_caption(values.date);
-  figures_shown_.at(static_cast<std::size_t>(n - 1)) = values.figures;
+  state(n).figures = values.figures;
   supply::RowFigures const& lamp = values.figures.shown;
   show_row_lamp(shown.Shape, n, lamp.lamp, supply::row_lamp_description(lamp));
 }

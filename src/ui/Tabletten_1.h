@@ -17,6 +17,7 @@
 #include "supply/Evaluation.h"
 #include "supply/InputCheck.h"
 #include "supply/Lamp.h"
+#include "supply/Planning.h"
 #include "supply/RowFigures.h"
 #include "ui/WindowLayout.h"
 #include "ui/WindowTexts.h"
@@ -144,6 +145,14 @@ class TForm_Tabletten {
     std::string days, date;
     RowFiguresShown figures;
   };
+  // What the window keeps of one row beside its controls.
+  struct RowState {
+    // The lead time as last read, saved or entered in the planning dialog.
+    std::string lead = supply::lead_text(supply::kDefaultLeadDays);
+    RowFiguresShown figures;
+  };
+  RowState& state(int n) { return row_states_.at(static_cast<std::size_t>(n - 1)); }
+  RowState const& state(int n) const { return row_states_.at(static_cast<std::size_t>(n - 1)); }
 
   void MarkRow(int n);
   void SwapRows(int a, int b);
@@ -193,13 +202,11 @@ class TForm_Tabletten {
   std::int32_t days_passed_ = 0;
   int current_row_ = 0;
   std::vector<std::unique_ptr<MedicationRow>> rows_;
-  std::array<RowFiguresShown, kRows> figures_shown_{};
+  std::array<RowState, kRows> row_states_{};
   // Set while the window itself writes the rows' fields, which is no input to follow.
   bool writing_rows_ = false;
   // What the rows showed after the last opening or save; any other input is unsaved.
   std::vector<RowInputs> inputs_as_read_or_saved_;
-  // Each row's lead time as last read, saved or entered in the planning dialog.
-  std::array<std::string, kRows> lead_texts_;
 };
 
 }  // namespace ui
