@@ -91,7 +91,9 @@ TEST(SaveRecord, EachChangeHasItsWords) {
     SCOPED_TRACE(edit.name);
     storage::SavedValues saved = opened.values;
     edit.apply(saved);
-    EXPECT_EQ(program::changes_in_words(opened, saved), edit.words);
+    EXPECT_EQ(program::changes_in_words(
+                  opened, program::saved_supply(saved, today, opened.evaluation.saved_date, opened.fault)),
+              edit.words);
   }
 }
 
@@ -101,7 +103,8 @@ TEST(SaveRecord, AFirstSaveNamesEveryMedicationNew) {
   storage::SavedValues saved;
   saved.at(2, RowField::Medikament) = "A";
   saved.at(5, RowField::Medikament) = "B";
-  EXPECT_EQ(program::changes_in_words(opened, saved), (std::vector<std::string>{"A: neu", "B: neu"}));
+  EXPECT_EQ(program::changes_in_words(opened, program::saved_supply(saved, today, supply::kZeroDate, opened.fault)),
+            (std::vector<std::string>{"A: neu", "B: neu"}));
 }
 
 TEST(SaveRecord, TakenSinceThePreviousSaveComesFromTheCarryForward) {

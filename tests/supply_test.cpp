@@ -91,6 +91,43 @@ TEST(StockValue, reads_decimal_and_prefixed_numbers_into_the_lowest_32_bits_else
   for (auto const& [text, value] : cases) EXPECT_EQ(StockValue(text), value) << '"' << text << '"';
 }
 
+// A stock is a number only within the signed 32-bit range; there it is the number itself.
+TEST(StockNumber, is_the_number_within_32_bits_and_nothing_beyond) {
+  std::vector<std::pair<std::string, std::optional<std::int32_t>>> const cases = {
+      {"30", 30},
+      {" \t-7", -7},
+      {"$1F", 31},
+      {"0", 0},
+      {"2147483647", std::numeric_limits<std::int32_t>::max()},
+      {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"4294967297", std::nullopt},
+      {"abc", std::nullopt},
+      {"12+50", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (auto const& [text, value] : cases) EXPECT_EQ(stock_number(text), value) << '"' << text << '"';
+}
+
+// The figures carry the stock they show as a number beside its text, so nothing reads it again.
+TEST(RowFigures, carry_the_stock_as_a_number_beside_its_text) {
+  DateTime const today = to_date_time(year{2026} / std::chrono::December / std::chrono::day{14});
+  struct Case {
+    char const* dose;
+    char const* stock;
+    std::int32_t days_passed;
+    std::optional<std::int32_t> number;
+  };
+  for (Case const& c : {Case{"1 tgl.", "30", 4, 26}, Case{"wählen", "30", 4, 30}, Case{"1 tgl.", "3x", 4, std::nullopt},
+                        Case{"1 tgl.", "2147483648", 0, std::nullopt}, Case{"2 tgl.", "$10", 1, 14}}) {
+    RowFigures const figures = row_figures("A", c.dose, c.stock, c.days_passed, today);
+    EXPECT_EQ(figures.stock, c.number) << c.stock;
+    EXPECT_EQ(stock_number(figures.stock_text), figures.stock) << c.stock;
+  }
+  EXPECT_EQ(input_figures("A", "1 tgl.", "30", today).stock, std::optional<std::int32_t>(30));
+}
+
 TEST(StockFunctions, follow_the_dose_arithmetic) {
   struct Case {
     bool after_days;  // StockAfterDays, else DaysOfSupply

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "supply/DoseText.h"
-#include "supply/StockValue.h"
 
 namespace program {
 
@@ -34,9 +33,8 @@ std::vector<PlanLine> plan_lines(std::span<PlannedRow const> rows, supply::DateT
     if (plan.planned) {
       line.run_out = supply::format_date(plan.run_out);
       if (lead) line.order_by = supply::format_date(plan.order_by);
-      supply::Coverage const coverage =
-          supply::coverage(supply::StockValue(row.figures.stock_text), supply::dose_of(row.dose),
-                           row.figures.begun_quarters, today, until);
+      supply::Coverage const coverage = supply::coverage(row.figures.stock.value_or(0), supply::dose_of(row.dose),
+                                                         row.figures.begun_quarters, today, until);
       line.covered = coverage.covered;
       line.missing_tablets = coverage.missing_tablets;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/SystemReason.h"
+
 namespace program {
 
 // Makes the system's and the toolkit's own texts German whatever the user's language: sets
@@ -8,5 +10,8 @@ namespace program {
 // character set stay as they were. Changes the environment, so it runs first in main, before any
 // thread.
 void use_german_texts();
+
+// The locales whose texts are German, the first one preferred.
+using storage::kGermanTextLocales;
 
 }  // namespace program

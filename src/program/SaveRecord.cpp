@@ -18,10 +18,6 @@ using storage::HistoryRecord;
 
 std::string signed_text(std::int64_t value) { return (value > 0 ? "+" : "") + std::to_string(value); }
 
-std::string_view shown_dose(std::string_view text) {
-  return supply::kDoses[static_cast<std::size_t>(supply::DoseIndex(text))].text;
-}
-
 std::string days_text(std::int64_t days) { return std::to_string(days) + (days == 1 ? " Tag" : " Tage"); }
 
 // "13½ Tabletten", "¾ Tablette", "1 Tablette", "0 Tabletten": whole tablets and the quarters of one.
@@ -33,25 +29,6 @@ std::string tablets_text(std::int64_t quarters) {
   if (whole > 0 || size % 4 == 0) text += std::to_string(whole);
   text += kQuarterSigns.at(static_cast<std::size_t>(size % 4));
   return text + (size > 0 && size <= 4 ? " Tablette" : " Tabletten");
-}
-
-// The rows that name a medication, as the save wrote them.
-struct SavedRow {
-  std::string name;
-  std::string dose;
-  std::string stock;
-  std::int32_t lead_days;
-};
-
-std::vector<SavedRow> saved_rows(storage::SavedValues const& saved) {
-  std::vector<SavedRow> rows;
-  for (int n = 1; n <= storage::kRowCount; ++n) {
-    std::string const& name = saved.at(n, Field::Medikament);
-    if (name.empty()) continue;
-    rows.push_back({name, std::string(shown_dose(saved.at(n, Field::Einnahme))), saved.at(n, Field::Vorrat),
-                    supply::lead_days(saved.at(n, Field::Vorlauf)).value_or(supply::kDefaultLeadDays)});
-  }
-  return rows;
 }
 
 // The numbers of the saves whose take-back stands: a take-back of a take-back puts its save back.
@@ -82,12 +59,11 @@ std::string stock_change(std::string const& before, std::string const& after) {
   return line;
 }
 
-std::vector<std::string> changes_in_words(OpenedSupply const& opened, storage::SavedValues const& saved) {
+std::vector<std::string> changes_in_words(OpenedSupply const& opened, OpenedSupply const& saved) {
   std::vector<std::string> lines;
-  std::vector<SavedRow> const after = saved_rows(saved);
   std::vector<bool> matched(opened.rows.size(), false);
   std::vector<std::size_t> opened_order;  // of each medication kept, in the save's order
-  for (SavedRow const& row : after) {
+  for (OpenedSupply::Row const& row : saved.rows) {
     std::size_t i = 0;
     while (i < opened.rows.size() && (matched[i] || opened.rows[i].name != row.name)) ++i;
     if (i == opened.rows.size()) {
@@ -97,8 +73,10 @@ std::vector<std::string> changes_in_words(OpenedSupply const& opened, storage::S
     matched[i] = true;
     opened_order.push_back(i);
     OpenedSupply::Row const& before = opened.rows[i];
+    // Against the stock as the window showed it, carried forward, and as the save wrote it.
     std::string const& stock_before = opened.values.at(before.n, Field::Vorrat);
-    if (stock_before != row.stock) lines.push_back(row.name + ": " + stock_change(stock_before, row.stock));
+    std::string const& stock_after = row.stock_in_file;
+    if (stock_before != stock_after) lines.push_back(row.name + ": " + stock_change(stock_before, stock_after));
     if (before.dose != row.dose) lines.push_back(row.name + ": Einnahme " + before.dose + " → " + row.dose);
     if (before.lead_days != row.lead_days) {
       lines.push_back(row.name + ": Vorlaufzeit " + std::to_string(before.lead_days) + " → " +

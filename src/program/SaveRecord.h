@@ -15,11 +15,11 @@ namespace program {
 std::string stock_change(std::string const& before, std::string const& after);
 
 // The lines of a record for a save whose window showed `opened` (the opening, carry-forward
-// included) and wrote `saved`: per medication by name, the stock before → after with the
-// difference ("Vorrat 33 → 83 (+50)"), a dose change, a lead-time change, a new or a removed
-// medication ("name: neu", "name: entfernt"), one line each, "name: " first; a changed order of
-// the rows once, last ("Reihenfolge der Zeilen geändert").
-std::vector<std::string> changes_in_words(OpenedSupply const& opened, storage::SavedValues const& saved);
+// included) and then showed `saved` (saved_supply of what it wrote): per medication by name, the stock before → after
+// with the difference ("Vorrat 33 → 83 (+50)"), a dose change, a lead-time change, a new or a removed medication
+// ("name: neu", "name: entfernt"), one line each, "name: " first; a changed order of the rows once, last ("Reihenfolge
+// der Zeilen geändert").
+std::vector<std::string> changes_in_words(OpenedSupply const& opened, OpenedSupply const& saved);
 
 // What was taken of each medication since the previous save, from the carry-forward of `opened`:
 // "name: n Tage, m Tabletten" ("1 Tag", "1 Tablette"), m exact to the quarter ("13½ Tabletten",

@@ -32,7 +32,7 @@ InputCheck check_input(std::span<RowInput const> rows) {
     if (row.dose == kNoDose) report(number, RowPart::Dose, "Keine Dosis für " + std::string(row.name) + " gewählt");
     // A stock of 0 is a stock, as the carry-forward shows it. A number beyond 32 bits would be
     // kept as its lowest 32 bits, another stock than the one typed.
-    if (!is_stock_number(row.stock) || !stock_in_range(row.stock)) {
+    if (!stock_number(row.stock)) {
       report(number, RowPart::Stock, "Kein gültiger Vorrat für " + std::string(row.name) + " gewählt");
     }
     if (row.lead && !lead_days(*row.lead)) {

@@ -42,7 +42,8 @@ RowFigures row_figures(std::string_view name, std::string_view dose, std::string
   figures.dose_chosen = taken.quarters_per_day > 0;
   // A stock that is no number is no stock of 0: counted as one, a save would write the 0 and
   // lose what the file held.
-  if (!is_stock_number(stock) || !stock_in_range(stock)) {
+  std::optional<std::int32_t> const number = stock_number(stock);
+  if (!number) {
     figures.stock_is_number = false;
     figures.stock_text = stock;
     figures.days_text = kNoFigure;
@@ -50,12 +51,13 @@ RowFigures row_figures(std::string_view name, std::string_view dose, std::string
     figures.lamp = Lamp::Red;
     return figures;
   }
-  std::int32_t const stock_left = StockAfterDays(StockValue(stock), taken, days_passed, begun);
+  std::int32_t const stock_left = StockAfterDays(*number, taken, days_passed, begun);
   std::int32_t const days_of_supply = DaysOfSupply(stock_left, taken, days_passed, begun);
   figures.days_of_supply = days_of_supply;
   figures.begun_quarters = begun_after_days(taken, days_passed, begun);
   // Without a dose nothing is known to take off: the stock stays, on screen and in the file, as
   // it stands until a dose is chosen.
+  figures.stock = figures.dose_chosen ? stock_left : *number;
   figures.stock_text = figures.dose_chosen ? std::to_string(stock_left) : std::string(stock);
   figures.days_text = std::to_string(days_of_supply);
   figures.date_text = format_date(add_days(today, days_of_supply));

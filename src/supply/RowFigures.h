@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ struct RowFigures {
   // days and date are kNoFigure
   bool stock_is_number = true;
   std::string stock_text;  // the lowered stock, also the new saved stock text
+  // The number `stock_text` stands for, read once with it; nothing when it is no number.
+  std::optional<std::int32_t> stock;
   // the quarters already taken of the begun tablet the stock counts whole: 0..kMostBegunQuarters,
   // also the new saved begun part
   std::int32_t begun_quarters = 0;

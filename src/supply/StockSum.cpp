@@ -87,8 +87,7 @@ std::string settled_stock_text(std::string_view text) {
 std::optional<std::int32_t> stock_field_number(std::string_view text) {
   TypedSum const sum = typed_sum(text);
   if (sum.is_sum) return sum.value;
-  if (stock_in_range(text)) return StockValue(text);
-  return std::nullopt;
+  return stock_number(text);
 }
 
 }  // namespace supply

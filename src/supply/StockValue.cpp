@@ -79,11 +79,15 @@ std::int32_t StockValue(std::string_view text) {
 
 bool is_stock_number(std::string_view text) { return read_number(text).has_value(); }
 
-bool stock_in_range(std::string_view text) {
+bool stock_in_range(std::string_view text) { return stock_number(text).has_value(); }
+
+std::optional<std::int32_t> stock_number(std::string_view text) {
   std::optional<Number> const number = read_number(text);
-  if (!number) return false;
+  if (!number) return std::nullopt;
   constexpr std::uint64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
-  return number->magnitude <= kInt32Max + (number->negative ? 1U : 0U);
+  if (number->magnitude > kInt32Max + (number->negative ? 1U : 0U)) return std::nullopt;
+  std::int64_t const magnitude = static_cast<std::int64_t>(number->magnitude);
+  return static_cast<std::int32_t>(number->negative ? -magnitude : magnitude);
 }
 
 }  // namespace supply

@@ -16,9 +16,9 @@ namespace ui {
 namespace {
 
 using namespace history_texts;
-using Record = storage::HistoryRecord;
+using Record = program::HistoryRecord;
 
-Record const* numbered(storage::History const& history, std::size_t number) {
+Record const* numbered(program::History const& history, std::size_t number) {
   auto const found = std::find_if(history.records.begin(), history.records.end(),
                                   [number](Record const& record) { return record.number == number; });
   return found != history.records.end() ? &*found : nullptr;
@@ -33,7 +33,7 @@ std::string joined(std::vector<std::string> const& parts) {
   return text;
 }
 
-std::string record_line(storage::History const& history, Record const& record) {
+std::string record_line(program::History const& history, Record const& record) {
   std::string line = record.when + "  ";
   if (record.kind == Record::Kind::TakenBack) {
     line += std::string(kTakenBack) + ": ";
@@ -79,7 +79,7 @@ class HistoryBox {
   }
 
   void show() {
-    storage::History const history = storage::read_history(request_.history_path);
+    program::History const history = request_.read();
     damage_.set_text(history_damage_note(history));
     empty_.set_text(history.records.empty() ? kNothingRecorded : "");
     list_.set_lines(history_lines(history));
@@ -116,7 +116,7 @@ class HistoryBox {
 
 }  // namespace
 
-std::vector<std::string> history_lines(storage::History const& history) {
+std::vector<std::string> history_lines(program::History const& history) {
   std::vector<std::string> lines;
   lines.reserve(history.records.size());
   for (auto record = history.records.rbegin(); record != history.records.rend(); ++record) {
@@ -125,8 +125,8 @@ std::vector<std::string> history_lines(storage::History const& history) {
   return lines;
 }
 
-std::string history_damage_note(storage::History const& history) {
-  if (history.file.kind == storage::FileState::Kind::Unreadable) {
+std::string history_damage_note(program::History const& history) {
+  if (history.file.kind == program::FileKind::Unreadable) {
     return "Der Verlauf kann nicht gelesen werden: " + history.file.reason;
   }
   if (history.unreadable == 0) return {};

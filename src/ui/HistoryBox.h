@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "program/SupplySession.h"
 #include "program/TableTexts.h"
-#include "storage/History.h"
 #include "widgets/Form.h"
 
 namespace ui {
@@ -25,7 +25,8 @@ inline constexpr std::string_view kAllTakenBack =
 
 // What the dialog asks of the window.
 struct HistoryRequest {
-  std::string history_path;
+  // Reads the history as it is now.
+  std::function<program::History()> read;
   // Takes the newest save not taken back yet back, or, with `undo` set, the newest take-back
   // when it took a save back; `named` is the number of that record as the dialog showed it. The
   // dialog reads the history again afterwards.
@@ -34,10 +35,10 @@ struct HistoryRequest {
 
 // The dialog's lines for `history`, newest first: the date and time, then per medication what
 // the save changed, or which save a take-back took back.
-std::vector<std::string> history_lines(storage::History const& history);
+std::vector<std::string> history_lines(program::History const& history);
 
 // The note on records that could not be read, or on a history that could not be; empty for none.
-std::string history_damage_note(storage::History const& history);
+std::string history_damage_note(program::History const& history);
 
 // Shows the history dialog over `form` until the user closes it.
 void show_history(widgets::Form& form, HistoryRequest const& request);

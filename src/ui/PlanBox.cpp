@@ -8,9 +8,9 @@
 #include <string>
 
 #include "program/Autostart.h"
+#include "program/ProgramLocale.h"
 #include "program/SafeText.h"
 #include "program/TableTexts.h"
-#include "storage/SystemReason.h"
 #include "supply/Planning.h"
 #include "supply/RowFigures.h"
 #include "ui/WindowTexts.h"
@@ -56,7 +56,7 @@ widgets::DateFormat date_format() {
                                     static_cast<int>(static_cast<unsigned>(date.day()))};
       },
       // German month and day names, weeks from Monday: the program speaks German.
-      .calendar_locale = storage::kGermanTextLocales.front(),
+      .calendar_locale = program::kGermanTextLocales.front(),
   };
 }
 

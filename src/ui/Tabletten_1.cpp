@@ -9,11 +9,7 @@
 #include "program/OpenedSupply.h"
 #include "program/SaveRecord.h"
 #include "program/StockCheck.h"
-#include "program/SupplyFileLocation.h"
 #include "program/Version.h"
-#include "storage/DisplayPath.h"
-#include "storage/History.h"
-#include "storage/SupplyFolder.h"
 #include "supply/DoseText.h"
 #include "supply/Evaluation.h"
 #include "supply/InputCheck.h"
@@ -44,7 +40,7 @@ using widgets::clGreen;
 using widgets::clLime;
 using widgets::clYellow;
 using widgets::Sizing;
-using Field = storage::RowField;
+using Field = program::RowField;
 using namespace texts;
 namespace place = layout;
 
@@ -67,16 +63,6 @@ void offer_reminder_at_login(widgets::Form& form) {
                                 ? program::set_reminder_at_login(true)
                                 : program::decline_reminder_at_login();
   if (!error.empty()) form.message_box(kErrorCaption, std::string(kReminderFailure) + error);
-}
-
-// A record's digest names the file its write left; none, when it left no file.
-storage::FileSnapshot written_by(storage::HistoryRecord const& record) {
-  if (record.written_digest.empty()) return {};
-  return {storage::FileState::Kind::Read, record.written_digest};
-}
-
-std::string digest_of(storage::FileSnapshot const& written) {
-  return written.kind == storage::FileState::Kind::Read ? written.digest : std::string();
 }
 
 }  // namespace
@@ -130,8 +116,8 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
                                supply::save_advice(0)),
       Button_Planen(Form, "Button_Planen", place::kButton_Planen, place::kText, kPlan),
       Button_Verlauf(Form, "Button_Verlauf", place::kButton_Verlauf, place::kText, kHistory),
-      environment_(std::move(environment)) {
-  lead_texts_.fill(supply::lead_text(supply::kDefaultLeadDays));
+      environment_(std::move(environment)),
+      session_(environment_.clock, environment_.program_directory) {
   // A self-sizing text may come out wider than its table width with the fonts at hand; the text
   // after it moves right by as much, so the gap the tables leave stays. The advice keeps one
   // place after the longer mode hint, so it stays put when the mode changes.
@@ -207,64 +193,25 @@ void TForm_Tabletten::FormActivate() {
 
   opened_ = true;
   edit_mode_ = false;
-  program::SupplyFileLocation const location = program::supply_file_location(environment_.program_directory);
-  supply_file_path_ = location.path;
-  supply_folder_to_make_ = location.in_data_home ? storage::folder_of(location.path) : std::string();
-  today_ = environment_.clock();
-  today_text_ = supply::format_date(today_);
-  Label_Datum.set_caption(today_text_);
-
-  program::OpenedSupply opened = program::open_supply(supply_file_path_, today_, saved_date_);
-  storage::LoadResult const& loaded = opened.loaded;
-  file_seen_ = loaded.snapshot;
-  opened_supply_ = opened;
-  packs_added_.clear();
-  stock_added_.clear();
-  switch (loaded.file.kind) {
-    case storage::FileState::Kind::Read:
-      // A copy: the warnings below name the medications from the values as opened.
-      saved_values_ = opened.values;
-      saved_date_fault_ = opened.fault;
+  program::SupplySession::Opening const opening = session_.open();
+  Label_Datum.set_caption(session_.today_text());
+  switch (opening.found) {
+    case program::FileKind::Read:
       fill_rows_from_saved_values();
-      Label_Altdatum.set_caption(saved_values_.LetztesDatum());
-      Auswertung(opened.evaluation);
-      VorratAnpassen(opened.rows);
+      Label_Altdatum.set_caption(session_.values().LetztesDatum());
+      Auswertung(session_.shown().evaluation);
+      VorratAnpassen(session_.shown().rows);
       remember_shown_inputs();
       Button_Bearbeiten.set_focus();
-      warn_about_saved_date(loaded);
-      warn_about_lead_times(opened);
-      warn_about_begun_parts(opened);
+      for (std::string const& warning : opening.warnings) Form.message_box(kErrorCaption, warning);
       break;
-    case storage::FileState::Kind::Missing:
-      Form.message_box(kErrorCaption, program::load_failure_text(loaded, {}, program::FailureReader::Window));
+    case program::FileKind::Missing:
+      Form.message_box(kErrorCaption, opening.failure);
       show_no_supply_file();
       remember_shown_inputs();
       break;
-    case storage::FileState::Kind::Unreadable:
-      Form.message_box(kErrorCaption, program::load_failure_text(loaded, storage::display_path(supply_file_path_),
-                                                                 program::FailureReader::Window));
-      break;
+    case program::FileKind::Unreadable: Form.message_box(kErrorCaption, opening.failure); break;
   }
-}
-
-void TForm_Tabletten::warn_about_saved_date(storage::LoadResult const& loaded) {
-  if (saved_date_fault_ == supply::SavedDateFault::None || date_warning_given_for_ == loaded.snapshot) return;
-  date_warning_given_for_ = loaded.snapshot;
-  Form.message_box(kErrorCaption, supply::saved_date_warning(saved_date_fault_, saved_values_.LetztesDatum()));
-}
-
-void TForm_Tabletten::warn_about_lead_times(program::OpenedSupply const& opened) {
-  std::string const warning = program::unusable_lead_time_warning(opened);
-  if (warning.empty() || lead_warning_given_for_ == opened.loaded.snapshot) return;
-  lead_warning_given_for_ = opened.loaded.snapshot;
-  Form.message_box(kErrorCaption, warning);
-}
-
-void TForm_Tabletten::warn_about_begun_parts(program::OpenedSupply const& opened) {
-  std::string const warning = program::unusable_begun_part_warning(opened);
-  if (warning.empty() || begun_warning_given_for_ == opened.loaded.snapshot) return;
-  begun_warning_given_for_ = opened.loaded.snapshot;
-  Form.message_box(kErrorCaption, warning);
 }
 
 void TForm_Tabletten::fill_rows_from_saved_values() {
@@ -272,11 +219,11 @@ void TForm_Tabletten::fill_rows_from_saved_values() {
   writing_rows_ = true;
   for (int n = 1; n <= kRows; ++n) {
     MedicationRow& shown = row(n);
-    shown.Edit_M.set_text(saved_values_.at(n, Field::Medikament));
-    std::string const& dose = saved_values_.at(n, Field::Einnahme);
+    shown.Edit_M.set_text(session_.values().at(n, Field::Medikament));
+    std::string const& dose = session_.values().at(n, Field::Einnahme);
     shown.ListBox_M.select(dose.empty() ? 0 : supply::DoseIndex(dose));
-    shown.Edit_Vorrat.set_text(saved_values_.at(n, Field::Vorrat));
-    lead_texts_.at(static_cast<std::size_t>(n - 1)) = saved_values_.at(n, Field::Vorlauf);
+    shown.Edit_Vorrat.set_text(session_.values().at(n, Field::Vorrat));
+    state(n).lead = session_.values().at(n, Field::Vorlauf);
     // Figures belong only to the rows the file names; VorratAnpassen gives those.
     shown.Label_Tage.set_caption(kNoFigure);
     shown.Label_Datum.set_caption(kNoFigure);
@@ -332,111 +279,54 @@ bool TForm_Tabletten::save() {
   if (!Fehlerkontrolle()) return false;
 
   // The file is written before anything changes, so a failed write leaves the input to retry.
-  storage::SavedValues input = saved_values_;
+  std::vector<program::RowEntry> rows;
+  rows.reserve(kRows);
   for (int n = 1; n <= kRows; ++n) {
     RowInputs entered = read_inputs(n);
-    input.at(n, Field::Medikament) = std::move(entered.name);
-    input.at(n, Field::Einnahme) = std::move(entered.dose);
-    input.at(n, Field::Vorrat) = std::move(entered.stock);
-    input.at(n, Field::Vorlauf) = std::move(entered.lead);
     // The begun tablet belongs to the row, whatever was typed or added to its stock.
-    input.at(n, Field::Anbruch) = supply::begun_file_text(begun_of_row(n));
+    rows.push_back({std::move(entered.name), std::move(entered.dose), std::move(entered.stock), std::move(entered.lead),
+                    begun_of_row(n)});
   }
-  if (!confirm_large_changes(input)) return false;
-  // The user's data folder is made by the first save into it, so reading leaves no trace.
-  if (!supply_folder_to_make_.empty()) {
-    if (std::string const error = storage::make_private_folder(supply_folder_to_make_); !error.empty()) {
-      report_save_failure(error);
+  program::WriteOutcome const outcome = session_.save(
+      rows, [this](std::vector<program::LargeChange> const& changes) { return confirm_large_changes(changes); },
+      [this](program::FileChange change) { return ask_about_change(change, kChangeChoicesExplained); });
+  switch (outcome.end) {
+    case program::WriteEnd::Written: break;
+    case program::WriteEnd::Failed: Form.message_box(kErrorCaption, outcome.error); return false;
+    case program::WriteEnd::Reread:
+      leave_edit_mode();
+      FormActivate();
       return false;
-    }
+    case program::WriteEnd::Cancelled:
+      if (outcome.large_change_row != 0) point_at(outcome.large_change_row, supply::RowPart::Stock);
+      return false;
   }
-  // Read before the save and compared with what the save replaced, so the history keeps exactly that.
-  storage::FileNow before = storage::file_now(supply_file_path_);
-  storage::SaveResult result = storage::SaveSupplyFile(supply_file_path_, today_text_, input, file_seen_);
-  storage::FileSnapshot replaced = file_seen_;
-  // Only the save that makes the file in the data folder; a file that another window made there
-  // meanwhile was not made here.
-  bool const makes_first_file = !supply_folder_to_make_.empty() &&
-                                file_seen_.kind == storage::FileState::Kind::Missing &&
-                                result.status != storage::SaveStatus::Changed;
-  while (result.status == storage::SaveStatus::Changed) {
-    switch (ask_about_change(result.change, kChangeChoicesExplained)) {
-      case ChangeAnswer::Overwrite:
-        // Over the file as just read, which the history then keeps; one that cannot be read the
-        // save refuses with its reason.
-        before = storage::file_now(supply_file_path_);
-        replaced = before.snapshot();
-        result = storage::SaveSupplyFile(supply_file_path_, today_text_, input,
-                                         before.kind == storage::FileState::Kind::Unreadable
-                                             ? std::nullopt
-                                             : std::optional<storage::FileSnapshot>(replaced));
-        break;
-      case ChangeAnswer::Reread:
-        leave_edit_mode();
-        FormActivate();
-        return false;
-      case ChangeAnswer::Cancel: return false;
-    }
-  }
-  if (!result.ok()) {
-    report_save_failure(result.error);
-    return false;
-  }
-
-  file_seen_ = result.written;
   // A row without a name is not in the file, and neither is its lead time.
   for (int n = 1; n <= kRows; ++n) {
-    if (input.at(n, Field::Medikament).empty()) {
-      input.at(n, Field::Vorlauf).clear();
-      lead_texts_.at(static_cast<std::size_t>(n - 1)) = supply::lead_text(supply::kDefaultLeadDays);
+    if (row(n).Edit_M.text().empty()) {
+      state(n).lead = supply::lead_text(supply::kDefaultLeadDays);
     }
   }
   leave_edit_mode();
-  if (before.snapshot() == replaced) {
-    storage::HistoryRecord record;
-    record.before = before.contents();
-    record.written_digest = digest_of(result.written);
-    record.changes = program::changes_in_words(opened_supply_, input);
-    record.taken = program::taken_in_words(opened_supply_);
-    record.packs = std::move(packs_added_);
-    record_in_history(std::move(record));
-  } else {
-    Form.message_box(kErrorCaption, "Der Verlauf „" + storage::display_path(history_path()) +
-                                        "“ hält diese Speicherung nicht fest: die Datei hat sich beim Speichern "
-                                        "geändert, ihr Stand davor ist nicht bekannt.");
-  }
-  packs_added_.clear();
-  stock_added_.clear();
-  program::OpenedSupply saved = program::saved_supply(std::move(input), today_, saved_date_, saved_date_fault_);
-  opened_supply_ = saved;
-  saved_values_ = std::move(saved.values);
+  tell_notes(outcome);
+  program::OpenedSupply const& saved = session_.shown();
   Auswertung(saved.evaluation);
   VorratAnpassen(saved.rows);
   Label_Altdatum.set_caption(saved.today_text);
   remember_shown_inputs();
-  if (makes_first_file) offer_reminder_at_login(Form);
+  if (outcome.made_first_file) offer_reminder_at_login(Form);
   return true;
 }
 
-bool TForm_Tabletten::confirm_large_changes(storage::SavedValues const& input) {
-  std::vector<program::LargeChange> const changes = program::large_stock_changes(opened_supply_, input, stock_added_);
-  if (changes.empty()) return true;
+bool TForm_Tabletten::confirm_large_changes(std::vector<program::LargeChange> const& changes) {
   std::string text = std::string(kLargeChangeText) + "\n";
   for (program::LargeChange const& change : changes) text += "\n" + change.words;
   text += "\n\n" + std::string(kLargeChangeChoicesExplained);
-  if (ask(Form, kLargeChangeCaption, text, kLargeChangeQuestion) == LargeChangeAnswer::SaveAsEntered) return true;
-  point_at(changes.front().n, supply::RowPart::Stock);
-  return false;
+  return ask(Form, kLargeChangeCaption, text, kLargeChangeQuestion) == LargeChangeAnswer::SaveAsEntered;
 }
 
-void TForm_Tabletten::report_save_failure(std::string const& error) {
-  std::string text = supply::with_supply_file_name(" kann nicht gespeichert werden:\n") + error;
-  // Judged from the folder itself after the failure, not from the reason's wording, so the line
-  // names what the user can change.
-  if (std::optional<std::string> const folder = storage::unwritable_folder(supply_file_path_)) {
-    text += "\nDer Ordner „" + storage::display_path(*folder) + "“ kann nicht beschrieben werden.";
-  }
-  Form.message_box(kErrorCaption, text);
+void TForm_Tabletten::tell_notes(program::WriteOutcome const& outcome) {
+  for (std::string const& note : outcome.notes) Form.message_box(kErrorCaption, note);
 }
 
 void TForm_Tabletten::leave_edit_mode() {
@@ -474,36 +364,21 @@ bool TForm_Tabletten::may_end() {
   return false;
 }
 
-std::string TForm_Tabletten::history_path() const { return storage::history_path(supply_file_path_); }
-
-void TForm_Tabletten::record_in_history(storage::HistoryRecord record) {
-  record.when = supply::format_date_time(environment_.clock());
-  storage::HistoryAppend const appended = storage::append_to_history(history_path(), record);
-  // Damage is told once, as the append moves it out of the history.
-  if (!appended.set_aside.empty()) Form.message_box(kErrorCaption, appended.set_aside);
-  // The supply file is saved all the same; the next save tries the history again.
-  if (!appended.error.empty()) {
-    Form.message_box(kErrorCaption, "Der Verlauf kann nicht geschrieben werden:\n" + appended.error + "\n" +
-                                        supply::with_supply_file_name(" ist trotzdem gespeichert."));
-  }
-}
-
 void TForm_Tabletten::Button_VerlaufClick() {
-  HistoryRequest const request{history_path(), [this](bool undo, std::size_t named) { take_back(undo, named); }};
+  HistoryRequest const request{[this] { return session_.history(); },
+                               [this](bool undo, std::size_t named) { take_back(undo, named); }};
   show_history(Form, request);
 }
 
 void TForm_Tabletten::take_back(bool undo, std::size_t named) {
   // The target is fixed before any question: input saved on the way would be the newest save,
   // and so the one taken back, though the dialog named another.
-  storage::History const history = storage::read_history(history_path());
-  storage::HistoryRecord const* target =
-      undo ? program::take_back_to_redo(history) : program::record_to_take_back(history);
-  if (target == nullptr || target->number != named) {
+  std::optional<program::TakeBackTarget> const target = session_.take_back_target(undo, named);
+  if (!target) {
     Form.message_box(kErrorCaption, kTakeBackGone);
     return;
   }
-  std::string const what = (undo ? "die Zurücknahme vom " : "die Speicherung vom ") + target->when;
+  std::string const what = (undo ? "die Zurücknahme vom " : "die Speicherung vom ") + target->record.when;
   if (has_unsaved_input()) {
     if (ask(Form, kUnsavedCaption, take_back_input_text(what), kTakeBackInputQuestion) ==
         TakeBackInputAnswer::KeepInput) {
@@ -515,60 +390,46 @@ void TForm_Tabletten::take_back(bool undo, std::size_t named) {
   }
   if (edit_mode_) leave_edit_mode();
 
-  // The restore replaces only the file that the record's write left, or what the user chose to
-  // overwrite; either way exactly the bytes read here, which the take-back's record keeps.
-  storage::FileSnapshot expected = written_by(*target);
-  storage::FileNow now = storage::file_now(supply_file_path_);
-  storage::SaveResult result;
-  for (;;) {
-    if (std::optional<storage::FileChange> const change = storage::change_between(expected, now.snapshot())) {
-      switch (ask_about_change(*change, take_back_change_choices(what))) {
-        case ChangeAnswer::Overwrite: expected = now.snapshot(); break;
-        case ChangeAnswer::Reread: FormActivate(); return;
-        case ChangeAnswer::Cancel: return;
-      }
-    }
-    result = storage::restore_supply_file(supply_file_path_, target->before, expected);
-    if (result.status != storage::SaveStatus::Changed) break;
-    now = storage::file_now(supply_file_path_);
+  program::WriteOutcome const outcome = session_.take_back(*target, [this, &what](program::FileChange change) {
+    return ask_about_change(change, take_back_change_choices(what));
+  });
+  switch (outcome.end) {
+    case program::WriteEnd::Written: break;
+    case program::WriteEnd::Failed: Form.message_box(kErrorCaption, outcome.error); return;
+    case program::WriteEnd::Reread: FormActivate(); return;
+    case program::WriteEnd::Cancelled: return;
   }
-  if (!result.ok()) {
-    report_save_failure(result.error);
-    return;
-  }
-  storage::HistoryRecord record;
-  record.kind = storage::HistoryRecord::Kind::TakenBack;
-  record.takes_back = target->number;
-  record.before = now.contents();
-  record.written_digest = digest_of(result.written);
-  record_in_history(std::move(record));
+  tell_notes(outcome);
   FormActivate();
 }
 
-ChangeAnswer TForm_Tabletten::ask_about_change(storage::FileChange change, std::string_view choices) {
+program::ChangeChoice TForm_Tabletten::ask_about_change(program::FileChange change, std::string_view choices) {
   std::string_view what;
   switch (change) {
-    case storage::FileChange::Modified:
+    case program::FileChange::Modified:
       what = "Ein anderes Programm hat die Datei geändert, seit sie eingelesen wurde.";
       break;
-    case storage::FileChange::Created: what = "Die Datei ist angelegt worden, seit sie fehlte."; break;
-    case storage::FileChange::Removed: what = "Die Datei ist gelöscht worden, seit sie eingelesen wurde."; break;
-    case storage::FileChange::NowReadable: what = "Die Datei konnte nicht gelesen werden und ist jetzt lesbar."; break;
+    case program::FileChange::Created: what = "Die Datei ist angelegt worden, seit sie fehlte."; break;
+    case program::FileChange::Removed: what = "Die Datei ist gelöscht worden, seit sie eingelesen wurde."; break;
+    case program::FileChange::NowReadable: what = "Die Datei konnte nicht gelesen werden und ist jetzt lesbar."; break;
   }
-  std::string const text =
-      storage::display_path(supply_file_path_) + "\n" + std::string(what) + "\n\n" + std::string(choices);
-  return ask(Form, change_caption(), text, kChangeQuestion);
+  std::string const text = session_.display_path() + "\n" + std::string(what) + "\n\n" + std::string(choices);
+  switch (ask(Form, change_caption(), text, kChangeQuestion)) {
+    case ChangeAnswer::Overwrite: return program::ChangeChoice::Overwrite;
+    case ChangeAnswer::Reread: return program::ChangeChoice::Reread;
+    case ChangeAnswer::Cancel: return program::ChangeChoice::Cancel;
+  }
+  return program::ChangeChoice::Cancel;
 }
 
 void TForm_Tabletten::ListBox_MSelectionChange(int n) {
   follow_input(n);
   std::string const chosen = row(n).ListBox_M.selected_text();
-  if (chosen == saved_values_.at(n, Field::Einnahme) || chosen == supply::kNoDose || edit_mode_) return;
+  if (chosen == session_.values().at(n, Field::Einnahme) || chosen == supply::kNoDose || edit_mode_) return;
   Button_Bearbeiten.click();
 }
 
 void TForm_Tabletten::Auswertung(supply::Evaluation const& evaluation) {
-  saved_date_ = evaluation.saved_date;
   days_passed_ = evaluation.days_passed;
   Label_Tage.set_caption(std::to_string(days_passed_));
   show_save_lamp(Shape11, evaluation.lamp);
@@ -594,7 +455,7 @@ void TForm_Tabletten::show_row_figures(int n, supply::RowFigures const& figures)
     row(n).Edit_Vorrat.set_text(figures.stock_text);
     writing_rows_ = false;
   }
-  RowFiguresShown& shown = figures_shown_.at(static_cast<std::size_t>(n - 1));
+  RowFiguresShown& shown = state(n).figures;
   shown.basis = read_inputs(n);
   shown.basis_figures = figures;
   show_figures(n, figures, false);
@@ -608,18 +469,19 @@ void TForm_Tabletten::show_figures(int n, supply::RowFigures const& figures, boo
     shown.Label_Tage.set_caption(figures.has_medication ? figures.days_text : kNoFigure);
     shown.Label_Datum.set_caption(figures.has_medication ? figures.date_text : kNoFigure);
   }
-  figures_shown_.at(static_cast<std::size_t>(n - 1)).shown = figures;
+  state(n).figures.shown = figures;
   show_row_lamp(shown.Shape, n, figures.lamp, supply::row_lamp_description(figures));
 }
 
 void TForm_Tabletten::follow_input(int n) {
   if (writing_rows_ || !opened_) return;
-  RowFiguresShown const& figures = figures_shown_.at(static_cast<std::size_t>(n - 1));
+  RowFiguresShown const& figures = state(n).figures;
   RowInputs const input = read_inputs(n);
   if (input == figures.basis) {
     show_figures(n, figures.basis_figures, false);
   } else {
-    show_figures(n, supply::input_figures(input.name, input.dose, input.stock, today_, begun_of_row(n)), true);
+    show_figures(n, supply::input_figures(input.name, input.dose, input.stock, session_.today(), begun_of_row(n)),
+                 true);
   }
 }
 
@@ -668,9 +530,9 @@ void TForm_Tabletten::settle_typed_sum(int n) {
   widgets::Edit& stock = row(n).Edit_Vorrat;
   // What the file holds is never worked out: "12+50" there is a text, not a sum.
   std::string const typed = stock.text();
-  if (typed == figures_shown_.at(static_cast<std::size_t>(n - 1)).basis.stock) return;
+  if (typed == state(n).figures.basis.stock) return;
   std::string const settled = supply::settled_stock_text(typed);
-  if (settled != typed) stock_added_[row(n).Edit_M.text()] += program::typed_sum_addition(typed);
+  if (settled != typed) session_.add_typed_sum(row(n).Edit_M.text(), typed);
   stock.set_text(settled);
 }
 
@@ -679,19 +541,9 @@ void TForm_Tabletten::settle_typed_sum(int n) {
 void TForm_Tabletten::Edit_VorratPackungClick(int n) {
   std::string const name = row(n).Edit_M.text();
   std::string const stock = row(n).Edit_Vorrat.text();
-  std::optional<int> offered;
-  if (auto const last = pack_amounts_.find(name); last != pack_amounts_.end()) {
-    offered = last->second;
-  } else if (int const recorded = program::last_pack_amount(storage::read_history(history_path()), name);
-             recorded > 0) {
-    offered = recorded;
-  }
-  std::optional<int> const amount = ask_pack_amount(Form, name, stock, offered);
+  std::optional<int> const amount = ask_pack_amount(Form, name, stock, session_.offered_pack_amount(name));
   if (!amount) return;
-  pack_amounts_[name] = *amount;
-  packs_added_.emplace_back(name, *amount);
-  // A sum typed before the pack explains its later terms as the pack does its amount.
-  stock_added_[name] += program::typed_sum_addition(stock) + *amount;
+  session_.add_pack(name, stock, *amount);
   row(n).Edit_Vorrat.set_text(supply::stock_with_pack(stock, *amount));
   if (!edit_mode_) Button_Bearbeiten.click();
 }
@@ -713,16 +565,16 @@ void TForm_Tabletten::MarkRow(int n) {
 // is input like any other, saved by Speichern.
 void TForm_Tabletten::Button_PlanenClick() {
   PlanRequest request;
-  request.today = today_;
+  request.today = session_.today();
   request.saved_date = Label_Altdatum.caption();
   for (int n = 1; n <= kRows; ++n) {
     RowInputs const input = read_inputs(n);
     if (input.name.empty()) continue;
-    RowFiguresShown const& figures = figures_shown_.at(static_cast<std::size_t>(n - 1));
+    RowFiguresShown const& figures = state(n).figures;
     bool const as_opened = input == figures.basis;
     supply::RowFigures const shown =
         as_opened ? figures.basis_figures
-                  : supply::input_figures(input.name, input.dose, input.stock, today_, begun_of_row(n));
+                  : supply::input_figures(input.name, input.dose, input.stock, session_.today(), begun_of_row(n));
     std::string const dose(supply::kDoses[static_cast<std::size_t>(supply::DoseIndex(input.dose))].text);
     request.rows.push_back({n, input.name, dose, shown, input.lead});
   }
@@ -734,7 +586,7 @@ void TForm_Tabletten::Button_PlanenClick() {
   std::vector<std::string> const leads = show_plan(Form, request);
   bool changed = false;
   for (std::size_t i = 0; i < leads.size() && i < request.rows.size(); ++i) {
-    std::string& lead = lead_texts_.at(static_cast<std::size_t>(request.rows[i].n - 1));
+    std::string& lead = state(request.rows[i].n).lead;
     if (lead == leads[i]) continue;
     lead = leads[i];
     changed = true;
@@ -757,20 +609,16 @@ void TForm_Tabletten::move_marked_row(int step) {
   row(to).Edit_M.clear_selection();
 }
 
-std::int32_t TForm_Tabletten::begun_of_row(int n) const {
-  return figures_shown_.at(static_cast<std::size_t>(n - 1)).basis_figures.begun_quarters;
-}
+std::int32_t TForm_Tabletten::begun_of_row(int n) const { return state(n).figures.basis_figures.begun_quarters; }
 
 TForm_Tabletten::RowInputs TForm_Tabletten::read_inputs(int n) {
   MedicationRow& shown = row(n);
-  return {shown.Edit_M.text(), shown.ListBox_M.selected_text(), shown.Edit_Vorrat.text(),
-          lead_texts_.at(static_cast<std::size_t>(n - 1))};
+  return {shown.Edit_M.text(), shown.ListBox_M.selected_text(), shown.Edit_Vorrat.text(), state(n).lead};
 }
 
 TForm_Tabletten::RowValues TForm_Tabletten::read_row(int n) {
   MedicationRow& shown = row(n);
-  return {read_inputs(n), shown.Label_Tage.caption(), shown.Label_Datum.caption(),
-          figures_shown_.at(static_cast<std::size_t>(n - 1))};
+  return {read_inputs(n), shown.Label_Tage.caption(), shown.Label_Datum.caption(), state(n).figures};
 }
 
 void TForm_Tabletten::write_row(int n, RowValues const& values) {
@@ -779,11 +627,11 @@ void TForm_Tabletten::write_row(int n, RowValues const& values) {
   shown.Edit_M.set_text(values.inputs.name);
   shown.ListBox_M.select(supply::DoseIndex(values.inputs.dose));
   shown.Edit_Vorrat.set_text(values.inputs.stock);
-  lead_texts_.at(static_cast<std::size_t>(n - 1)) = values.inputs.lead;
+  state(n).lead = values.inputs.lead;
   writing_rows_ = false;
   shown.Label_Tage.set_caption(values.days);
   shown.Label_Datum.set_caption(values.date);
-  figures_shown_.at(static_cast<std::size_t>(n - 1)) = values.figures;
+  state(n).figures = values.figures;
   supply::RowFigures const& lamp = values.figures.shown;
   show_row_lamp(shown.Shape, n, lamp.lamp, supply::row_lamp_description(lamp));
 }

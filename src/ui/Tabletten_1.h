@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "program/OpenedSupply.h"
-#include "storage/History.h"
+#include "program/SupplySession.h"
 #include "storage/SavedValues.h"
-#include "storage/SupplyFile.h"
 #include "supply/DateTime.h"
 #include "supply/Evaluation.h"
 #include "supply/InputCheck.h"
 #include "supply/Lamp.h"
+#include "supply/Planning.h"
 #include "supply/RowFigures.h"
 #include "ui/WindowLayout.h"
 #include "ui/WindowTexts.h"
@@ -112,13 +112,13 @@ class TForm_Tabletten {
   widgets::Button Button_Verlauf;
 
   // The date and time taken at the last opening, and its date as "dd.mm.yyyy": a save writes it.
-  supply::DateTime Today() const { return today_; }
-  std::string const& TodayText() const { return today_text_; }
-  std::string const& SupplyFilePath() const { return supply_file_path_; }
+  supply::DateTime Today() const { return session_.today(); }
+  std::string const& TodayText() const { return session_.today_text(); }
+  std::string const& SupplyFilePath() const { return session_.path(); }
   // The texts of the supply file as last read or saved, with the stocks carried forward to today.
-  storage::SavedValues const& SavedValues() const { return saved_values_; }
+  storage::SavedValues const& SavedValues() const { return session_.values(); }
   // The saved date as the last evaluation read it, midnight.
-  supply::DateTime SavedDate() const { return saved_date_; }
+  supply::DateTime SavedDate() const { return session_.saved_date(); }
   bool EditMode() const { return edit_mode_; }
   // Set once the window has opened its file; reset when OK ends the program.
   bool Opened() const { return opened_; }
@@ -145,6 +145,14 @@ class TForm_Tabletten {
     std::string days, date;
     RowFiguresShown figures;
   };
+  // What the window keeps of one row beside its controls.
+  struct RowState {
+    // The lead time as last read, saved or entered in the planning dialog.
+    std::string lead = supply::lead_text(supply::kDefaultLeadDays);
+    RowFiguresShown figures;
+  };
+  RowState& state(int n) { return row_states_.at(static_cast<std::size_t>(n - 1)); }
+  RowState const& state(int n) const { return row_states_.at(static_cast<std::size_t>(n - 1)); }
 
   void MarkRow(int n);
   void SwapRows(int a, int b);
@@ -163,75 +171,42 @@ class TForm_Tabletten {
   void fill_rows_from_saved_values();
   void show_row_figures(int n, supply::RowFigures const& figures);
   void show_no_supply_file();
-  void warn_about_saved_date(storage::LoadResult const& loaded);
-  void warn_about_lead_times(program::OpenedSupply const& opened);
-  void warn_about_begun_parts(program::OpenedSupply const& opened);
   // The quarters taken of the row's begun tablet, as the last opening or save carried them; they
   // move with the row.
   std::int32_t begun_of_row(int n) const;
   // Whether the input was written.
   bool save();
-  // Whether `input` may be written: stocks that change by more than a count explains are asked
-  // about first, and "Zurück" points at the first of them.
-  bool confirm_large_changes(storage::SavedValues const& input);
-  void report_save_failure(std::string const& error);
+  // Whether the stocks that change by more than a count explains are to be written as entered.
+  bool confirm_large_changes(std::vector<program::LargeChange> const& changes);
+  // Shows the notes a write left for the error box, in order.
+  void tell_notes(program::WriteOutcome const& outcome);
   void leave_edit_mode();
   std::vector<RowInputs> shown_inputs();
   void remember_shown_inputs();
   bool has_unsaved_input();
   // Whether the program may end: unsaved input is asked about first.
   bool may_end();
-  std::string history_path() const;
-  // Appends `record` to the history, stamped with the clock; a failure is told and changes
-  // nothing else.
-  void record_in_history(storage::HistoryRecord record);
   // Restores the file as it was before the newest save not taken back, or with `undo` before
   // the newest take-back, and opens it again; only while that is the record numbered `named`,
   // the one the history dialog named.
   void take_back(bool undo, std::size_t named);
   // Asks whether to overwrite a file changed since it was read; `choices` says what each
   // answer does.
-  texts::ChangeAnswer ask_about_change(storage::FileChange change, std::string_view choices);
+  program::ChangeChoice ask_about_change(program::FileChange change, std::string_view choices);
 
   Environment environment_;
-  supply::DateTime today_ = supply::kZeroDate;
-  std::string today_text_;
-  std::string supply_file_path_;
-  // The user's data folder holding the supply file, made by a save; empty beside the program.
-  std::string supply_folder_to_make_;
-  storage::SavedValues saved_values_;
+  // The file's life: what was opened, what the file was, the packs added since.
+  program::SupplySession session_;
   bool edit_mode_ = false;
   bool opened_ = false;
   std::int32_t days_passed_ = 0;
   int current_row_ = 0;
-  supply::DateTime saved_date_ = supply::kZeroDate;
   std::vector<std::unique_ptr<MedicationRow>> rows_;
-  std::array<RowFiguresShown, kRows> figures_shown_{};
+  std::array<RowState, kRows> row_states_{};
   // Set while the window itself writes the rows' fields, which is no input to follow.
   bool writing_rows_ = false;
-  // The tablets last added as a new pack, by medication name, for the next pack of the same one.
-  std::map<std::string, int> pack_amounts_;
-  // The packs added since the last opening or save, in order: the next save's record names them.
-  std::vector<std::pair<std::string, int>> packs_added_;
-  // The tablets added since then by medication name, through the pack box or typed sums: a
-  // stock that rises by them is no change to ask about.
-  std::map<std::string, std::int64_t> stock_added_;
-  // What the last opening showed, or the last save: the next save's record tells the changes
-  // against it, and what was taken since.
-  program::OpenedSupply opened_supply_;
   // What the rows showed after the last opening or save; any other input is unsaved.
   std::vector<RowInputs> inputs_as_read_or_saved_;
-  // What the file was when last read or written: a save replaces only that.
-  storage::FileSnapshot file_seen_;
-  // Whether the saved date last read can be counted from.
-  supply::SavedDateFault saved_date_fault_ = supply::SavedDateFault::None;
-  // The file content whose saved date was last warned about, so one file warns once.
-  std::optional<storage::FileSnapshot> date_warning_given_for_;
-  // The same for its lead times.
-  std::optional<storage::FileSnapshot> lead_warning_given_for_;
-  std::optional<storage::FileSnapshot> begun_warning_given_for_;
-  // Each row's lead time as last read, saved or entered in the planning dialog.
-  std::array<std::string, kRows> lead_texts_;
 };
 
 }  // namespace ui
