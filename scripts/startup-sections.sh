@@ -27,6 +27,12 @@ cp "$root/tests/fixtures/filled.ini" "$work/Tabletten.ini"
 # A start that finds no display on a busy machine (it happens now and then under valgrind) is
 # tried again, up to three times.
 profile() {
+  # The server answers a client of its own before the program is started on it.
+  local ready=$((SECONDS + 60))
+  until xdpyinfo >/dev/null 2>&1; do
+    ((SECONDS < ready)) || { echo "the X server $DISPLAY does not answer" >&2; exit 1; }
+    sleep 0.1
+  done
   (cd "$work" && exec env -u LC_ALL -u LANGUAGE NO_AT_BRIDGE=1 LANG=de_DE.UTF-8 valgrind --tool=callgrind --demangle=no \
     --callgrind-out-file="$work/callgrind.out" ./tabletten) >"$work/valgrind.log" 2>&1 &
   profiled=$!
@@ -41,6 +47,7 @@ profile() {
 for attempt in 1 2 3; do
   profile && break
   ((attempt < 3)) || { cat "$work/valgrind.log" >&2; exit 1; }
+  echo "attempt $attempt: the program ended before its window showed: $(grep -v '^==' "$work/valgrind.log" | head -n 3)" >&2
 done
 # Idle once its CPU time stands still for a second: the paint after the map has run.
 cpu_time() { awk '{ print $14 + $15 }' "/proc/$profiled/stat"; }

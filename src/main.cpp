@@ -16,13 +16,12 @@
 #include "program/ProgramLocation.h"
 #include "program/SupplyFileLocation.h"
 #include "program/Version.h"
-#include "program/WindowSelection.h"
 #include "storage/DisplayPath.h"
 #include "storage/History.h"
 #include "supply/DateTime.h"
+#include "ui/SupplyWindowClaim.h"
 #include "ui/Tabletten_1.h"
 #include "widgets/Application.h"
-#include "widgets/WindowClaim.h"
 
 namespace {
 
@@ -52,14 +51,8 @@ int run_window(int argc, char** argv) {
   }
   // One window per supply file on a display: a start while it is open brings it to the front,
   // which reads the file again as at every activation, and ends.
-  program::ThisProcess const self = program::this_process();
-  widgets::WindowClaim claim(
-      program::window_selection_name(program::supply_file_location(program::program_directory()).path),
-      program::raise_message_name(), self.pid, self.host);
-  auto const believe = [&self](long pid, std::string const& host) {
-    return program::owner_believed({.pid = pid, .host = host}, program::process_identity(pid), self);
-  };
-  if (claim.raise_owner_or_own(believe, kLongestRaiseWait)) {
+  ui::SupplyWindowClaim claim;
+  if (claim.raised_open_window(kLongestRaiseWait)) {
     widgets::startup_complete();
     return exit_status(program::ExitCode::Ok);
   }
