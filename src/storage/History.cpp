@@ -58,9 +58,7 @@ constexpr char const* kOtherOwner = "Die Datei gehört einem anderen Benutzer";
 
 // Cuts a file back to the size it had before a write that failed. The failure reported is the
 // write's, which came first; a cut that fails as well changes nothing of that.
-void cut_back(int fd, off_t size) {
-  [[maybe_unused]] int const cut = ::ftruncate(fd, size);
-}
+void cut_back(int fd, off_t size) { [[maybe_unused]] int const cut = ::ftruncate(fd, size); }
 
 // Opens `path` with `flags` as a file only this user writes: never through a symbolic link,
 // never a device or a FIFO (looked at before opening, as opening one can block or act), and for
