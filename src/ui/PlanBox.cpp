@@ -116,9 +116,9 @@ class PlanBox {
   }
 
  private:
-  std::optional<supply::DateTime> until() const { return supply::parse_date(until_.text()); }
+  [[nodiscard]] std::optional<supply::DateTime> until() const { return supply::parse_date(until_.text()); }
 
-  std::vector<program::PlanLine> lines() const {
+  [[nodiscard]] std::vector<program::PlanLine> lines() const {
     return program::plan_lines(rows_, request_.today, until().value_or(request_.today));
   }
 
