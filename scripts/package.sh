@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh run test
-scripts/configure-release.sh
+# A package is built from code the release compiler has no warning about.
+scripts/configure-release.sh -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build-release -j "$(nproc)"
 if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || dpkg-parsechangelog -l data/changelog -STimestamp)

@@ -49,7 +49,7 @@ class AutostartTest : public testing::Test {
   // A relative folder first, which the search passes over: only absolute folders count.
   ScopedEnvironment config_dirs_{"XDG_CONFIG_DIRS", ("system:" + box_.path("system")).c_str()};
 
-  std::string user_entry() const { return box_.path("config/autostart/" + entry_name); }
+  [[nodiscard]] std::string user_entry() const { return box_.path("config/autostart/" + entry_name); }
   void put_system_entry(std::string_view extra) const {
     std::filesystem::create_directories(box_.path("system/autostart"));
     box_.write("system/autostart/" + entry_name,
@@ -436,7 +436,7 @@ class RunningCopy {
     ready_ = read_from(from_.get(), [](std::string const& got) { return got.ends_with('\n'); }) == "bereit\n";
   }
 
-  bool ready() const { return ready_; }
+  [[nodiscard]] bool ready() const { return ready_; }
 
   // What the switch gave.
   std::string switch_now() {

@@ -59,7 +59,7 @@ struct SessionTest : testing::Test {
     ASSERT_EQ(opening.found, program::FileKind::Read) << opening.failure;
     ASSERT_EQ(session.path(), box.path("Tabletten.ini"));
   }
-  program::History history() const { return session.history(); }
+  [[nodiscard]] program::History history() const { return session.history(); }
 };
 
 TEST_F(SessionTest, a_save_of_an_unchanged_file_asks_nothing_and_keeps_the_change_in_the_history) {

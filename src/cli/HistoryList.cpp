@@ -54,7 +54,10 @@ std::string history_list_text(storage::History const& history, std::string_view 
     for (storage::HistoryRecord const& record : history.records) add_record_lines(record, lines);
     text += table_text(lines, {Align::Right, Align::Left, Align::Left, Align::Left});
   }
-  if (history.unreadable > 0) text += "\n" + unreadable_line(history.unreadable);
+  if (history.unreadable > 0) {
+    text += '\n';
+    text += unreadable_line(history.unreadable);
+  }
   return text;
 }
 

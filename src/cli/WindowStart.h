@@ -10,6 +10,6 @@ namespace cli {
 // one reaches it. Where a window on the same supply file is open on the display already, the
 // started program brings that one to the front instead and ends. Empty when started, else the
 // system's reason, in German.
-std::optional<std::string> start_window();
+[[nodiscard]] std::optional<std::string> start_window();
 
 }  // namespace cli

@@ -188,7 +188,10 @@ std::string desktop_entry_exec(std::string_view program, std::string_view argume
     exec += c;
   }
   exec += '"';
-  if (!arguments.empty()) exec += " " + std::string(arguments);
+  if (!arguments.empty()) {
+    exec += ' ';
+    exec += arguments;
+  }
   return exec;
 }
 

@@ -25,7 +25,7 @@ bool reminder_at_login();
 
 // Switches the reminder at login on or off; "" when done, else the German reason it failed.
 // The user's own entry is replaced or removed only with `over_own_entry`, after the user agreed.
-std::string set_reminder_at_login(bool on, bool over_own_entry = false);
+[[nodiscard]] std::string set_reminder_at_login(bool on, bool over_own_entry = false);
 
 // Whether the user's own entry exists, hidden or not: the user has chosen then, and is not asked.
 bool reminder_at_login_chosen();
@@ -33,7 +33,7 @@ bool reminder_at_login_chosen();
 // Records that the user wants no reminder at login, with a hidden entry of their own that also
 // hides a system-wide one; "" when done, else the German reason it failed. Never over an entry
 // of the user's own.
-std::string decline_reminder_at_login();
+[[nodiscard]] std::string decline_reminder_at_login();
 
 // The user's entry: $XDG_CONFIG_HOME/autostart/, or ~/.config/autostart/ when that variable is
 // unset or not an absolute path.

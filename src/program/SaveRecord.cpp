@@ -16,7 +16,11 @@ namespace {
 using Field = storage::RowField;
 using storage::HistoryRecord;
 
-std::string signed_text(std::int64_t value) { return (value > 0 ? "+" : "") + std::to_string(value); }
+std::string signed_text(std::int64_t value) {
+  std::string text = value > 0 ? "+" : "";
+  text += std::to_string(value);
+  return text;
+}
 
 std::string days_text(std::int64_t days) { return std::to_string(days) + (days == 1 ? " Tag" : " Tage"); }
 
@@ -55,7 +59,11 @@ std::string stock_change(std::string const& before, std::string const& after) {
   std::string line = "Vorrat " + before + " → " + after;
   std::optional<std::int32_t> const from = supply::stock_field_number(before);
   std::optional<std::int32_t> const to = supply::stock_field_number(after);
-  if (from && to) line += " (" + signed_text(std::int64_t{*to} - *from) + ")";
+  if (from && to) {
+    line += " (";
+    line += signed_text(std::int64_t{*to} - *from);
+    line += ')';
+  }
   return line;
 }
 

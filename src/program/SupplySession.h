@@ -98,7 +98,7 @@ class SupplySession {
 
   // The record the history dialog named by `named` while it is still the one to take back (with
   // `undo`, to redo); nothing when the history moved on.
-  std::optional<TakeBackTarget> take_back_target(bool undo, std::size_t named) const;
+  [[nodiscard]] std::optional<TakeBackTarget> take_back_target(bool undo, std::size_t named) const;
   // Restores the file as it was before `target`'s write, only over what that write left or what
   // the user chose to overwrite, and records the take-back; the caller opens the file again.
   WriteOutcome take_back(TakeBackTarget const& target, ChangeQuestion const& ask_change);
@@ -108,24 +108,24 @@ class SupplySession {
   // A pack of `amount` added to the stock text `stock` of `name`'s row.
   void add_pack(std::string const& name, std::string const& stock, int amount);
   // The amount the pack box offers for `name`: the last pack added here, else the history's.
-  std::optional<int> offered_pack_amount(std::string const& name) const;
+  [[nodiscard]] std::optional<int> offered_pack_amount(std::string const& name) const;
 
-  History history() const;
-  std::string const& history_path() const { return history_path_; }
-  std::string const& path() const { return path_; }
+  [[nodiscard]] History history() const;
+  [[nodiscard]] std::string const& history_path() const { return history_path_; }
+  [[nodiscard]] std::string const& path() const { return path_; }
   // The supply file's path as its reader is to see it.
-  std::string display_path() const;
-  supply::DateTime today() const { return today_; }
-  std::string const& today_text() const { return today_text_; }
+  [[nodiscard]] std::string display_path() const;
+  [[nodiscard]] supply::DateTime today() const { return today_; }
+  [[nodiscard]] std::string const& today_text() const { return today_text_; }
   // What the last opening or save showed: its figures, values and evaluation.
-  OpenedSupply const& shown() const { return shown_; }
+  [[nodiscard]] OpenedSupply const& shown() const { return shown_; }
   // The texts of the file as last read or saved, the stocks carried forward to today.
-  storage::SavedValues const& values() const { return values_; }
+  [[nodiscard]] storage::SavedValues const& values() const { return values_; }
   // The saved date as the last reading or save evaluated it, midnight.
-  supply::DateTime saved_date() const { return saved_date_; }
+  [[nodiscard]] supply::DateTime saved_date() const { return saved_date_; }
 
  private:
-  std::string failure_text(std::string const& error) const;
+  [[nodiscard]] std::string failure_text(std::string const& error) const;
   void record(HistoryRecord record, WriteOutcome& outcome) const;
 
   std::function<supply::DateTime()> clock_;

@@ -55,7 +55,7 @@ OpenedFile open_regular_file(std::string const& path, std::size_t most_bytes = k
 // Takes the flock `operation` (LOCK_SH or LOCK_EX) on `fd`, trying without blocking every few
 // milliseconds up to `deadline`. 0 once held; EWOULDBLOCK when others held it until then; else
 // the error number.
-int lock_until(int fd, int operation, Deadline deadline);
+[[nodiscard]] int lock_until(int fd, int operation, Deadline deadline);
 
 // The German reason for an error of lock_until.
 std::string lock_failure_reason(int error);

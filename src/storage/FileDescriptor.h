@@ -23,8 +23,8 @@ class FileDescriptor {
   FileDescriptor& operator=(FileDescriptor const&) = delete;
   ~FileDescriptor() { reset(); }
 
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
+  [[nodiscard]] int get() const { return fd_; }
+  [[nodiscard]] bool valid() const { return fd_ >= 0; }
 
   // Closes now and reports whether the system accepted it (a late write error shows here).
   // Holding nothing, there is nothing to close and nothing to report.

@@ -15,7 +15,7 @@ struct FileState {
 
   static FileState read() { return {Kind::Read, {}}; }
   static FileState unreadable(std::string reason) { return {Kind::Unreadable, std::move(reason)}; }
-  bool is_read() const { return kind == Kind::Read; }
+  [[nodiscard]] bool is_read() const { return kind == Kind::Read; }
 };
 
 }  // namespace storage

@@ -56,6 +56,10 @@ constexpr char const* kSymbolicLink = "Ist eine symbolische Verknüpfung, der de
 constexpr char const* kMoreThanOneLink = "Die Datei hat mehr als einen harten Link";
 constexpr char const* kOtherOwner = "Die Datei gehört einem anderen Benutzer";
 
+// Cuts a file back to the size it had before a write that failed. The failure reported is the
+// write's, which came first; a cut that fails as well changes nothing of that.
+void cut_back(int fd, off_t size) { [[maybe_unused]] int const cut = ::ftruncate(fd, size); }
+
 // Opens `path` with `flags` as a file only this user writes: never through a symbolic link,
 // never a device or a FIFO (looked at before opening, as opening one can block or act), and for
 // writing only a file of this user with no other name, so that nothing else is written through it.
@@ -191,7 +195,7 @@ std::string set_aside(std::string const& side_path, std::string_view bytes, std:
   auto const size = static_cast<off_t>(side.status.st_size);
   if (!write_all(side.file.get(), text, size) || file_operations().fsync(side.file.get()) != 0) {
     int const error = errno;
-    (void)::ftruncate(side.file.get(), size);
+    cut_back(side.file.get(), size);
     return system_reason(error);
   }
   sync_directory(folder_of(side_path));
@@ -267,7 +271,7 @@ HistoryAppend append_to_history(std::string const& path, HistoryRecord const& re
     if (::ftruncate(fd, static_cast<off_t>(kept_end)) != 0) return {failure(system_reason(errno)), {}};
     if (!write_all(fd, text, static_cast<off_t>(kept_end)) || file_operations().fsync(fd) != 0) {
       int const error = errno;
-      (void)::ftruncate(fd, static_cast<off_t>(kept_end));
+      cut_back(fd, static_cast<off_t>(kept_end));
       return {failure(system_reason(error)), {}};
     }
     remember_appended(path, std::string_view(window.bytes).substr(0, kept_end), known, text, records + 1,

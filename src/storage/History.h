@@ -88,10 +88,10 @@ struct HistoryAppend {
 // symbolic link, a file with more than one link, one of another owner and anything but a regular
 // file. Text lines hold no line break: one in a change, a taken line, a name or the time is
 // written as a space.
-HistoryAppend append_to_history(std::string const& path, HistoryRecord const& record);
+[[nodiscard]] HistoryAppend append_to_history(std::string const& path, HistoryRecord const& record);
 
 // append_to_history's error alone, for callers that show no note on damage set aside.
-inline std::string append_history(std::string const& path, HistoryRecord const& record) {
+[[nodiscard]] inline std::string append_history(std::string const& path, HistoryRecord const& record) {
   return append_to_history(path, record).error;
 }
 

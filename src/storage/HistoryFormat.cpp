@@ -83,12 +83,12 @@ class Lines {
     at_ = end + 1;
     return line;
   }
-  std::optional<std::string_view> peek() const {
+  [[nodiscard]] std::optional<std::string_view> peek() const {
     std::size_t const end = text_.find('\n', at_);
     if (end == std::string_view::npos) return std::nullopt;
     return text_.substr(at_, end - at_);
   }
-  std::size_t at() const { return at_; }
+  [[nodiscard]] std::size_t at() const { return at_; }
 
  private:
   std::string_view text_;

@@ -14,14 +14,14 @@ class SavedValues {
   std::string const& operator[](std::size_t key) const { return texts_.at(key); }
 
   std::string& LetztesDatum() { return texts_[kDateKey]; }
-  std::string const& LetztesDatum() const { return texts_[kDateKey]; }
+  [[nodiscard]] std::string const& LetztesDatum() const { return texts_[kDateKey]; }
 
   // Field of row 1..10.
   std::string& at(int row, RowField field) { return texts_.at(key_index(row, field)); }
-  std::string const& at(int row, RowField field) const { return texts_.at(key_index(row, field)); }
+  [[nodiscard]] std::string const& at(int row, RowField field) const { return texts_.at(key_index(row, field)); }
 
   // Whether any row names a medication: only then do the saved date and the days passed matter.
-  bool names_medication() const {
+  [[nodiscard]] bool names_medication() const {
     for (int row = 1; row <= kRowCount; ++row) {
       if (!at(row, RowField::Medikament).empty()) return true;
     }

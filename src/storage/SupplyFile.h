@@ -41,7 +41,7 @@ struct LoadResult {
 // says; what open_regular_file (FileAccess.h) does not open is Unreadable. Reads under a shared
 // flock, so a save is never seen half done; a process holding the file for longer than
 // file_access::kLockWait makes it Unreadable, with file_access::in_use_reason().
-LoadResult LoadSupplyFile(std::string const& path, SavedValues& values);
+[[nodiscard]] LoadResult LoadSupplyFile(std::string const& path, SavedValues& values);
 
 enum class SaveStatus {
   Saved,    // the new content is in place
@@ -67,8 +67,8 @@ struct FileNow {
   FileState::Kind kind = FileState::Kind::Missing;
   std::string bytes;  // when Read
 
-  FileSnapshot snapshot() const;
-  std::optional<std::string> contents() const;  // nothing unless Read
+  [[nodiscard]] FileSnapshot snapshot() const;
+  [[nodiscard]] std::optional<std::string> contents() const;  // nothing unless Read
 };
 FileNow file_now(std::string const& path);
 
@@ -77,7 +77,7 @@ struct SaveResult {
   std::string error;     // Failed: the path, ": " and a German reason
   FileChange change{};   // Changed: how
   FileSnapshot written;  // Saved: the file as it is now
-  bool ok() const { return status == SaveStatus::Saved; }
+  [[nodiscard]] bool ok() const { return status == SaveStatus::Saved; }
 };
 
 // Writes the file anew from the save date and the row texts (supply_file_text, which refuses a
@@ -91,13 +91,13 @@ struct SaveResult {
 // (file_access::lock_current_file, which also refuses a file LoadSupplyFile cannot read, with its
 // reason); a save that cannot have it within file_access::kLockWait fails with
 // file_access::in_use_reason().
-SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, SavedValues const& values,
-                          std::optional<FileSnapshot> const& expected);
+[[nodiscard]] SaveResult SaveSupplyFile(std::string const& path, std::string_view save_date, SavedValues const& values,
+                                        std::optional<FileSnapshot> const& expected);
 
 // Puts exactly `bytes` at the file's path, or removes the file where `bytes` is nullopt, as a take-back of a save
 // restores what was there before it: with the lock, the replacement and the check of `expected` that
 // SaveSupplyFile has, and Changed where the file is not what `expected` says. Removing a missing file is done.
-SaveResult restore_supply_file(std::string const& path, std::optional<std::string> const& bytes,
-                               std::optional<FileSnapshot> const& expected);
+[[nodiscard]] SaveResult restore_supply_file(std::string const& path, std::optional<std::string> const& bytes,
+                                             std::optional<FileSnapshot> const& expected);
 
 }  // namespace storage

@@ -25,7 +25,7 @@ class SupplyFileParser {
   void feed(std::string_view bytes);
   void finish();
 
-  KeysFound const& keys_found() const { return keys_found_; }
+  [[nodiscard]] KeysFound const& keys_found() const { return keys_found_; }
 
  private:
   void take_line(std::string_view line);

@@ -12,7 +12,7 @@ std::string folder_of(std::string const& path);
 // Makes `folder` and any missing folder above it, each for the user alone (mode 0700); folders
 // already there stay as they are. Empty when the folder is there, else the folder that could
 // not be made, ": " and a German reason.
-std::string make_private_folder(std::string const& folder);
+[[nodiscard]] std::string make_private_folder(std::string const& folder);
 
 // The folder that keeps the user from creating or replacing the file at `path`: its own folder,
 // or the nearest one above that exists where its own is missing, when the user may not write

@@ -24,7 +24,7 @@ class TextLocale {
   TextLocale(TextLocale const&) = delete;
   TextLocale& operator=(TextLocale const&) = delete;
 
-  locale_t get() const { return locale_; }
+  [[nodiscard]] locale_t get() const { return locale_; }
 
  private:
   locale_t locale_ = nullptr;

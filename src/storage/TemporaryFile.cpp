@@ -59,7 +59,9 @@ void remove_leftovers(std::string const& directory, std::string const& prefix) {
 
 TemporaryFile::TemporaryFile(std::string const& target, file_access::Deadline deadline) {
   std::string const directory = folder_of(target);
-  std::string const prefix = "." + target.substr(directory.size()) + std::string(kTemporaryInfix);
+  std::string prefix = ".";
+  prefix += std::string_view(target).substr(directory.size());
+  prefix += kTemporaryInfix;
   remove_leftovers(directory, prefix);
   for (int round = 0; round < kMaxLockRounds; ++round) {
     std::string name = directory + prefix + std::string(kTemporaryRandomLength, 'X');

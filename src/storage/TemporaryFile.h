@@ -20,11 +20,11 @@ class TemporaryFile {
   TemporaryFile(TemporaryFile const&) = delete;
   TemporaryFile& operator=(TemporaryFile const&) = delete;
 
-  bool valid() const { return file_.valid(); }
+  [[nodiscard]] bool valid() const { return file_.valid(); }
   // The error number when not valid.
-  int error() const { return error_; }
-  int fd() const { return file_.get(); }
-  std::string const& path() const { return path_; }
+  [[nodiscard]] int error() const { return error_; }
+  [[nodiscard]] int fd() const { return file_.get(); }
+  [[nodiscard]] std::string const& path() const { return path_; }
 
   // The name now belongs to the target; nothing is left to remove.
   void release();

@@ -12,6 +12,6 @@ namespace storage {
 // one whole. The name itself is replaced, never written through: a link there goes, its target
 // stays. Keeps no owner, mode, ACL or second hard link of the old file; FileReplacement.h does
 // that for the supply file. 0 when done, else the error number.
-int write_whole_file(std::string const& path, std::string_view bytes, mode_t mode);
+[[nodiscard]] int write_whole_file(std::string const& path, std::string_view bytes, mode_t mode);
 
 }  // namespace storage

@@ -32,8 +32,8 @@ std::string format_date_time(DateTime when);
 // and line ends. Empty when the text is no such date or names no calendar day.
 std::optional<DateTime> parse_date(std::string_view text);
 
-// The date-time `days` whole days later (earlier when negative).
-DateTime add_days(DateTime when, std::int32_t days);
+// The date-time `day_count` whole days later (earlier when negative).
+DateTime add_days(DateTime when, std::int32_t day_count);
 
 // Whole days between two date-times, never negative: |a - b| plus half a millisecond, truncated;
 // beyond the signed 32-bit range it is clamped to that range's end.

@@ -27,7 +27,7 @@ class SumReader {
     }
     return false;
   }
-  bool at_end() const { return pos_ == text_.size(); }
+  [[nodiscard]] bool at_end() const { return pos_ == text_.size(); }
 
   // Reads digits into `value`; false without a digit, and `fits` false when they exceed 64 bits.
   bool number(std::int64_t& value, bool& fits) {

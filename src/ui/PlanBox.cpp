@@ -95,8 +95,8 @@ class PlanBox {
     }
     for (int column = 0; column < kColumns; ++column) {
       // The lead time's heading marks the letter that, with Alt, goes to the first row's field.
-      std::string const heading =
-          (column == kLead ? "_" : "") + std::string(kHeadings.at(static_cast<std::size_t>(column)));
+      std::string heading = column == kLead ? "_" : "";
+      heading += kHeadings.at(static_cast<std::size_t>(column));
       table_.set_heading(column, heading, column == kLead && !leads_.empty() ? leads_.front()->widget() : nullptr);
     }
     until_.on_change([this](std::string const& /*text*/) { show_lines(); });
@@ -116,9 +116,9 @@ class PlanBox {
   }
 
  private:
-  std::optional<supply::DateTime> until() const { return supply::parse_date(until_.text()); }
+  [[nodiscard]] std::optional<supply::DateTime> until() const { return supply::parse_date(until_.text()); }
 
-  std::vector<program::PlanLine> lines() const {
+  [[nodiscard]] std::vector<program::PlanLine> lines() const {
     return program::plan_lines(rows_, request_.today, until().value_or(request_.today));
   }
 

@@ -26,7 +26,7 @@ class Activation {
   Activation& operator=(Activation const&) = delete;
   ~Activation() = default;
 
-  GtkWindow* window() const { return window_; }
+  [[nodiscard]] GtkWindow* window() const { return window_; }
 
   void on_activate(std::function<void()> handler) { handler_ = std::move(handler); }
 
@@ -53,9 +53,9 @@ class Activation {
 
  private:
   // Whether a box of ours or a popup menu of one of our controls is on the screen.
-  bool own_window_shown() const;
+  [[nodiscard]] bool own_window_shown() const;
   // Whether the X server gives the keyboard focus to this window or to a window inside it.
-  bool holds_keyboard_focus() const;
+  [[nodiscard]] bool holds_keyboard_focus() const;
 
   static void handle_is_active(GObject* window, GParamSpec* property, gpointer self) noexcept;
 

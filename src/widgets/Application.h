@@ -3,7 +3,7 @@
 namespace widgets {
 
 // Connects to the display; false when there is none.
-bool init_application(int& argc, char**& argv);
+[[nodiscard]] bool init_application(int& argc, char**& argv);
 
 // Tells the desktop that launched this process that its start is over, for a start that ends
 // without a window of its own.

@@ -20,7 +20,7 @@ class Button final : public Control {
          Stacking stacking = Stacking::Normal);
 
   void set_caption(std::string_view caption);
-  std::string caption() const;  // without the mnemonic's underscore
+  [[nodiscard]] std::string caption() const;  // without the mnemonic's underscore
   void on_click(std::function<void()> handler) { click_handler_ = std::move(handler); }
   // Presses the button in code: the click handler runs before this returns.
   void click();

@@ -19,7 +19,7 @@ class CheckBox final {
   CheckBox& operator=(CheckBox const&) = delete;
   ~CheckBox() = default;
 
-  bool checked() const;
+  [[nodiscard]] bool checked() const;
   // Sets the box without running the handler: for putting it back.
   void set_checked(bool checked);
   // What a screen reader says of the box beside its name; empty for nothing.

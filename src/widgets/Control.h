@@ -20,15 +20,15 @@ class Control {
   Control(Control const&) = delete;
   Control& operator=(Control const&) = delete;
 
-  std::string const& name() const { return name_; }
-  GtkWidget* widget() const { return widget_; }
+  [[nodiscard]] std::string const& name() const { return name_; }
+  [[nodiscard]] GtkWidget* widget() const { return widget_; }
   // What stands for this control in the window's tab order and in its parent's layout: the
   // widget itself or what it is wrapped in (a list's scrolled window, a button's own window).
-  GtkWidget* tab_stop() const { return placed_; }
+  [[nodiscard]] GtkWidget* tab_stop() const { return placed_; }
 
   // Gives this control the keyboard focus; its focus-entered handler runs before this returns.
   void set_focus();
-  bool has_focus() const;
+  [[nodiscard]] bool has_focus() const;
 
   // What assistive technology (a screen reader) tells about this control. Setting the text it
   // already has does nothing, so a re-evaluation that changes nothing costs no work and sends
@@ -36,9 +36,9 @@ class Control {
   void set_accessible_name(std::string_view name);
   void set_accessible_description(std::string_view description);
   // As a reader sees them: without a name of its own, a control may carry one from its text.
-  std::string accessible_name() const;
-  std::string accessible_description() const;
-  AtkRole accessible_role() const;
+  [[nodiscard]] std::string accessible_name() const;
+  [[nodiscard]] std::string accessible_description() const;
+  [[nodiscard]] AtkRole accessible_role() const;
 
   // The text shown while the pointer rests on the control. A reader is told the description
   // this control was given, never the tooltip in its place.
@@ -50,13 +50,13 @@ class Control {
   Control(Container& parent, std::string_view name, GtkWidget* widget, Rect place, GtkWidget* outer = nullptr);
   ~Control() = default;
 
-  Form& form() const { return form_; }
-  double scale() const;
+  [[nodiscard]] Form& form() const { return form_; }
+  [[nodiscard]] double scale() const;
   void apply_font(GtkWidget* target, Font font) const;
   void set_accessible_role(AtkRole role);
 
  private:
-  AtkObject* accessible() const { return gtk_widget_get_accessible(widget_); }
+  [[nodiscard]] AtkObject* accessible() const { return gtk_widget_get_accessible(widget_); }
 
   Form& form_;
   std::string name_;

@@ -41,7 +41,7 @@ class DateField final {
   DateField& operator=(DateField const&) = delete;
   ~DateField() = default;
 
-  std::string text() const;
+  [[nodiscard]] std::string text() const;
   // Runs with the field's new text at every change, typed or chosen in the calendar.
   void on_change(std::function<void(std::string const& text)> handler) { change_handler_ = std::move(handler); }
 

@@ -36,14 +36,14 @@ class Dialog final : public Parts {
   void run();
 
   Form& form() { return form_; }
-  GtkWindow* window() const { return GTK_WINDOW(dialog_.get()); }
+  [[nodiscard]] GtkWindow* window() const { return GTK_WINDOW(dialog_.get()); }
 
  private:
   // Reads the work area and the dialog's frame, and puts the dialog centred over the window.
   void place();
 
   // The room a vertical scroll bar takes beside a part that scrolls.
-  int scroll_bar_width() const;
+  [[nodiscard]] int scroll_bar_width() const;
   // Moves the shown dialog into the work area by the least distance, where it is not inside.
   void keep_inside(GtkWidget* dialog) const;
 

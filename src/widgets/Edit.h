@@ -20,17 +20,17 @@ class Edit final : public Control {
   Edit(Container& parent, std::string_view name, Rect place, Font font, TextAlignment alignment = TextAlignment::Left);
 
   void set_text(std::string_view text);
-  std::string text() const;
+  [[nodiscard]] std::string text() const;
   void set_read_only(bool read_only);
-  bool read_only() const;
+  [[nodiscard]] bool read_only() const;
   // Background colour; clDefault is the field's own.
   void set_color(Color color);
-  Color color() const { return color_; }
+  [[nodiscard]] Color color() const { return color_; }
   // Unselects the text (length 0) without moving the caret.
   void clear_selection();
   // Selects the whole text, the caret at its end.
   void select_all();
-  int selection_length() const;
+  [[nodiscard]] int selection_length() const;
 
   // Runs each time the field becomes the window's focused control.
   void on_enter(std::function<void()> handler);

@@ -23,7 +23,7 @@ class Grid final {
   // The cell's text; a number column is right-aligned.
   enum class Align { Left, Right };
   void set_text(int row, int column, std::string_view text, Align align = Align::Left);
-  std::string text(int row, int column) const;
+  [[nodiscard]] std::string text(int row, int column) const;
   // A heading cell whose underlined letter, with Alt, moves the focus to `target`.
   void set_heading(int column, std::string_view text_with_mnemonic, GtkWidget* target = nullptr);
 

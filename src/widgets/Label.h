@@ -18,17 +18,17 @@ class Label final : public Control {
         Sizing sizing = Sizing::Auto, Alignment alignment = Alignment::Left);
 
   void set_caption(std::string_view caption);
-  std::string caption() const;
+  [[nodiscard]] std::string caption() const;
   void set_font_color(Color color);
-  Color font_color() const { return font_color_; }
+  [[nodiscard]] Color font_color() const { return font_color_; }
   void set_visible(bool visible);
-  bool visible() const;
+  [[nodiscard]] bool visible() const;
 
   // The width `text` takes on the screen in this label's font, rounded up to whole pixels.
-  int text_width(std::string_view text) const;
+  [[nodiscard]] int text_width(std::string_view text) const;
   // How many screen pixels `text` in this label's font reaches past the label's table width; 0
   // when it fits.
-  int overrun(std::string_view text) const;
+  [[nodiscard]] int overrun(std::string_view text) const;
   // Puts the label `pixels` screen pixels right of its table place (0 puts it back).
   void shift_right(int pixels);
 

@@ -21,8 +21,8 @@ class LineList final {
   ~LineList() = default;
 
   void set_lines(std::vector<std::string> const& lines);
-  std::vector<std::string> lines() const;
-  GtkWidget* widget() const { return view_; }
+  [[nodiscard]] std::vector<std::string> lines() const;
+  [[nodiscard]] GtkWidget* widget() const { return view_; }
 
  private:
   GtkListStore* store_;  // the view owns it

@@ -25,10 +25,10 @@ class ListBox final : public Control {
   // Selects the entry at `index` and scrolls it into view; -1 selects none. The
   // selection-changed handler runs before this returns when the selection changes.
   void select(int index);
-  int selected_index() const { return selected_; }
+  [[nodiscard]] int selected_index() const { return selected_; }
   // The selected entry's text; empty when none is selected.
-  std::string selected_text() const;
-  int entry_count() const { return static_cast<int>(entries_.size()); }
+  [[nodiscard]] std::string selected_text() const;
+  [[nodiscard]] int entry_count() const { return static_cast<int>(entries_.size()); }
 
   void on_selection_change(std::function<void()> handler) { change_handler_ = std::move(handler); }
 
@@ -49,11 +49,11 @@ class ListBox final : public Control {
   void show_whole_entry() const;
   // Where entry `index` begins, in the view's scrolling units; none while the list is not on
   // the screen or its rows are not yet measured.
-  std::optional<double> entry_top(int index) const;
+  [[nodiscard]] std::optional<double> entry_top(int index) const;
   // The entry whose top is nearest to `offset`, in the view's scrolling units; -1 while the
   // entries have no place.
-  int entry_at(double offset) const;
-  GtkAdjustment* scrolling() const;
+  [[nodiscard]] int entry_at(double offset) const;
+  [[nodiscard]] GtkAdjustment* scrolling() const;
 
   GtkTreeSelection* selection_;  // the view's own
   std::vector<std::string> entries_;

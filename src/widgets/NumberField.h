@@ -28,10 +28,10 @@ class NumberField final {
   NumberField& operator=(NumberField const&) = delete;
   ~NumberField() = default;
 
-  std::string text() const;
+  [[nodiscard]] std::string text() const;
   // Runs with the new text at every change, typed or stepped.
   void on_change(std::function<void(std::string const& text)> handler) { change_handler_ = std::move(handler); }
-  GtkWidget* widget() const { return spin_; }
+  [[nodiscard]] GtkWidget* widget() const { return spin_; }
 
  private:
   static gint handle_input(GtkSpinButton* spin, gdouble* value, gpointer self) noexcept;

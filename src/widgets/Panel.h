@@ -15,7 +15,7 @@ class Panel final : public Control, public Container {
   Form& form() override { return Control::form(); }
 
   void set_color(Color color);
-  Color color() const { return color_; }
+  [[nodiscard]] Color color() const { return color_; }
 
  private:
   void put(GtkWidget* child, Rect place) override;

@@ -29,7 +29,7 @@ class Placement {
   ~Placement() = default;
 
   // What every place, size and font of the layout is multiplied by.
-  double scale() const { return scale_; }
+  [[nodiscard]] double scale() const { return scale_; }
 
   // Moves the window where it fits the work area, with the frame as far as it is known.
   void place();

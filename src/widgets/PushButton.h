@@ -25,7 +25,7 @@ class PushButton final {
   void set_enabled(bool enabled);
   // Shown or not; a hidden button takes no room.
   void set_visible(bool visible);
-  GtkWidget* widget() const { return button_; }
+  [[nodiscard]] GtkWidget* widget() const { return button_; }
 
  private:
   static void handle_clicked(GtkButton* button, gpointer self) noexcept;

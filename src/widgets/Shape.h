@@ -14,7 +14,7 @@ class Shape final : public Control {
   Shape(Container& parent, std::string_view name, Rect place, Color brush);
 
   void set_brush_color(Color color);
-  Color brush_color() const { return brush_; }
+  [[nodiscard]] Color brush_color() const { return brush_; }
 
  private:
   static gboolean handle_expose(GtkWidget* widget, GdkEventExpose* event, gpointer self) noexcept;

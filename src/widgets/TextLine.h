@@ -18,7 +18,7 @@ class TextLine final {
   ~TextLine() = default;
 
   void set_text(std::string_view text);
-  std::string text() const;
+  [[nodiscard]] std::string text() const;
 
  private:
   GtkWidget* label_;  // its parent owns it

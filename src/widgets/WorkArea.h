@@ -18,7 +18,7 @@ class WorkArea {
   explicit WorkArea(GdkScreen* screen);
 
   // The free part of the monitor that `point` lies on, or of the monitor nearest to it.
-  GdkRectangle at(GdkPoint point) const;
+  [[nodiscard]] GdkRectangle at(GdkPoint point) const;
 
  private:
   GdkScreen* screen_;
@@ -42,8 +42,8 @@ struct FrameExtents {
   int right = 0;
   int top = 0;
   int bottom = 0;
-  int width() const { return left + right; }
-  int height() const { return top + bottom; }
+  [[nodiscard]] int width() const { return left + right; }
+  [[nodiscard]] int height() const { return top + bottom; }
 };
 
 // Whether a window manager runs that tells the frame it will put around a window before the

@@ -154,7 +154,7 @@ class PackBoxAnswerer {
   PackBoxAnswerer(PackBoxAnswerer const&) = delete;
   PackBoxAnswerer& operator=(PackBoxAnswerer const&) = delete;
 
-  bool done() const { return stage_ == Stage::Done; }
+  [[nodiscard]] bool done() const { return stage_ == Stage::Done; }
   PackBoxSeen seen;
 
  private:

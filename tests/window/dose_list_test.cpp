@@ -34,8 +34,10 @@ struct DoseList {
   widgets::ListBox& list;
   GtkWidget* window;
 
-  GtkTreeView* view() const { return GTK_TREE_VIEW(list.widget()); }
-  GtkWidget* bar() const { return gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(list.tab_stop())); }
+  [[nodiscard]] GtkTreeView* view() const { return GTK_TREE_VIEW(list.widget()); }
+  [[nodiscard]] GtkWidget* bar() const {
+    return gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(list.tab_stop()));
+  }
 };
 
 // The window a scroll bar takes the pointer's events in: one of its own, over its place.

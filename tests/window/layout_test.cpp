@@ -24,7 +24,7 @@ class LayoutTest : public WindowTest, public testing::WithParamInterface<double>
   ui::TForm_Tabletten& w() { return *window_; }
   GtkWidget* window() { return GTK_WIDGET(window_->Form.window()); }
   // A length of the layout at 96 DPI, at the scale under test.
-  int s(int length) const { return static_cast<int>(length * GetParam()); }
+  [[nodiscard]] int s(int length) const { return static_cast<int>(length * GetParam()); }
 
  private:
   ui::TForm_Tabletten* window_ = nullptr;

@@ -45,7 +45,7 @@ class BellCounter {
   BellCounter(BellCounter const&) = delete;
   BellCounter& operator=(BellCounter const&) = delete;
 
-  bool works() const { return works_; }
+  [[nodiscard]] bool works() const { return works_; }
   // The bells rung so far in the window of `widget`.
   int rung_in(GtkWidget* widget) {
     catch_up_with_the_server();

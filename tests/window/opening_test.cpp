@@ -95,7 +95,7 @@ bool hints_name_an_icon_pixmap(GtkWindow* window) {
   gint format = 0;
   gint bytes = 0;
   guchar* data = nullptr;
-  GdkAtom const hints = gdk_atom_intern_static_string("WM_HINTS");
+  GdkAtom hints = gdk_atom_intern_static_string("WM_HINTS");
   if (gdk_property_get(gtk_widget_get_window(GTK_WIDGET(window)), hints, hints, 0, 9, FALSE, &type, &format, &bytes,
                        &data) == FALSE) {
     return false;

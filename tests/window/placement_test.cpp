@@ -27,9 +27,9 @@ using namespace std::chrono_literals;
 
 struct Area {
   int x, y, width, height;
-  int right() const { return x + width; }
-  int bottom() const { return y + height; }
-  bool contains(Area const& other) const {
+  [[nodiscard]] int right() const { return x + width; }
+  [[nodiscard]] int bottom() const { return y + height; }
+  [[nodiscard]] bool contains(Area const& other) const {
     return other.x >= x && other.y >= y && other.right() <= right() && other.bottom() <= bottom();
   }
 };
@@ -365,7 +365,7 @@ class FirstMapWatch {
   FirstMapWatch(FirstMapWatch const&) = delete;
   FirstMapWatch& operator=(FirstMapWatch const&) = delete;
 
-  std::optional<Area> const& frame() const { return frame_; }
+  [[nodiscard]] std::optional<Area> const& frame() const { return frame_; }
 
  private:
   static gboolean seen(GSignalInvocationHint* /*hint*/, guint count, GValue const* values, gpointer self) noexcept {

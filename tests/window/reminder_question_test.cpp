@@ -19,7 +19,7 @@ Message reminder_question() {
 // login; the answer is the user's autostart entry, which keeps the question from coming again.
 class ReminderQuestionTest : public WindowTest {
  protected:
-  std::string entry() const {
+  [[nodiscard]] std::string entry() const {
     return home_box.path("einstellungen/autostart/") + std::string(program::kAutostartEntryName);
   }
 
