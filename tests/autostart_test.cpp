@@ -553,8 +553,8 @@ TEST_F(AutostartTest, a_program_file_replaced_while_running_is_named_as_it_is_on
   }
 }
 
-// An entry GLib does not read as one it can start (here: its program file may no longer be
-// run) is removed again, and the reason says so.
+// An entry GLib does not read as one it can start (here: its program file is not executable)
+// is removed again, and the reason says so.
 TEST_F(AutostartTest, an_entry_glib_refuses_is_removed_with_the_reason) {
   std::string const program = box_.path("bin/tabletten");
   std::filesystem::create_directories(box_.path("bin"));

@@ -91,7 +91,8 @@ inline std::string take_back_change_choices(std::string_view what) {
   return text;
 }
 
-// A take-back the history dialog named that is no longer the one to make.
+// A take-back is made only of the save the history dialog named; when the history's newest
+// save not taken back is another one, nothing is taken back and this is said.
 inline constexpr std::string_view kTakeBackGone =
     "Der Verlauf hat sich inzwischen geändert; nichts ist zurückgenommen.";
 
