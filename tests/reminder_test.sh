@@ -15,14 +15,6 @@ set -euo pipefail
 test_name=reminder
 source "$(dirname "$(realpath "$0")")/shell_test.sh"
 
-wait_until() { # what command...: runs the command until it succeeds, for up to 20 seconds
-  local what=$1 deadline=$((SECONDS + 20))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || fail "$what"
-    sleep 0.05
-  done
-}
 # what describe... -- command...: as wait_until, and on failure says what `describe` prints
 wait_until_or() {
   local what=$1 deadline=$((SECONDS + 20)) describe=()

@@ -17,14 +17,6 @@ start_xvfb 1280x1024x24
 [[ $window_manager == none ]] || start_openbox
 test_name="single window ($window_manager)"
 
-wait_until() { # what command...: runs the command until it succeeds, for up to 20 seconds
-  local what=$1 deadline=$((SECONDS + 20))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || fail "$what"
-    sleep 0.05
-  done
-}
 
 window_title='Wie lange komme ich mit meinen Tabletten aus ?'
 program_windows() { xdotool search --onlyvisible --name "^${window_title//\?/\\?}\$" 2>/dev/null || true; }

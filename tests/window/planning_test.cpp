@@ -579,6 +579,19 @@ std::string pdf_text(std::string const& pdf) {
   return text;
 }
 
+// Prints the plan up to `until`, as typed into the dialog, through "Drucken …" into the PDF file
+// `pdf`; returns its path.
+std::string print_plan(ui::TForm_Tabletten& w, std::string pdf, char const* until) {
+  widgets::set_print_export(pdf);
+  EXPECT_TRUE(use_plan_box(w, [until](GtkWidget* dialog) {
+    type_into(dialog, "PlanBox_until_text", until);
+    GtkWidget* print = find_widget(dialog, "PlanBox_print");
+    ASSERT_NE(print, nullptr);
+    gtk_button_clicked(GTK_BUTTON(print));
+  }));
+  return pdf;
+}
+
 // Whether `words` come in this order on one line of `text`.
 bool on_one_line_in_order(std::string const& text, std::vector<std::string> const& words) {
   std::istringstream lines(text);
@@ -601,14 +614,7 @@ bool on_one_line_in_order(std::string const& text, std::vector<std::string> cons
 TEST_F(PlanningTest, drucken_prints_one_page_with_the_dates_every_medication_and_the_missing_tablets) {
   write_supply_file(fixture("planning.ini"));
   auto& w = open();
-  std::string const pdf = box.path("plan.pdf");
-  widgets::set_print_export(pdf);
-  EXPECT_TRUE(use_plan_box(w, [](GtkWidget* dialog) {
-    type_into(dialog, "PlanBox_until_text", "08.01.2027");
-    GtkWidget* print = find_widget(dialog, "PlanBox_print");
-    ASSERT_NE(print, nullptr);
-    gtk_button_clicked(GTK_BUTTON(print));
-  }));
+  std::string const pdf = print_plan(w, box.path("plan.pdf"), "08.01.2027");
   EXPECT_TRUE(messages.empty()) << messages.front();
   std::string const text = pdf_text(pdf);
   SCOPED_TRACE(text);
@@ -705,12 +711,7 @@ constexpr std::array<PrintedColumn, 7> kPrintedColumns = {{
 TEST_F(PlanningTest, the_printout_shows_every_figure_as_typed_in_its_column_whatever_the_names_hold) {
   write_supply_file(kPrintedNames);
   auto& w = open();
-  std::string const pdf = box.path("plan.pdf");
-  widgets::set_print_export(pdf);
-  EXPECT_TRUE(use_plan_box(w, [](GtkWidget* dialog) {
-    type_into(dialog, "PlanBox_until_text", "08.01.2027");
-    gtk_button_clicked(GTK_BUTTON(find_widget(dialog, "PlanBox_print")));
-  }));
+  std::string const pdf = print_plan(w, box.path("plan.pdf"), "08.01.2027");
   EXPECT_TRUE(messages.empty()) << messages.front();
   std::string const text = pdf_text(pdf);
   SCOPED_TRACE(text);
@@ -798,12 +799,7 @@ TEST_F(PlanningTest, a_printout_longer_than_a_page_goes_on_under_the_headings_on
   }
   write_supply_file(file);
   auto& w = open();
-  std::string const pdf = box.path("plan.pdf");
-  widgets::set_print_export(pdf);
-  EXPECT_TRUE(use_plan_box(w, [](GtkWidget* dialog) {
-    type_into(dialog, "PlanBox_until_text", "irgendwann");
-    gtk_button_clicked(GTK_BUTTON(find_widget(dialog, "PlanBox_print")));
-  }));
+  std::string const pdf = print_plan(w, box.path("plan.pdf"), "irgendwann");
   EXPECT_TRUE(messages.empty()) << messages.front();
   std::string const text = pdf_text(pdf);
   SCOPED_TRACE(text);
@@ -874,12 +870,7 @@ PageText page_text(std::string const& pdf) {
 TEST_F(PlanningTest, the_printout_is_set_in_readable_type_across_the_width_of_the_page) {
   write_supply_file(kPrintedNames);
   auto& w = open();
-  std::string const pdf = box.path("plan.pdf");
-  widgets::set_print_export(pdf);
-  EXPECT_TRUE(use_plan_box(w, [](GtkWidget* dialog) {
-    type_into(dialog, "PlanBox_until_text", "08.01.2027");
-    gtk_button_clicked(GTK_BUTTON(find_widget(dialog, "PlanBox_print")));
-  }));
+  std::string const pdf = print_plan(w, box.path("plan.pdf"), "08.01.2027");
   PageText const page = page_text(pdf);
   EXPECT_GT(page.width, 500.0) << "A4 or letter, in points";
   ASSERT_FALSE(page.type_sizes.empty());
