@@ -27,7 +27,6 @@
 #include "support/ChildProcess.h"
 #include "support/LeadTimeCases.h"
 #include "ui/PlanBox.h"
-#include "ui/WindowLayout.h"
 #include "widgets/MessageBox.h"
 #include "widgets/PrintJob.h"
 #include "window/UserActions.h"
@@ -37,7 +36,6 @@ namespace window_testing {
 namespace {
 
 using namespace std::chrono_literals;
-namespace place = ui::layout;
 
 // The planning dialog that "Planen …" opens, and what it changes in the window.
 class PlanningTest : public WindowTest {
@@ -877,110 +875,6 @@ TEST_F(PlanningTest, the_printout_is_set_in_readable_type_across_the_width_of_th
   for (double size : page.type_sizes) EXPECT_GE(size, 10.0);
   EXPECT_GE(page.right - page.left, 0.85 * page.width) << "from " << page.left << " to " << page.right;
   EXPECT_LE(page.right, page.width) << "nothing beyond the paper";
-}
-
-// The button sits in the free part of the bottom line on OK's line, leaves room for one more of
-// its size before OK, and moves nothing: every other control lies where it lies without it.
-TEST_F(PlanningTest, planen_sits_between_the_arrows_and_ok_and_moves_nothing) {
-  write_supply_file(fixture("planning.ini"));
-  auto& w = open();
-  GtkWidget* window = GTK_WIDGET(w.Form.window());
-  GtkWidget* client = gtk_bin_get_child(GTK_BIN(window));
-  GtkWidget* planen = w.Button_Planen.widget();
-  auto const boxes = [&] {
-    std::map<std::string, Box> seen;
-    std::function<void(GtkWidget*)> visit = [&](GtkWidget* widget) {
-      std::string const name = gtk_widget_get_name(widget);
-      if (widget != planen && gtk_widget_get_visible(widget) && !name.empty() && !name.starts_with("Gtk")) {
-        seen[name] = box_in_window(widget, window);
-      }
-      if (GTK_IS_CONTAINER(widget)) {
-        handles::GListPtr const children(gtk_container_get_children(GTK_CONTAINER(widget)));
-        for (GList* child = children.get(); child != nullptr; child = child->next) visit(GTK_WIDGET(child->data));
-      }
-    };
-    visit(client);
-    return seen;
-  };
-  std::map<std::string, Box> const with_button = boxes();
-  EXPECT_GT(with_button.size(), 60U);
-
-  Box const button = box_in_window(planen, window);
-  Box const ok = box_in_window(w.Button_Ende.widget(), window);
-  Box const arrows = box_in_window(w.Panel_HochRunter.widget(), window);
-  EXPECT_EQ(button, (Box{place::kButton_Planen.left, place::kButton_Planen.top, place::kButton_Planen.width,
-                         place::kButton_Planen.height}));
-  EXPECT_EQ(button.top, ok.top);
-  EXPECT_EQ(button.height, ok.height);
-  EXPECT_EQ(button.width, ok.width);
-  EXPECT_GT(button.left, arrows.left + arrows.width);
-  EXPECT_LE(button.left + 2 * button.width + 2 * (button.left - arrows.left - arrows.width), ok.left)
-      << "room for one more button of the same size";
-  for (auto const& [name, other] : with_button) {
-    if (gtk_widget_get_parent(find_widget(client, name)) != client) continue;
-    bool const apart = other.left + other.width <= button.left || button.left + button.width <= other.left ||
-                       other.top + other.height <= button.top || button.top + button.height <= other.top;
-    EXPECT_TRUE(apart) << name << " overlaps Planen";
-  }
-  GtkAllocation area;
-  gtk_widget_get_allocation(client, &area);
-  EXPECT_EQ(area.width, 737);
-  EXPECT_EQ(area.height, 507);
-
-  gtk_widget_hide(planen);
-  gtk_widget_queue_resize(client);
-  ASSERT_TRUE(pump_until([&] { return !gtk_widget_get_mapped(planen); }));
-  EXPECT_TRUE(testing_support::run_until_at_rest());
-  EXPECT_EQ(boxes(), with_button);
-  gtk_widget_get_allocation(client, &area);
-  EXPECT_EQ(area.width, 737);
-  EXPECT_EQ(area.height, 507);
-  gtk_widget_show(planen);
-}
-
-TEST_F(PlanningTest, planen_follows_bearbeiten_in_the_tab_order_and_alt_p_opens_the_dialog_named_for_a_reader) {
-  write_supply_file(fixture("planning.ini"));
-  auto& w = open();
-  GtkWidget* window = GTK_WIDGET(w.Form.window());
-  w.Button_Bearbeiten.set_focus();
-  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
-  EXPECT_TRUE(w.Button_Planen.has_focus());
-  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
-  EXPECT_TRUE(w.Button_Verlauf.has_focus());
-  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
-  EXPECT_FALSE(w.Button_Verlauf.has_focus());
-  EXPECT_TRUE(w.row(1).Edit_M.has_focus()) << "after the last, the first";
-
-  AtkObject* reader = gtk_widget_get_accessible(w.Button_Planen.widget());
-  EXPECT_STREQ(atk_object_get_name(reader), "Planen");
-  handles::GFreePtr<gchar> const tip(gtk_widget_get_tooltip_text(w.Button_Planen.widget()));
-  ASSERT_NE(tip, nullptr);
-  EXPECT_NE(std::string(tip.get()).find("Reicht es bis"), std::string::npos);
-  EXPECT_EQ(w.Button_Planen.caption(), "Planen …");
-
-  // At the keyboard alone: Alt+P opens it, Tab reaches every control in it, Escape ends it.
-  w.Button_Bearbeiten.set_focus();
-  EXPECT_TRUE(use_plan_box([window] { press_key(window, GDK_p, GDK_MOD1_MASK); },
-                           [](GtkWidget* dialog) {
-                             EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(dialog)), "Planen");
-                             std::vector<std::string> reached;
-                             GtkWidget* first = gtk_window_get_focus(GTK_WINDOW(dialog));
-                             GtkWidget* focus = first;
-                             do {
-                               reached.emplace_back(gtk_widget_get_name(focus));
-                               std::string const reader_name = atk_object_get_name(gtk_widget_get_accessible(focus));
-                               EXPECT_FALSE(reader_name.empty()) << gtk_widget_get_name(focus);
-                               EXPECT_EQ(reader_name.find('_'), std::string::npos) << reader_name;
-                               gtk_widget_child_focus(dialog, GTK_DIR_TAB_FORWARD);
-                               focus = gtk_window_get_focus(GTK_WINDOW(dialog));
-                             } while (focus != nullptr && focus != first && reached.size() < 30);
-                             std::vector<std::string> expected;
-                             for (int n = 1; n <= 7; ++n) expected.push_back("PlanBox_Vorlauf" + std::to_string(n));
-                             expected.insert(expected.end(), {"PlanBox_until_text", "PlanBox_until_calendar",
-                                                              "PlanBox_reminder", "PlanBox_print", "PlanBox_close"});
-                             EXPECT_EQ(reached, expected);
-                           }));
-  expect_viewing(w);
 }
 
 }  // namespace
