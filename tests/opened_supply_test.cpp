@@ -31,7 +31,7 @@ TEST(OpenedSupply, a_file_without_lead_times_reads_as_the_default_and_warns_of_n
   EXPECT_EQ(opened.values.at(1, storage::RowField::Vorlauf), "7");
   EXPECT_TRUE(opened.unusable_lead_times.empty());
   EXPECT_EQ(program::unusable_lead_time_warning(opened), "");
-  EXPECT_EQ(supply::format_date(opened.rows[0].plan.order_by), "06.01.2027");
+  EXPECT_EQ(supply::format_date(opened.rows[0].plan.order_by.value_or(supply::kZeroDate)), "06.01.2027");
 }
 
 // A value that is none counts as the default, and the opening names each medication it is

@@ -86,9 +86,10 @@ class PlanBox {
       program::PlannedRow const& row = rows_[i];
       auto field = std::make_unique<widgets::NumberField>(
           table_, static_cast<int>(i) + 1, kLead, "PlanBox_Vorlauf" + std::to_string(row.n),
-          "Vorlauf in Tagen: " + row.name, 0, supply::kMostLeadDays, supply::lead_days, row.lead);
+          "Vorlauf in Tagen: " + row.name, 0, supply::kMostLeadDays, supply::lead_days,
+          row.lead ? supply::lead_text(*row.lead) : std::string());
       field->on_change([this, i](std::string const& text) {
-        rows_[i].lead = text;
+        program::change_lead(rows_[i], supply::lead_days(text));
         show_lines();
       });
       leads_.push_back(std::move(field));
@@ -107,9 +108,9 @@ class PlanBox {
     show_lines();
   }
 
-  std::vector<std::string> run() {
+  std::vector<std::optional<std::int32_t>> run() {
     dialog_.run();
-    std::vector<std::string> leads;
+    std::vector<std::optional<std::int32_t>> leads;
     leads.reserve(rows_.size());
     for (program::PlannedRow const& row : rows_) leads.push_back(row.lead);
     return leads;
@@ -177,7 +178,8 @@ class PlanBox {
   void print() {
     std::optional<supply::DateTime> const chosen = until();
     using Cell = widgets::PrintedCell;
-    // What the file holds is shown as --liste shows it: no tab or direction mark of it acts on the page.
+    // What the file holds or the user typed is shown as --liste shows it: no tab or direction mark
+    // of it acts on the page.
     auto const from_file = [](std::string const& text) { return Cell{program::safe_to_show(text)}; };
     widgets::PrintedPage page;
     page.job_name = std::string(kPrintTitle);
@@ -194,11 +196,13 @@ class PlanBox {
       program::PlanLine const& line = plan[i];
       std::vector<Cell> cells = {
           {program::safe_to_show(line.name), Cell::Kind::Name}, {line.dose}, from_file(line.stock)};
+      // The page shows a lead time as its field does, typed as it is.
+      Cell const lead = from_file(leads_.at(i)->text());
       if (line.planned) {
-        cells.insert(cells.end(), {{line.run_out}, from_file(line.lead), {line.order_by}});
+        cells.insert(cells.end(), {{line.run_out}, lead, {line.order_by}});
         if (chosen) cells.push_back({std::to_string(line.missing_tablets)});
       } else {
-        cells.insert(cells.end(), {{std::string(no_plan_text(rows_[i]))}, from_file(line.lead), {}});
+        cells.insert(cells.end(), {{std::string(no_plan_text(rows_[i]))}, lead, {}});
         if (chosen) cells.emplace_back();
       }
       page.rows.push_back(std::move(cells));
@@ -225,7 +229,7 @@ class PlanBox {
 
 }  // namespace
 
-std::vector<std::string> show_plan(widgets::Form& form, PlanRequest const& request) {
+std::vector<std::optional<std::int32_t>> show_plan(widgets::Form& form, PlanRequest const& request) {
   return PlanBox(form, request).run();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +38,7 @@ inline constexpr std::string_view kOwnEntryNo = "_Nein";
 }  // namespace plan_texts
 
 // Shows the planning dialog over `form` until the user closes it; gives the lead times as the
-// user left them, one per row of `request.rows`, in that order.
-std::vector<std::string> show_plan(widgets::Form& form, PlanRequest const& request);
+// user left them, one per row of `request.rows`, in that order: nothing for a text that is none.
+std::vector<std::optional<std::int32_t>> show_plan(widgets::Form& form, PlanRequest const& request);
 
 }  // namespace ui

@@ -223,11 +223,13 @@ void TForm_Tabletten::fill_rows_from_saved_values() {
     std::string const& dose = session_.values().at(n, Field::Einnahme);
     shown.ListBox_M.select(dose.empty() ? 0 : supply::DoseIndex(dose));
     shown.Edit_Vorrat.set_text(session_.values().at(n, Field::Vorrat));
-    state(n).lead = session_.values().at(n, Field::Vorlauf);
+    state(n).lead = supply::kDefaultLeadDays;
     // Figures belong only to the rows the file names; VorratAnpassen gives those.
     shown.Label_Tage.set_caption(kNoFigure);
     shown.Label_Datum.set_caption(kNoFigure);
   }
+  // Only a named row has a lead time of its own.
+  for (program::OpenedSupply::Row const& opened : session_.shown().rows) state(opened.n).lead = opened.lead_days;
   writing_rows_ = false;
 }
 
@@ -283,9 +285,10 @@ bool TForm_Tabletten::save() {
   rows.reserve(kRows);
   for (int n = 1; n <= kRows; ++n) {
     RowInputs entered = read_inputs(n);
-    // The begun tablet belongs to the row, whatever was typed or added to its stock.
-    rows.push_back({std::move(entered.name), std::move(entered.dose), std::move(entered.stock), std::move(entered.lead),
-                    begun_of_row(n)});
+    // The begun tablet belongs to the row, whatever was typed or added to its stock. The check
+    // passed, so a named row has its lead time; a row without a name is not written.
+    rows.push_back({std::move(entered.name), std::move(entered.dose), std::move(entered.stock),
+                    entered.lead.value_or(supply::kDefaultLeadDays), begun_of_row(n)});
   }
   program::WriteOutcome const outcome = session_.save(
       rows, [this](std::vector<program::LargeChange> const& changes) { return confirm_large_changes(changes); },
@@ -303,9 +306,7 @@ bool TForm_Tabletten::save() {
   }
   // A row without a name is not in the file, and neither is its lead time.
   for (int n = 1; n <= kRows; ++n) {
-    if (row(n).Edit_M.text().empty()) {
-      state(n).lead = supply::lead_text(supply::kDefaultLeadDays);
-    }
+    if (row(n).Edit_M.text().empty()) state(n).lead = supply::kDefaultLeadDays;
   }
   leave_edit_mode();
   tell_notes(outcome);
@@ -338,21 +339,24 @@ void TForm_Tabletten::leave_edit_mode() {
   edit_mode_ = false;
 }
 
-std::vector<TForm_Tabletten::RowInputs> TForm_Tabletten::shown_inputs() {
-  std::vector<RowInputs> shown;
-  shown.reserve(kRows);
-  for (int n = 1; n <= kRows; ++n) {
-    shown.push_back(read_inputs(n));
-    // A list without a selection and one showing "wählen" both say that no dose is chosen;
-    // moving rows turns the one into the other.
-    if (shown.back().dose.empty()) shown.back().dose = supply::kNoDose;
-  }
+TForm_Tabletten::RowInputs TForm_Tabletten::shown_inputs(int n) {
+  RowInputs shown = read_inputs(n);
+  // A list without a selection and one showing "wählen" both say that no dose is chosen;
+  // moving rows turns the one into the other.
+  if (shown.dose.empty()) shown.dose = supply::kNoDose;
   return shown;
 }
 
-void TForm_Tabletten::remember_shown_inputs() { inputs_as_read_or_saved_ = shown_inputs(); }
+void TForm_Tabletten::remember_shown_inputs() {
+  for (int n = 1; n <= kRows; ++n) state(n).as_read_or_saved = shown_inputs(n);
+}
 
-bool TForm_Tabletten::has_unsaved_input() { return shown_inputs() != inputs_as_read_or_saved_; }
+bool TForm_Tabletten::has_unsaved_input() {
+  for (int n = 1; n <= kRows; ++n) {
+    if (shown_inputs(n) != state(n).as_read_or_saved) return true;
+  }
+  return false;
+}
 
 bool TForm_Tabletten::may_end() {
   if (!has_unsaved_input()) return true;
@@ -441,15 +445,15 @@ void TForm_Tabletten::VorratAnpassen(std::vector<program::OpenedSupply::Row> con
   auto next = carried_rows.begin();
   for (int n = 1; n <= kRows; ++n) {
     if (next != carried_rows.end() && next->n == n) {
-      show_row_figures(n, next->figures);
+      show_row_figures(n, next->figures, next->plan);
       ++next;
     } else {
-      show_row_figures(n, supply::RowFigures{});
+      show_row_figures(n, supply::RowFigures{}, supply::RowPlan{});
     }
   }
 }
 
-void TForm_Tabletten::show_row_figures(int n, supply::RowFigures const& figures) {
+void TForm_Tabletten::show_row_figures(int n, supply::RowFigures const& figures, supply::RowPlan const& plan) {
   if (figures.has_medication) {
     writing_rows_ = true;
     row(n).Edit_Vorrat.set_text(figures.stock_text);
@@ -458,6 +462,7 @@ void TForm_Tabletten::show_row_figures(int n, supply::RowFigures const& figures)
   RowFiguresShown& shown = state(n).figures;
   shown.basis = read_inputs(n);
   shown.basis_figures = figures;
+  shown.basis_plan = plan;
   show_figures(n, figures, false);
 }
 
@@ -571,22 +576,24 @@ void TForm_Tabletten::Button_PlanenClick() {
     RowInputs const input = read_inputs(n);
     if (input.name.empty()) continue;
     RowFiguresShown const& figures = state(n).figures;
-    bool const as_opened = input == figures.basis;
-    supply::RowFigures const shown =
-        as_opened ? figures.basis_figures
-                  : supply::input_figures(input.name, input.dose, input.stock, session_.today(), begun_of_row(n));
-    std::string const dose(supply::kDoses[static_cast<std::size_t>(supply::DoseIndex(input.dose))].text);
-    request.rows.push_back({n, input.name, dose, shown, input.lead});
+    std::string dose(supply::dose_of(input.dose).text);
+    if (input == figures.basis) {
+      request.rows.push_back({n, input.name, std::move(dose), figures.basis_figures, input.lead, figures.basis_plan});
+    } else {
+      request.rows.push_back(program::planned_row(
+          n, input.name, std::move(dose),
+          supply::input_figures(input.name, input.dose, input.stock, session_.today(), begun_of_row(n)), input.lead));
+    }
   }
   request.reminder_at_login = program::reminder_at_login();
   request.reminder_entry_own = program::user_entry_owner() == program::EntryOwner::User;
   request.set_reminder_at_login = [](bool on, bool over_own_entry) {
     return program::set_reminder_at_login(on, over_own_entry);
   };
-  std::vector<std::string> const leads = show_plan(Form, request);
+  std::vector<std::optional<std::int32_t>> const leads = show_plan(Form, request);
   bool changed = false;
   for (std::size_t i = 0; i < leads.size() && i < request.rows.size(); ++i) {
-    std::string& lead = state(request.rows[i].n).lead;
+    std::optional<std::int32_t>& lead = state(request.rows[i].n).lead;
     if (lead == leads[i]) continue;
     lead = leads[i];
     changed = true;

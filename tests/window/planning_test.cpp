@@ -92,6 +92,9 @@ void type_into(GtkWidget* dialog, std::string const& name, std::string const& te
   gtk_editable_insert_text(GTK_EDITABLE(field), text.c_str(), -1, &position);
 }
 
+// A line's lead time as its field shows it, opened from the file.
+std::string shown_lead(program::PlanLine const& line) { return line.lead ? std::to_string(*line.lead) : ""; }
+
 // One row of the dialog's table as the plan gives it: the row without a dose says so, a stock
 // that is no number shows no date as the window does, and only planned rows answer the chosen day.
 struct TableRow {
@@ -117,14 +120,14 @@ TableRow table_row(GtkWidget* dialog, int r) {
 
 TableRow expected_row(program::PlanLine const& line, bool dose_chosen) {
   if (!line.planned) {
-    return {line.name, line.dose, line.stock, std::string(dose_chosen ? supply::kNoFigure : program::kNoPlan),
-            line.lead, "",        "",         ""};
+    return {line.name,        line.dose, line.stock, std::string(dose_chosen ? supply::kNoFigure : program::kNoPlan),
+            shown_lead(line), "",        "",         ""};
   }
   return {line.name,
           line.dose,
           line.stock,
           line.run_out,
-          line.lead,
+          shown_lead(line),
           line.order_by,
           std::string(line.covered ? ui::plan_texts::kLasts : ui::plan_texts::kShort),
           std::to_string(line.missing_tablets)};
@@ -297,7 +300,7 @@ TEST_F(PlanningTest, a_changed_lead_time_is_input_that_is_saved_moves_with_its_r
     type_into(dialog, "PlanBox_Vorlauf1", "10");
     std::vector<program::PlannedRow> rows =
         program::planned_rows(program::open_supply(box.path("Tabletten.ini"), today));
-    rows[0].lead = "10";
+    program::change_lead(rows[0], 10);
     EXPECT_EQ(cell(dialog, 1, 5), program::plan_lines(rows, today, today)[0].order_by);
     EXPECT_NE(cell(dialog, 1, 5), expected_lines(today)[0].order_by);
   }));
@@ -360,6 +363,56 @@ TEST_F(PlanningTest, an_unchanged_dialog_leaves_the_window_viewing_and_a_bad_lea
   EXPECT_EQ(supply_file(), fixture("planning.ini"));
   EXPECT_TRUE(w.Button_Planen.has_focus()) << "the check points at where the lead time is entered";
 }
+
+// A lead time typed in the dialog: the field shows the days a text stands for, and keeps one that
+// stands for none as typed; the order-by date follows the days, and Speichern writes those days or the check refuses a
+// text that is none.
+struct TypedLead {
+  std::string typed;
+  std::string left;        // the field's text once left
+  std::string order_by;    // row 1's, in the dialog
+  std::string written;     // the file's line once saved; empty: the check refuses the save
+  std::string shown_next;  // the field's text when the dialog opens again
+};
+
+std::ostream& operator<<(std::ostream& out, TypedLead const& lead) { return out << "„" << lead.typed << "“"; }
+
+class TypedLeadTest : public PlanningTest, public testing::WithParamInterface<TypedLead> {};
+
+TEST_P(TypedLeadTest, is_planned_by_the_days_it_stands_for_and_saved_as_them) {
+  TypedLead const& lead = GetParam();
+  std::string const file =
+      "LetztesDatum=14.12.2026\nMedikament1=Ramipril 5 mg\nEinnahme1=1 tgl.\nVorrat1=29\nVorlauf1=3\n";
+  write_supply_file(file);
+  auto& w = open();
+  EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+    ASSERT_EQ(cell(dialog, 1, 5), "09.01.2027") << "Vorlauf1=3 in the file";
+    type_into(dialog, "PlanBox_Vorlauf1", lead.typed);
+    gtk_widget_grab_focus(find_widget(dialog, "PlanBox_until_text"));
+    EXPECT_EQ(field_text(dialog, "PlanBox_Vorlauf1"), lead.left);
+    EXPECT_EQ(cell(dialog, 1, 3), "12.01.2027") << "the run-out date stays";
+    EXPECT_EQ(cell(dialog, 1, 5), lead.order_by);
+  }));
+  expect_editing(w);
+  w.Button_Bearbeiten.click();
+  if (lead.written.empty()) {
+    expect_editing(w);
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0].text, "Keine gültige Vorlaufzeit für Ramipril 5 mg gewählt: erlaubt sind 0 bis 365 Tage\r\n");
+    EXPECT_EQ(supply_file(), file);
+  } else {
+    expect_viewing(w);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_NE(supply_file().find("Vorrat1=29\n" + lead.written + "\n"), std::string::npos) << supply_file();
+  }
+  EXPECT_TRUE(
+      use_plan_box(w, [&](GtkWidget* dialog) { EXPECT_EQ(field_text(dialog, "PlanBox_Vorlauf1"), lead.shown_next); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, TypedLeadTest,
+                         testing::Values(TypedLead{"007", "7", "05.01.2027", "Vorlauf1=7", "7"},
+                                         TypedLead{"", "", std::string(supply::kNoFigure), "", ""},
+                                         TypedLead{"400", "400", std::string(supply::kNoFigure), "", ""}));
 
 // The arrow key over a lead time's field, pressed and let go: a spin button steps the further
 // the longer its key is held.
@@ -634,9 +687,9 @@ TEST_F(PlanningTest, drucken_prints_one_page_with_the_dates_every_medication_and
     SCOPED_TRACE(line.name);
     std::vector<std::string> words = {line.name, line.dose, line.stock};
     if (line.planned) {
-      words.insert(words.end(), {line.run_out, line.lead, line.order_by, std::to_string(line.missing_tablets)});
+      words.insert(words.end(), {line.run_out, shown_lead(line), line.order_by, std::to_string(line.missing_tablets)});
     } else {
-      words.insert(words.end(), {std::string(kDoseChosen[i] ? supply::kNoFigure : program::kNoPlan), line.lead});
+      words.insert(words.end(), {std::string(kDoseChosen[i] ? supply::kNoFigure : program::kNoPlan), shown_lead(line)});
     }
     EXPECT_TRUE(on_one_line_in_order(text, words));
   }
@@ -752,8 +805,8 @@ TEST_F(PlanningTest, the_printout_shows_every_figure_as_typed_in_its_column_what
     row_line = std::find_if(row_line, lines.end(),
                             [&](std::u32string const& printed) { return stands_in_column(printed, 1, line.dose); });
     ASSERT_NE(row_line, lines.end()) << "no line with the dose " << line.dose << " in its column";
-    std::vector<std::string> const figures = {line.dose, line.stock,    line.run_out,
-                                              line.lead, line.order_by, std::to_string(line.missing_tablets)};
+    std::vector<std::string> const figures = {line.dose,        line.stock,    line.run_out,
+                                              shown_lead(line), line.order_by, std::to_string(line.missing_tablets)};
     for (std::size_t c = 1; c < kPrintedColumns.size(); ++c) {
       EXPECT_TRUE(stands_in_column(*row_line, c, figures[c - 1]))
           << figures[c - 1] << " under " << utf8(std::u32string(kPrintedColumns[c].first_word));
@@ -824,7 +877,8 @@ TEST_F(PlanningTest, a_printout_longer_than_a_page_goes_on_under_the_headings_on
     };
     EXPECT_EQ(count(name), 1U) << name;
     EXPECT_EQ(count("Ende" + std::to_string(n) + "."), 1U) << n;
-    EXPECT_TRUE(on_one_line_in_order(text, {name, line.dose, line.stock, line.run_out, line.lead, line.order_by}));
+    EXPECT_TRUE(
+        on_one_line_in_order(text, {name, line.dose, line.stock, line.run_out, shown_lead(line), line.order_by}));
   }
 }
 
