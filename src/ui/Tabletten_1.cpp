@@ -9,6 +9,7 @@
 #include "program/OpenedSupply.h"
 #include "program/SaveRecord.h"
 #include "program/StockCheck.h"
+#include "program/TableTexts.h"
 #include "program/Version.h"
 #include "supply/DoseText.h"
 #include "supply/Evaluation.h"
@@ -81,30 +82,30 @@ MedicationRow::MedicationRow(widgets::Container& form, int n, layout::RowPlaces 
       Shape(form, numbered("Shape", n), in_column(place::kLampColumn, at.lamp), clDefault) {
   Edit_M.set_read_only(true);
   Edit_Vorrat.set_read_only(true);
-  Edit_M.set_accessible_name(numbered("Medikament ", n));
-  ListBox_M.set_accessible_name(numbered("Einnahme ", n));
-  Edit_Vorrat.set_accessible_name(numbered("Vorrat ", n));
+  Edit_M.set_accessible_name(row_field_name(program::texts::kMedicationHead, n));
+  ListBox_M.set_accessible_name(row_field_name(program::texts::kDoseHead, n));
+  Edit_Vorrat.set_accessible_name(row_field_name(program::texts::kStockHead, n));
   Edit_Vorrat.set_tooltip(kStockTip);
   // The labels' texts are their names; the row they belong to is told by their descriptions.
-  Label_Tage.set_accessible_description(numbered("Tage, Zeile ", n));
-  Label_Datum.set_accessible_description(numbered("Datum, Zeile ", n));
+  Label_Tage.set_accessible_description(row_figure_description(program::texts::kDaysHead, n));
+  Label_Datum.set_accessible_description(row_figure_description(program::texts::kDateHead, n));
 }
 
 TForm_Tabletten::TForm_Tabletten(Environment environment)
     : Form("Form_Tabletten", kTitle, place::kForm, environment.scale),
-      Label1(Form, "Label1", place::kLabel1, place::kText, "Heutiges Datum:"),
-      Label_Datum(Form, "Label_Datum", place::kLabel_Datum, place::kText, "heute"),
-      Label2(Form, "Label2", place::kLabel2, place::kHeading, "Medikament"),
-      Label3(Form, "Label3", place::kLabel3, place::kHeading, "Einnahme"),
-      Label4(Form, "Label4", place::kLabel4, place::kHeading, "Vorrat"),
-      Label5(Form, "Label5", place::kLabel5, place::kHeading, "Tage"),
+      Label1(Form, "Label1", place::kLabel1, place::kText, kTodayLabel),
+      Label_Datum(Form, "Label_Datum", place::kLabel_Datum, place::kText, kTodayUnread),
+      Label2(Form, "Label2", place::kLabel2, place::kHeading, program::texts::kMedicationHead),
+      Label3(Form, "Label3", place::kLabel3, place::kHeading, program::texts::kDoseHead),
+      Label4(Form, "Label4", place::kLabel4, place::kHeading, program::texts::kStockHead),
+      Label5(Form, "Label5", place::kLabel5, place::kHeading, program::texts::kDaysHead),
       Label_Mitteilung(Form, "Label_Mitteilung", place::kLabel_Mitteilung, place::kText, kViewingHint),
       Button_Ende(Form, "Button_Ende", place::kButton_Ende, place::kText, kOk),
-      Label6(Form, "Label6", place::kLabel6, place::kText, "Speicherdatum:"),
-      Label_Altdatum(Form, "Label_Altdatum", place::kLabel_Altdatum, place::kText, "noch keines"),
-      Label_Vergangen(Form, "Label_Vergangen", place::kLabel_Vergangen, place::kText, "Tage vergangen:"),
+      Label6(Form, "Label6", place::kLabel6, place::kText, kSavedDateLabel),
+      Label_Altdatum(Form, "Label_Altdatum", place::kLabel_Altdatum, place::kText, kNoSavedDate),
+      Label_Vergangen(Form, "Label_Vergangen", place::kLabel_Vergangen, place::kText, kDaysPassedLabel),
       Label_Tage(Form, "Label_Tage", place::kLabel_Tage, place::kText, "0"),
-      Label7(Form, "Label7", place::kLabel7, place::kHeading, "Datum"),
+      Label7(Form, "Label7", place::kLabel7, place::kHeading, program::texts::kDateHead),
       Panel_HochRunter(Form, "Panel_HochRunter", place::kPanel_HochRunter),
       Button_hoch(Panel_HochRunter, "Button_hoch", place::kButton_hoch, place::kArrow, "\u2B06\uFE0F"),
       Button_runter(Form, "Button_runter", place::kButton_runter, place::kArrow, "\u2B07\uFE0F",
@@ -166,7 +167,7 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
                    {&Panel_HochRunter, &Button_runter, &Panel_Speichern, &Button_Planen, &Button_Verlauf});
   Form.set_tab_order(tab_order);
 
-  Form.set_description(std::string(program::kComment) + ", Version " + std::string(program::kProductVersion));
+  Form.set_description(window_description(program::kComment, program::kProductVersion));
   Form.set_icon(application_icon());
 
   Form.on_activate([this] { FormActivate(); });
@@ -382,7 +383,7 @@ void TForm_Tabletten::take_back(bool undo, std::size_t named) {
     Form.message_box(kErrorCaption, kTakeBackGone);
     return;
   }
-  std::string const what = (undo ? "die Zurücknahme vom " : "die Speicherung vom ") + target->record.when;
+  std::string const what = taken_back(undo, target->record.when);
   if (has_unsaved_input()) {
     if (ask(Form, kUnsavedCaption, take_back_input_text(what), kTakeBackInputQuestion) ==
         TakeBackInputAnswer::KeepInput) {
@@ -410,12 +411,10 @@ void TForm_Tabletten::take_back(bool undo, std::size_t named) {
 program::ChangeChoice TForm_Tabletten::ask_about_change(program::FileChange change, std::string_view choices) {
   std::string_view what;
   switch (change) {
-    case program::FileChange::Modified:
-      what = "Ein anderes Programm hat die Datei geändert, seit sie eingelesen wurde.";
-      break;
-    case program::FileChange::Created: what = "Die Datei ist angelegt worden, seit sie fehlte."; break;
-    case program::FileChange::Removed: what = "Die Datei ist gelöscht worden, seit sie eingelesen wurde."; break;
-    case program::FileChange::NowReadable: what = "Die Datei konnte nicht gelesen werden und ist jetzt lesbar."; break;
+    case program::FileChange::Modified: what = kFileModified; break;
+    case program::FileChange::Created: what = kFileCreated; break;
+    case program::FileChange::Removed: what = kFileRemoved; break;
+    case program::FileChange::NowReadable: what = kFileNowReadable; break;
   }
   std::string const text = session_.display_path() + "\n" + std::string(what) + "\n\n" + std::string(choices);
   switch (ask(Form, change_caption(), text, kChangeQuestion)) {
