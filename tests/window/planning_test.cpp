@@ -369,10 +369,11 @@ TEST_F(PlanningTest, an_unchanged_dialog_leaves_the_window_viewing_and_a_bad_lea
 // text that is none.
 struct TypedLead {
   std::string typed;
-  std::string left;        // the field's text once left
-  std::string order_by;    // row 1's, in the dialog
-  std::string written;     // the file's line once saved; empty: the check refuses the save
-  std::string shown_next;  // the field's text when the dialog opens again
+  std::string left;      // the field's text once left
+  std::string order_by;  // row 1's, in the dialog
+  std::string written;   // the file's line once saved; empty: the check refuses the save
+  // the field's text when the dialog opens again: the days the window kept, or none
+  std::string shown_next;
 };
 
 std::ostream& operator<<(std::ostream& out, TypedLead const& lead) { return out << "„" << lead.typed << "“"; }
