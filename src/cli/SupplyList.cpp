@@ -26,7 +26,7 @@ std::string supply_list_text(program::OpenedSupply const& opened) {
          std::string(kDateHead), std::string(kLampHead), std::string(kOrderByHead)}};
     for (program::OpenedSupply::Row const& row : opened.rows) {
       std::string const order_by =
-          row.plan.planned ? supply::format_date(row.plan.order_by) : std::string(supply::kNoFigure);
+          row.plan.order_by ? supply::format_date(*row.plan.order_by) : std::string(supply::kNoFigure);
       lines.push_back({program::safe_to_show(row.name), row.dose, program::safe_to_show(row.figures.stock_text),
                        row.figures.days_text, row.figures.date_text, std::string(supply::lamp_word(row.figures.lamp)),
                        order_by});

@@ -1,16 +1,28 @@
 #include "program/Plan.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "supply/DoseText.h"
 
 namespace program {
 
+PlannedRow planned_row(int n, std::string name, std::string dose, supply::RowFigures figures,
+                       std::optional<std::int32_t> lead) {
+  supply::RowPlan const plan = supply::row_plan(figures, lead);
+  return {n, std::move(name), std::move(dose), std::move(figures), lead, plan};
+}
+
+void change_lead(PlannedRow& row, std::optional<std::int32_t> lead) {
+  row.lead = lead;
+  row.plan = supply::row_plan(row.figures, lead);
+}
+
 std::vector<PlannedRow> planned_rows(OpenedSupply const& opened) {
   std::vector<PlannedRow> rows;
   rows.reserve(opened.rows.size());
   for (OpenedSupply::Row const& row : opened.rows) {
-    rows.push_back({row.n, row.name, row.dose, row.figures, supply::lead_text(row.lead_days)});
+    rows.push_back({row.n, row.name, row.dose, row.figures, row.lead_days, row.plan});
   }
   return rows;
 }
@@ -25,14 +37,13 @@ std::vector<PlanLine> plan_lines(std::span<PlannedRow const> rows, supply::DateT
     line.dose = row.dose;
     line.stock = row.figures.stock_text;
     line.lead = row.lead;
-    std::optional<std::int32_t> const lead = supply::lead_days(row.lead);
-    supply::RowPlan const plan = supply::row_plan(row.figures, lead.value_or(0), today);
+    supply::RowPlan const& plan = row.plan;
     line.planned = plan.planned;
     line.run_out = supply::kNoFigure;
     line.order_by = supply::kNoFigure;
     if (plan.planned) {
-      line.run_out = supply::format_date(plan.run_out);
-      if (lead) line.order_by = supply::format_date(plan.order_by);
+      line.run_out = row.figures.date_text;
+      if (plan.order_by) line.order_by = supply::format_date(*plan.order_by);
       supply::Coverage const coverage = supply::coverage(row.figures.stock.value_or(0), supply::dose_of(row.dose),
                                                          row.figures.begun_quarters, today, until);
       line.covered = coverage.covered;

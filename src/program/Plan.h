@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,10 +21,19 @@ struct PlannedRow {
   std::string name;
   std::string dose;            // the dose list's entry
   supply::RowFigures figures;  // the stock and begun part the plan starts from
-  std::string lead;            // the lead time's text, as entered
+  // the lead time; nothing while the one entered is none (supply::lead_days)
+  std::optional<std::int32_t> lead = supply::kDefaultLeadDays;
+  supply::RowPlan plan{};  // supply::row_plan of `figures` and `lead`
 };
 
-// The rows of an opened supply file, as planning starts from them.
+// A row to plan whose plan is worked out from its figures and lead time.
+PlannedRow planned_row(int n, std::string name, std::string dose, supply::RowFigures figures,
+                       std::optional<std::int32_t> lead);
+
+// Gives `row` another lead time, and the plan that follows from it.
+void change_lead(PlannedRow& row, std::optional<std::int32_t> lead);
+
+// The rows of an opened supply file, as planning starts from them: with the plans they opened with.
 std::vector<PlannedRow> planned_rows(OpenedSupply const& opened);
 
 // One medication's line of the plan for a chosen day.
@@ -32,7 +42,7 @@ struct PlanLine {
   std::string name;
   std::string dose;
   std::string stock;
-  std::string lead;  // the lead time's text, as entered
+  std::optional<std::int32_t> lead;  // as the row's
   // false: no chosen dose or no stock that is a number; the dates are kNoFigure and `covered` false
   bool planned = false;
   std::string run_out;   // "dd.mm.yyyy"

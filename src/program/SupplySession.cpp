@@ -7,6 +7,7 @@
 #include "program/SupplyFileLocation.h"
 #include "storage/DisplayPath.h"
 #include "storage/SupplyFolder.h"
+#include "supply/Planning.h"
 #include "supply/RowFigures.h"
 #include "supply/StockSum.h"
 #include "supply/SupplyFileName.h"
@@ -126,7 +127,7 @@ WriteOutcome SupplySession::save(std::vector<RowEntry> const& rows, LargeChangeQ
     input.at(n, Field::Medikament) = entry.name;
     input.at(n, Field::Einnahme) = entry.dose;
     input.at(n, Field::Vorrat) = entry.stock;
-    input.at(n, Field::Vorlauf) = entry.lead;
+    input.at(n, Field::Vorlauf) = supply::lead_text(entry.lead);
     input.at(n, Field::Anbruch) = supply::begun_file_text(entry.begun_quarters);
   }
   if (std::vector<LargeChange> const changes = large_stock_changes(shown_, input, stock_added_);

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "supply/LeadLimits.h"
 
 namespace supply {
 
@@ -13,7 +16,8 @@ struct RowInput {
   std::string_view name;
   std::string_view dose;  // the selected dose entry, empty when none is selected
   std::string_view stock;
-  std::optional<std::string_view> lead = std::nullopt;  // the lead time as entered; nullopt for the default
+  // the lead time as entered; nothing when the text entered is none (supply::lead_days)
+  std::optional<std::int32_t> lead = kDefaultLeadDays;
 };
 
 // The part of a row that a line of the check's report is about.
@@ -30,7 +34,7 @@ struct InputCheck {
 };
 
 // Checks that every named row has a dose chosen, a stock that is a number (0 included) in the
-// signed 32-bit range and a lead time (supply::lead_days), and that no row holds a dose or a stock without a name,
+// signed 32-bit range and a lead time, and that no row holds a dose or a stock without a name,
 // which a save would leave out of the file. Lines follow the rows' order.
 InputCheck check_input(std::span<RowInput const> rows);
 

@@ -60,7 +60,8 @@ RowFigures row_figures(std::string_view name, std::string_view dose, std::string
   figures.stock = figures.dose_chosen ? stock_left : *number;
   figures.stock_text = figures.dose_chosen ? std::to_string(stock_left) : std::string(stock);
   figures.days_text = std::to_string(days_of_supply);
-  figures.date_text = format_date(add_days(today, days_of_supply));
+  figures.run_out = add_days(today, days_of_supply);
+  figures.date_text = format_date(figures.run_out);
   figures.lamp = lamp_for_days(days_of_supply);
   return figures;
 }
