@@ -8,6 +8,8 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" build/bench/startup_bench [ROUNDS]
 // With "memory" first, only the figures at the mapped window are taken:
 //   build/bench/startup_bench memory [ROUNDS]
+// With "mappings", the resident memory of one start of each, by mapping, as the window maps:
+//   build/bench/startup_bench mappings
 // Another build's programs are measured against the same bare window with
 // --program=PATH and --first-paint=PATH (its tabletten and first_paint_tabletten);
 // --no-bus runs them without a session bus.
@@ -188,6 +190,51 @@ struct AtMap {
   double threads = 0;
 };
 
+// The resident memory of a process stopped as its window maps, by what is mapped: each file by
+// its name, the anonymous memory by its kind ("[heap]", "[anon]", ...), largest first.
+void print_resident_by_mapping(std::string const& program, MapWatch& maps) {
+  maps.clear();
+  int output = -1;
+  pid_t const child = start(program, &output);
+  maps.next_map_ns();
+  ::kill(child, SIGSTOP);
+  std::ifstream smaps("/proc/" + std::to_string(child) + "/smaps");
+  std::vector<std::pair<std::string, long>> resident;
+  std::string line;
+  std::string name;
+  long total = 0;
+  while (std::getline(smaps, line)) {
+    std::istringstream fields(line);
+    std::string first;
+    fields >> first;
+    if (first.find('-') != std::string::npos && first.find(':') == std::string::npos) {
+      std::string skipped;
+      for (int field = 0; field < 4; ++field) fields >> skipped;
+      std::getline(fields >> std::ws, name);
+      if (name.empty()) name = "[anon]";
+    } else if (first == "Rss:") {
+      long kib = 0;
+      fields >> kib;
+      total += kib;
+      auto const known =
+          std::find_if(resident.begin(), resident.end(), [&](auto const& entry) { return entry.first == name; });
+      if (known == resident.end()) {
+        resident.emplace_back(name, kib);
+      } else {
+        known->second += kib;
+      }
+    }
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(output);
+  std::sort(resident.begin(), resident.end(), [](auto const& a, auto const& b) { return a.second > b.second; });
+  std::printf("%s: %ld KiB resident as its window maps\n", program.c_str(), total);
+  for (auto const& [mapping, kib] : resident) {
+    if (kib > 0) std::printf("  %7ld KiB  %s\n", kib, mapping.c_str());
+  }
+}
+
 AtMap stopped_at_map(std::string const& program, MapWatch& maps) {
   maps.clear();
   int output = -1;
@@ -282,6 +329,7 @@ void report_at_map(int rounds, std::string const& program, std::string const& ba
 
 int main(int argc, char** argv) {
   bool memory_only = false;
+  bool by_mapping = false;
   bool with_bus = true;
   int rounds = 41;
   fs::path program_file = TABLETTEN;
@@ -290,6 +338,8 @@ int main(int argc, char** argv) {
     std::string const argument = argv[index];
     if (argument == "memory") {
       memory_only = true;
+    } else if (argument == "mappings") {
+      by_mapping = true;
     } else if (argument == "--no-bus") {
       with_bus = false;
     } else if (argument.starts_with("--program=")) {
@@ -308,6 +358,14 @@ int main(int argc, char** argv) {
   if (with_bus) bus.emplace();
   std::printf("%s, %s\n", program_file.c_str(), with_bus ? "in a private session bus" : "without a session bus");
   MapWatch maps;
+  if (by_mapping) {
+    run_once(program, maps, false);
+    run_once(baseline, maps, true);
+    print_resident_by_mapping(program, maps);
+    print_resident_by_mapping(baseline, maps);
+    fs::remove_all(work);
+    return 0;
+  }
   if (memory_only) {
     run_once(program, maps, false);
     run_once(baseline, maps, true);
