@@ -17,7 +17,7 @@ in_run_list() { grep -qx -- "$1" <<<"$run_list"; }
 both=$(comm -12 <(echo "$run_list") <(echo "$test_list"))
 [[ -z $both ]] || fail "in both lists: $both"
 for tool in openbox dunst clang clang-tidy clang-format xvfb xdotool xauth imagemagick faketime locales-all \
-  hyperfine libgtest-dev libbenchmark-dev googletest lintian appstream desktop-file-utils python3-pyatspi; do
+  hyperfine stress-ng libgtest-dev libbenchmark-dev googletest lintian appstream desktop-file-utils python3-pyatspi; do
   ! in_run_list "$tool" || fail "the run list names the test tool $tool"
 done
 ok "the run list names no test tool"
