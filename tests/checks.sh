@@ -4,7 +4,9 @@
 #   check WHAT EXPECTED ACTUAL
 #                       fails unless the two are equal, else reports WHAT as passed
 #   wait_until WHAT COMMAND...
-#                       runs the command until it succeeds, for up to 20 seconds, else fails WHAT
+#                       runs the command until it succeeds, for up to 60 seconds, else fails WHAT;
+#                       what it waits for comes at once on a quiet machine, and may take many
+#                       seconds on one whose every core is busy
 
 fail() { echo "$test_name: FAILED: $*" >&2; exit 1; }
 check() {
@@ -12,7 +14,7 @@ check() {
   echo "$test_name: ok: $1"
 }
 wait_until() {
-  local what=$1 deadline=$((SECONDS + 20))
+  local what=$1 deadline=$((SECONDS + 60))
   shift
   until "$@"; do
     ((SECONDS < deadline)) || fail "$what"
