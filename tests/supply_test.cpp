@@ -288,9 +288,9 @@ TEST(RowFigures, carry_forward_gives_stock_days_date_and_lamp) {
       {"", "20", 0, "20", "0", "13.12.2025", Lamp::Red, false},
       {"wählen", "20", 5, "20", "0", "13.12.2025", Lamp::Red, false},
       {"", "007", 5, "007", "0", "13.12.2025", Lamp::Red, false},
-      {"4 tgl.", "030", 5, "030", "0", "13.12.2025", Lamp::Red, false},
+      {"5 tgl.", "030", 5, "030", "0", "13.12.2025", Lamp::Red, false},
       {"1 tgl.x", " 12", 40, " 12", "0", "13.12.2025", Lamp::Red, false},
-      {"4 tgl.", "abc", 3, "abc", "???", "???", Lamp::Red, false},
+      {"5 tgl.", "abc", 3, "abc", "???", "???", Lamp::Red, false},
   };
   DateTime const today = date(2025, 12, 13) + 0.75;
   for (auto const& c : cases) {
@@ -634,7 +634,7 @@ TEST(DoseEntryForFileText, finds_the_entry_a_hand_written_dose_means_and_nothing
       {"1 tgl.", "1 tgl."},     {"wählen", "wählen"},      {"1 Tgl ", "1 tgl."},       {"\t2 TGL.\t ", "2 tgl."},
       {"3 tgl", "3 tgl."},      {"  ½ tgl", "½ tgl."},     {"¼ TGL.", "¼ tgl."},       {"WÄHLEN", "wählen"},
       {" Wählen\t", "wählen"},  {"1/2 tgl.", "½ tgl."},    {"1/4 Tgl", "¼ tgl."},      {" 1/2 TGL. ", "½ tgl."},
-      {"4 tgl.", std::nullopt}, {"1 tgl.x", std::nullopt}, {"1 tgl..", std::nullopt},  {"1  tgl.", std::nullopt},
+      {"5 tgl.", std::nullopt}, {"1 tgl.x", std::nullopt}, {"1 tgl..", std::nullopt},  {"1  tgl.", std::nullopt},
       {"1tgl.", std::nullopt},  {"wählen.", std::nullopt}, {"1/3 tgl.", std::nullopt}, {"1 tgl.\n", std::nullopt},
       {"", std::nullopt},       {" \t ", std::nullopt},    {".", std::nullopt},
   };

@@ -35,7 +35,8 @@ struct RowPlan {
   DateTime order_by = kZeroDate;  // run_out less the lead time
 };
 
-// The plan of a row whose figures (row_figures or input_figures) were worked out for `today`.
+// The plan of a row whose figures (row_figures or input_figures) were worked out for `today`:
+// only a row with days of supply has one.
 RowPlan row_plan(RowFigures const& figures, std::int32_t lead_days, DateTime today);
 
 // Whether a row's stock lasts until a day, and how many tablets it lacks for that.
@@ -50,5 +51,10 @@ struct Coverage {
 // `today`): whether its run-out date is `until` or later, and the tablets missing for that, by
 // the arithmetic of the days of supply, for any stock.
 Coverage coverage(std::int32_t stock, Dose const& dose, std::int32_t begun, DateTime today, DateTime until);
+
+// The same for a row's figures worked out for `today`, by its dose's own arithmetic: a daily dose
+// as above, a dose on intake days by the intake days up to `until`, a dose taken as needed by its
+// estimated use. A row without days of supply is not covered and lacks no counted tablet.
+Coverage coverage(RowFigures const& figures, DateTime today, DateTime until);
 
 }  // namespace supply

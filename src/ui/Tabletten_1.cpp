@@ -513,7 +513,8 @@ void TForm_Tabletten::point_at(int n, supply::RowPart part) {
       shown.Edit_Vorrat.select_all();
       break;
     // A lead time is entered in the planning dialog, which its button opens.
-    case supply::RowPart::LeadTime: Button_Planen.set_focus(); break;
+    case supply::RowPart::LeadTime:
+    case supply::RowPart::NextIntake: Button_Planen.set_focus(); break;
   }
 }
 
