@@ -56,6 +56,13 @@ void settle_begun_parts(OpenedSupply& supply, storage::KeysFound const& keys_fou
   }
 }
 
+// A row's next intake day counts only for a dose taken on intake days; a text that is no date is
+// none, which the row shows and the input check names.
+std::optional<supply::DateTime> next_intake_of(storage::SavedValues const& values, int n) {
+  if (supply::dose_of(values.at(n, Field::Einnahme)).kind != supply::DoseKind::Interval) return std::nullopt;
+  return supply::parse_date(values.at(n, Field::Einnahmetag));
+}
+
 std::int32_t begun_of(storage::SavedValues const& values, int n) {
   return supply::begun_of_file_text(values.at(n, Field::Anbruch)).value_or(0);
 }
@@ -68,10 +75,14 @@ void carry_forward(OpenedSupply& supply, std::vector<std::string> const& doses, 
     std::int32_t const begun_in_file = begun_of(values, n);
     supply::RowFigures figures =
         supply::row_figures(values.at(n, Field::Medikament), values.at(n, Field::Einnahme), values.at(n, Field::Vorrat),
-                            supply.evaluation.days_passed, today, begun_in_file);
-    if (!figures.has_medication) continue;
+                            supply.evaluation.days_passed, today, begun_in_file, next_intake_of(values, n));
+    if (!figures.has_medication) {
+      values.at(n, Field::Einnahmetag).clear();
+      continue;
+    }
     std::string stock_in_file = std::exchange(values.at(n, Field::Vorrat), figures.stock_text);
     values.at(n, Field::Anbruch) = supply::begun_file_text(figures.begun_quarters);
+    values.at(n, Field::Einnahmetag) = figures.next_intake ? supply::format_date(*figures.next_intake) : std::string();
     std::int32_t const lead = *supply::lead_days(values.at(n, Field::Vorlauf));
     supply::RowPlan const plan = supply::row_plan(figures, lead, today);
     supply.rows.push_back({n, values.at(n, Field::Medikament), doses[static_cast<std::size_t>(n - 1)],

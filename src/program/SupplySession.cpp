@@ -7,6 +7,7 @@
 #include "program/SupplyFileLocation.h"
 #include "storage/DisplayPath.h"
 #include "storage/SupplyFolder.h"
+#include "supply/DoseText.h"
 #include "supply/RowFigures.h"
 #include "supply/StockSum.h"
 #include "supply/SupplyFileName.h"
@@ -128,6 +129,9 @@ WriteOutcome SupplySession::save(std::vector<RowEntry> const& rows, LargeChangeQ
     input.at(n, Field::Vorrat) = entry.stock;
     input.at(n, Field::Vorlauf) = entry.lead;
     input.at(n, Field::Anbruch) = supply::begun_file_text(entry.begun_quarters);
+    bool const on_intake_days = supply::dose_of(entry.dose).kind == supply::DoseKind::Interval;
+    input.at(n, Field::Einnahmetag) =
+        on_intake_days && entry.next_intake ? supply::format_date(*entry.next_intake) : std::string();
   }
   if (std::vector<LargeChange> const changes = large_stock_changes(shown_, input, stock_added_);
       !changes.empty() && !ask_large(changes)) {

@@ -40,11 +40,13 @@ using ChangeQuestion = std::function<ChangeChoice(FileChange change)>;
 // Asks whether stocks that change by more than a count explains are to be written as entered.
 using LargeChangeQuestion = std::function<bool(std::vector<LargeChange> const& changes)>;
 
-// What a user entered for one row: the texts of its fields, the lead time from the planning
-// dialog, and the begun tablet that moves with the row.
+// What a user entered for one row: the texts of its fields, the lead time and the next intake
+// day from the planning dialog, and the begun tablet that moves with the row.
 struct RowEntry {
   std::string name, dose, stock, lead;
   std::int32_t begun_quarters = 0;
+  // Kept only for a dose taken on intake days.
+  std::optional<supply::DateTime> next_intake = std::nullopt;
 };
 
 // What a save or a take-back came to.
