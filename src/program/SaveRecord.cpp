@@ -86,7 +86,8 @@ std::vector<std::string> changes_in_words(OpenedSupply const& opened, OpenedSupp
     std::string const& stock_after = row.stock_in_file;
     if (stock_before != stock_after) lines.push_back(row.name + ": " + stock_change(stock_before, stock_after));
     if (before.dose != row.dose) lines.push_back(row.name + ": Einnahme " + before.dose + " → " + row.dose);
-    if (before.figures.next_intake && row.figures.next_intake && before.figures.next_intake != row.figures.next_intake) {
+    if (before.figures.next_intake && row.figures.next_intake &&
+        before.figures.next_intake != row.figures.next_intake) {
       lines.push_back(row.name + ": nächste Einnahme " + supply::format_date(*before.figures.next_intake) + " → " +
                       supply::format_date(*row.figures.next_intake));
     }

@@ -5,6 +5,7 @@
 #include "program/LoadFailure.h"
 #include "program/SaveRecord.h"
 #include "program/SupplyFileLocation.h"
+#include "program/UseEstimates.h"
 #include "storage/DisplayPath.h"
 #include "storage/SupplyFolder.h"
 #include "supply/DoseText.h"
@@ -234,6 +235,8 @@ std::optional<int> SupplySession::offered_pack_amount(std::string const& name) c
   if (int const recorded = last_pack_amount(history(), name); recorded > 0) return recorded;
   return std::nullopt;
 }
+
+bool SupplySession::estimate_as_needed() { return add_use_estimates(shown_, history()); }
 
 History SupplySession::history() const { return storage::read_history(history_path_); }
 

@@ -112,6 +112,10 @@ class SupplySession {
   // The amount the pack box offers for `name`: the last pack added here, else the history's.
   [[nodiscard]] std::optional<int> offered_pack_amount(std::string const& name) const;
 
+  // Reads the history and gives the rows shown that are taken as needed the days their use
+  // tells; whether any got an estimate. Only worth its reading where has_as_needed_row.
+  bool estimate_as_needed();
+
   [[nodiscard]] History history() const;
   [[nodiscard]] std::string const& history_path() const { return history_path_; }
   [[nodiscard]] std::string const& path() const { return path_; }

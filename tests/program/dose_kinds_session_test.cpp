@@ -11,6 +11,7 @@
 
 #include "program/OpenedSupply.h"
 #include "program/SupplySession.h"
+#include "program/UseEstimates.h"
 #include "supply/DateTime.h"
 #include "support/Sandbox.h"
 #include "support/ScopedEnvironment.h"
@@ -44,9 +45,12 @@ ChangeChoice no_change_question(FileChange /*change*/) {
 std::vector<RowEntry> rows_shown(program::SupplySession const& session) {
   std::vector<RowEntry> rows(10);
   for (program::OpenedSupply::Row const& row : session.shown().rows) {
-    rows[static_cast<std::size_t>(row.n - 1)] = {row.name, row.dose, row.figures.stock_text,
-                                                  supply::lead_text(row.lead_days), row.figures.begun_quarters,
-                                                  row.figures.next_intake};
+    rows[static_cast<std::size_t>(row.n - 1)] = {row.name,
+                                                 row.dose,
+                                                 row.figures.stock_text,
+                                                 supply::lead_text(row.lead_days),
+                                                 row.figures.begun_quarters,
+                                                 row.figures.next_intake};
   }
   return rows;
 }
@@ -145,17 +149,57 @@ TEST_F(DoseKindsSession, the_history_tells_a_pause_and_the_intake_days_taken_in_
   ASSERT_EQ(session.save(rows, no_large_change_question, no_change_question).end, WriteEnd::Written);
   program::History const recorded = session.history();
   ASSERT_EQ(recorded.records.size(), 1U);
-  EXPECT_EQ(recorded.records[0].changes, (std::vector<std::string>{"Vitamin D: nächste Einnahme 18.01.2027 → 19.01.2027",
-                                                                   "Ramipril: Einnahme 1 tgl. → pausiert"}));
+  EXPECT_EQ(recorded.records[0].changes,
+            (std::vector<std::string>{"Vitamin D: nächste Einnahme 18.01.2027 → 19.01.2027",
+                                      "Ramipril: Einnahme 1 tgl. → pausiert"}));
   // The pause and the dose taken as needed took nothing; the weekly dose two intake days.
-  EXPECT_EQ(recorded.records[0].taken,
-            (std::vector<std::string>{"Vitamin D: 8 Tage, 2 Einnahmetage, 2 Tabletten", "Ramipril: 8 Tage, 8 Tabletten"}));
+  EXPECT_EQ(recorded.records[0].taken, (std::vector<std::string>{"Vitamin D: 8 Tage, 2 Einnahmetage, 2 Tabletten",
+                                                                 "Ramipril: 8 Tage, 8 Tabletten"}));
   // The row paused keeps its stock on the next day.
   now = date(2027, 1, 13) + 9.0 / 24.0;
   open();
   EXPECT_EQ(row(4).figures.stock_text, "32");
   EXPECT_EQ(row(4).figures.days_text, "pausiert");
   EXPECT_EQ(row(1).figures.next_intake, date(2027, 1, 19));
+}
+
+// Saves of an as-needed row, each on its day, as the history keeps them.
+TEST_F(DoseKindsSession, an_as_needed_row_is_estimated_from_the_stocks_its_saves_kept) {
+  box.write("Tabletten.ini",
+            "LetztesDatum=04.12.2026\nMedikament1=Ibuprofen\nEinnahme1=bei Bedarf\nVorrat1=20\nVorlauf1=7\n");
+  now = date(2026, 12, 4) + 9.0 / 24.0;
+  open();
+  EXPECT_TRUE(program::has_as_needed_row(session.shown()));
+  EXPECT_FALSE(session.estimate_as_needed());  // one stock tells no use
+  struct Save {
+    supply::DateTime day;
+    std::string stock;
+  };
+  // 20 → 14, a pack of 16 added (30), → 18 over 30 days: 6 + 12 tablets used.
+  for (Save const& save :
+       std::vector<Save>{{date(2026, 12, 14), "14"}, {date(2026, 12, 20), "30"}, {date(2027, 1, 3), "18"}}) {
+    now = save.day + 9.0 / 24.0;
+    open();
+    std::vector<RowEntry> rows = rows_shown(session);
+    rows[0].stock = save.stock;
+    ASSERT_EQ(session
+                  .save(
+                      rows, [](auto const&) { return true; }, no_change_question)
+                  .end,
+              WriteEnd::Written);
+  }
+  now = monday + 9.0 / 24.0;
+  open();
+  EXPECT_EQ(row(1).figures.days_text, "bei Bedarf");  // before the history is read
+  ASSERT_TRUE(session.estimate_as_needed());
+  // 0,6 tablets a day: 18 last 30 days.
+  EXPECT_EQ(row(1).figures.days_text, "≈30");
+  EXPECT_EQ(row(1).figures.date_text, "03.02.2027");
+  ASSERT_TRUE(row(1).figures.estimate);
+  EXPECT_EQ(supply::estimate_description(*row(1).figures.estimate),
+            "geschätzt aus dem Verbrauch vom 04.12. bis 03.01.2027 (0,6 Tabletten am Tag)");
+  EXPECT_TRUE(row(1).plan.planned);
+  EXPECT_EQ(supply::format_date(row(1).plan.order_by), "27.01.2027");
 }
 
 }  // namespace
