@@ -30,7 +30,9 @@ program::OpenedSupply opened_with(std::vector<RowGiven> const& rows) {
   for (auto const& [name, dose, days, date_text] : rows) {
     program::OpenedSupply::Row row{++n, name, dose, {}};
     row.figures.has_medication = true;
+    row.figures.dose = supply::dose_of(dose);
     row.figures.dose_chosen = dose != supply::kNoDose;
+    row.figures.has_days = row.figures.dose_chosen;
     row.figures.days_of_supply = days;
     row.figures.date_text = date_text;
     opened.rows.push_back(row);

@@ -17,6 +17,7 @@
 #include "program/BuildFacts.h"
 #include "program/ExitCode.h"
 #include "program/OpenedSupply.h"
+#include "program/UseEstimates.h"
 
 namespace cli {
 namespace {
@@ -276,7 +277,8 @@ bool show_notification(ReminderMessage const& message) {
 }  // namespace
 
 program::ExitCode remind(std::string const& path, supply::DateTime today, std::optional<int> days) {
-  std::optional<ReminderMessage> const message = reminder_message(program::open_supply(path, today), path, days);
+  std::optional<ReminderMessage> const message =
+      reminder_message(program::open_supply_estimated(path, today), path, days);
   if (!message) return program::ExitCode::Ok;
   bool const shown = show_notification(*message);
   if (!shown) print_error(terminal_text(*message));

@@ -23,7 +23,11 @@ std::string due_line(program::OpenedSupply::Row const& row, bool by_lead_time, s
   supply::RowFigures const& figures = row.figures;
   if (!figures.stock_is_number) return row.name + ": Vorrat „" + figures.stock_text + "“ ist keine Zahl";
   if (!figures.dose_chosen) return row.name + ": keine Einnahme gewählt";
+  if (!figures.has_days) return row.name + ": " + supply::row_lamp_description(figures);
   if (figures.days_of_supply <= 0) return row.name + ": aufgebraucht seit " + figures.date_text;
+  // An estimate is told as one: the use as needed may change any day.
+  if (figures.estimate)
+    return row.name + ": " + std::string(supply::kAsNeededFigure) + ", reicht geschätzt bis " + figures.date_text;
   if (by_lead_time) {
     // A due row's order-by date is today or gone by; one gone by is told as such, with its year:
     // "bis 23.01." would read as the next 23.01.
@@ -69,9 +73,15 @@ std::optional<ReminderMessage> reminder_message(program::OpenedSupply const& ope
   };
   std::vector<Due> due;
   for (program::OpenedSupply::Row const& row : opened.rows) {
-    // Without a chosen dose or a stock that is a number nobody knows how long the stock lasts:
-    // the row counts as run out, so the reminder passes over no named medication.
-    bool const counted = row.figures.dose_chosen && row.figures.stock_is_number;
+    // A pause takes nothing, and a dose taken as needed whose use the history does not tell has
+    // nothing to count by: neither is ever due.
+    supply::DoseKind const kind = row.figures.dose.kind;
+    bool const uncounted_by_its_dose =
+        kind == supply::DoseKind::Paused || (kind == supply::DoseKind::AsNeeded && !row.figures.has_days);
+    if (row.figures.stock_is_number && uncounted_by_its_dose) continue;
+    // Without a chosen dose, a stock that is a number or a next intake day nobody knows how long
+    // the stock lasts: the row counts as run out, so the reminder passes over no named medication.
+    bool const counted = row.figures.has_days;
     std::int32_t const days_left = counted ? row.figures.days_of_supply : 0;
     if (counted && !is_due(row, days, opened.today)) continue;
     due.push_back({days_left, &row});

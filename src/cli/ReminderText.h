@@ -28,7 +28,9 @@ inline constexpr std::size_t kMostListed = 6;
 // a chosen dose or a stock that is a number, the one run out first at the top, at most
 // kMostListed of them and then "und n weitere"; or why the supply cannot be checked. Empty when
 // nothing is due. A medication is due when it lasts at most `days` days, or, without `days`, from
-// its order-by date on; an order-by date gone by is told as such, with its year.
+// its order-by date on; an order-by date gone by is told as such, with its year. A paused row is
+// never due, nor one taken as needed without an estimate of its use; one with an estimate is due
+// by it, and told as estimated.
 std::optional<ReminderMessage> reminder_message(program::OpenedSupply const& opened, std::string_view path,
                                                 std::optional<int> days);
 

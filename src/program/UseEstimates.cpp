@@ -71,4 +71,10 @@ bool add_use_estimates(OpenedSupply& opened, storage::History const& history) {
   return estimated;
 }
 
+OpenedSupply open_supply_estimated(std::string const& path, supply::DateTime today) {
+  OpenedSupply opened = open_supply(path, today);
+  if (has_as_needed_row(opened)) add_use_estimates(opened, storage::read_history(storage::history_path(path)));
+  return opened;
+}
+
 }  // namespace program

@@ -23,4 +23,8 @@ std::vector<supply::StockSeen> stocks_seen(storage::History const& history, Open
 // its plan by them. Whether any row got an estimate.
 bool add_use_estimates(OpenedSupply& opened, storage::History const& history);
 
+// open_supply for `path` and `today`, with the estimates of the history beside the file where a
+// row is taken as needed; the history is read only then.
+OpenedSupply open_supply_estimated(std::string const& path, supply::DateTime today);
+
 }  // namespace program

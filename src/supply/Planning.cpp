@@ -54,7 +54,11 @@ Coverage coverage(RowFigures const& figures, DateTime today, DateTime until) {
       needed = intake_days_before(figures.next_intake.value_or(today), figures.dose.cycle_days, until);
       break;
     case DoseKind::AsNeeded:
-      if (figures.estimate) needed = stock_lasting_estimate(wanted, *figures.estimate);
+      // The estimated stock lasts from the use's last day on.
+      if (figures.estimate) {
+        needed = stock_lasting_estimate(wanted + day_number(today) - day_number(figures.estimate->last_day),
+                                        *figures.estimate);
+      }
       break;
     case DoseKind::None:
     case DoseKind::Paused: break;

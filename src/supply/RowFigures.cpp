@@ -132,7 +132,14 @@ RowFigures row_figures(std::string_view name, std::string_view dose, std::string
 
 RowFigures with_estimate(RowFigures figures, UseEstimate const& use, DateTime today) {
   if (!figures.has_medication || figures.dose.kind != DoseKind::AsNeeded || !figures.stock) return figures;
-  set_days(figures, estimated_days_of_supply(*figures.stock, use), today);
+  // The stock is the one last saved, and the use goes on from that day: counted from today it
+  // would last longer with every day no save tells of.
+  std::int64_t const days =
+      day_number(use.last_day) - day_number(today) + estimated_days_of_supply(*figures.stock, use);
+  set_days(figures,
+           static_cast<std::int32_t>(std::clamp<std::int64_t>(days, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max())),
+           today);
   figures.days_text.insert(0, kEstimateMark);
   figures.estimate = use;
   return figures;

@@ -73,7 +73,9 @@ RowFigures row_figures(std::string_view name, std::string_view dose, std::string
                        DateTime today, std::int32_t begun = 0, std::optional<DateTime> next_intake = std::nullopt);
 
 // The figures of a row taken as needed once the history tells its use: days and date estimated,
-// marked kEstimateMark, and a lamp by the same limits. Any other row is returned as it is.
+// marked kEstimateMark, and a lamp by the same limits. The stock is taken as the one the use's
+// last day saw, so the run-out date is that day plus the days the stock lasts at that use. Any
+// other row is returned as it is.
 RowFigures with_estimate(RowFigures figures, UseEstimate const& use, DateTime today);
 
 // What a save of a row's input would show for `today`: its figures with no days passed, the

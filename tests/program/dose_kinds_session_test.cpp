@@ -192,14 +192,14 @@ TEST_F(DoseKindsSession, an_as_needed_row_is_estimated_from_the_stocks_its_saves
   open();
   EXPECT_EQ(row(1).figures.days_text, "bei Bedarf");  // before the history is read
   ASSERT_TRUE(session.estimate_as_needed());
-  // 0,6 tablets a day: 18 last 30 days.
-  EXPECT_EQ(row(1).figures.days_text, "≈30");
-  EXPECT_EQ(row(1).figures.date_text, "03.02.2027");
+  // 0,6 tablets a day: the 18 saved on 03.01. last 30 days from then.
+  EXPECT_EQ(row(1).figures.days_text, "≈29");
+  EXPECT_EQ(row(1).figures.date_text, "02.02.2027");
   ASSERT_TRUE(row(1).figures.estimate);
   EXPECT_EQ(supply::estimate_description(*row(1).figures.estimate),
             "geschätzt aus dem Verbrauch vom 04.12. bis 03.01.2027 (0,6 Tabletten am Tag)");
   EXPECT_TRUE(row(1).plan.planned);
-  EXPECT_EQ(supply::format_date(row(1).plan.order_by), "27.01.2027");
+  EXPECT_EQ(supply::format_date(row(1).plan.order_by), "26.01.2027");
 }
 
 }  // namespace

@@ -219,10 +219,16 @@ TEST(UseEstimate, the_use_between_stocks_saved_far_enough_apart_tells_the_days) 
   EXPECT_EQ(use->tablets_used, 12);
   EXPECT_EQ(use->span_days, 30);
   EXPECT_EQ(estimate_description(*use), "geschätzt aus dem Verbrauch vom 04.12. bis 03.01.2027 (0,4 Tabletten am Tag)");
-  RowFigures const figures = with_estimate(row_figures("Ibuprofen", "bei Bedarf", "8", 1, today), *use, today);
+  // Opened on the day of the last save, 8 tablets last 20 days.
+  DateTime const saved_day = date(2027, 1, 3) + 0.5;
+  RowFigures const figures = with_estimate(row_figures("Ibuprofen", "bei Bedarf", "8", 0, saved_day), *use, saved_day);
   EXPECT_EQ(figures.days_text, "≈20");
-  EXPECT_EQ(figures.date_text, "24.01.2027");
+  EXPECT_EQ(figures.date_text, "23.01.2027");
   EXPECT_EQ(figures.lamp, Lamp::Yellow);
+  // A day later the same run-out date is a day nearer: the use goes on whether saved or not.
+  RowFigures const next_day = with_estimate(row_figures("Ibuprofen", "bei Bedarf", "8", 1, today), *use, today);
+  EXPECT_EQ(next_day.days_text, "≈19");
+  EXPECT_EQ(next_day.date_text, "23.01.2027");
   EXPECT_EQ(
       row_lamp_description(figures),
       "gelb: Vorrat reicht 8 bis 30 Tage; geschätzt aus dem Verbrauch vom 04.12. bis 03.01.2027 (0,4 Tabletten am "
@@ -290,7 +296,7 @@ TEST(DoseKinds, coverage_counts_intake_days_and_estimated_use_and_never_a_pause)
       // 38 tablets last 9.5 days, which round to 10
       {"4 a day", row_figures("D", "4 tgl.", "30", 0, today), add_days(monday, 10), false, 8},
       {"as needed, estimated", with_estimate(row_figures("D", "bei Bedarf", "8", 0, today), *use, today),
-       add_days(monday, 30), false, 4},
+       add_days(monday, 30), false, 5},
       {"as needed, no estimate", row_figures("D", "bei Bedarf", "8", 0, today), in_three_weeks, false, 0},
       {"paused", row_figures("D", "pausiert", "0", 0, today), in_three_weeks, false, 0},
   };
