@@ -24,7 +24,6 @@
 #include "storage/History.h"
 #include "storage/SupplyFile.h"
 #include "ui/HistoryBox.h"
-#include "ui/WindowLayout.h"
 #include "widgets/MessageBox.h"
 #include "window/UserActions.h"
 #include "window/WindowFixture.h"
@@ -33,7 +32,6 @@ namespace window_testing {
 namespace {
 
 using namespace std::chrono_literals;
-namespace place = ui::layout;
 
 // The history of saves that "Verlauf …" shows, and taking saves back from its dialog.
 class HistoryTest : public WindowTest {
@@ -112,61 +110,6 @@ bool press_in_history_box(ui::TForm_Tabletten& w, std::vector<std::string> const
 
 constexpr char const* kTakeBack = "HistoryBox_take_back";
 constexpr char const* kUndo = "HistoryBox_undo";
-
-TEST_F(HistoryTest, the_button_lies_beside_planen_in_its_size_and_nothing_else_moved) {
-  write_supply_file(fixture("filled.ini"));
-  auto& w = open(1.0, Wait::LaidOut);
-  GtkWidget* window = GTK_WIDGET(w.Form.window());
-  struct Case {
-    char const* name;
-    Box at;
-  };
-  std::vector<Case> const cases = {
-      {"Button_Verlauf", {425, 472, 131, 25}},  {"Button_Planen", {285, 472, 131, 25}},
-      {"Button_Ende", {565, 472, 131, 25}},     {"Button_runter", {193, 469, 75, 28}},
-      {"Panel_HochRunter", {186, 435, 90, 68}}, {"Panel_Speichern", {8, 461, 144, 42}},
-      {"Shape11", {64, 432, 33, 25}},
-  };
-  for (auto const& [name, at] : cases) {
-    GtkWidget* widget = find_widget(window, name);
-    ASSERT_NE(widget, nullptr) << name;
-    EXPECT_EQ(box_in_window(widget, window), at) << name;
-  }
-  EXPECT_EQ(place::kButton_Verlauf.left,
-            place::kButton_Planen.left + place::kButton_Planen.width + place::kBottomButtonGap);
-  Box const verlauf = box_in_window(w.Button_Verlauf.widget(), window);
-  EXPECT_LT(verlauf.left + verlauf.width, box_in_window(w.Button_Ende.widget(), window).left);
-  GtkAllocation client;
-  gtk_widget_get_allocation(gtk_bin_get_child(GTK_BIN(window)), &client);
-  EXPECT_EQ(client.width, 737);
-  EXPECT_EQ(client.height, 507);
-  EXPECT_EQ(w.Button_Verlauf.caption(), "Verlauf …");
-  AtkObject* reader = gtk_widget_get_accessible(w.Button_Verlauf.widget());
-  EXPECT_STREQ(atk_object_get_name(reader), "Verlauf");
-  handles::GFreePtr<gchar> const tip(gtk_widget_get_tooltip_text(w.Button_Verlauf.widget()));
-  ASSERT_TRUE(tip);
-  EXPECT_STREQ(tip.get(), std::string(ui::texts::kHistoryTip).c_str());
-}
-
-TEST_F(HistoryTest, the_button_comes_last_in_the_tab_order_and_alt_v_opens_the_dialog) {
-  write_supply_file(fixture("filled.ini"));
-  auto& w = open();
-  GtkWidget* window = GTK_WIDGET(w.Form.window());
-  w.Button_Planen.set_focus();
-  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
-  EXPECT_TRUE(w.Button_Verlauf.has_focus());
-  gtk_widget_child_focus(window, GTK_DIR_TAB_BACKWARD);
-  EXPECT_TRUE(w.Button_Planen.has_focus());
-
-  GtkWidget* label = gtk_bin_get_child(GTK_BIN(w.Button_Verlauf.widget()));
-  ASSERT_TRUE(GTK_IS_LABEL(label));
-  EXPECT_EQ(gtk_label_get_mnemonic_keyval(GTK_LABEL(label)), static_cast<guint>(GDK_v));
-  ASSERT_TRUE(testing_support::run_until_at_rest());
-  std::vector<std::string> seen;
-  EXPECT_TRUE(use_history_box([window] { press_key(window, GDK_v, GDK_MOD1_MASK); },
-                              [&seen](GtkWidget* dialog) { seen = listed(dialog); }));
-  EXPECT_TRUE(seen.empty()) << seen.front();
-}
 
 // A screen reader tells the dialog's name and what it holds, in one sentence that names the file.
 TEST_F(HistoryTest, a_reader_is_told_what_the_dialog_holds_in_a_sentence_naming_the_file) {

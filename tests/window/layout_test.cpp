@@ -1,12 +1,17 @@
+#include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "handles/GLibPtr.h"
+#include "window/UserActions.h"
 #include "window/WindowFixture.h"
 
 namespace window_testing {
@@ -40,7 +45,7 @@ TEST_P(LayoutTest, every_control_lies_in_its_layout_box) {
       {"Button_Ende", {565, 472, 131, 25}},   {"Shape10", {685, 367, 33, 25}},
       {"Panel_Speichern", {8, 461, 144, 42}}, {"Button_Bearbeiten", {16, 469, 131, 25}},
       {"Button_hoch", {193, 438, 75, 28}},    {"Button_runter", {193, 469, 75, 28}},
-      {"Shape11", {64, 432, 33, 25}},
+      {"Shape11", {64, 432, 33, 25}},         {"Panel_HochRunter", {186, 435, 90, 68}},
   };
   GtkAllocation client;
   gtk_widget_get_allocation(gtk_bin_get_child(GTK_BIN(window())), &client);
@@ -180,6 +185,199 @@ TEST_P(LayoutTest, dose_lists_show_the_chosen_dose_readably_and_scale_their_arro
 INSTANTIATE_TEST_SUITE_P(ScreenScales, LayoutTest, testing::Values(1.0, 2.0),
                          [](testing::TestParamInfo<double> const& scale) {
                            return "at_" + std::to_string(static_cast<int>(scale.param * 96)) + "_dpi";
+                         });
+
+// A control of the window, found by the test in the window it shows.
+using ControlOf = std::function<widgets::Control&(ui::TForm_Tabletten&)>;
+
+// A button in the free part of the bottom line, on OK's line between the arrows and OK: where it
+// lies, what it says and is called for a reader, where Tab reaches it, and the dialog that Alt and
+// its letter open, with what that dialog must hold.
+struct BottomButton {
+  char const* name;
+  Box at;
+  char const* caption;
+  char const* reader_name;
+  char const* tip;
+  char const* left_neighbour;
+  char const* right_neighbour;
+  ControlOf before;  // in the tab order
+  ControlOf after;
+  guint letter;
+  char const* dialog;
+  std::function<void(GtkWidget* dialog)> in_dialog;
+};
+
+std::ostream& operator<<(std::ostream& out, BottomButton const& button) { return out << button.name; }
+
+// Every control of the dialog is reached by Tab, in this order, and is named for a reader.
+void reached_by_tab_and_named(GtkWidget* dialog, std::vector<std::string> const& expected) {
+  std::vector<std::string> reached;
+  GtkWidget* first = gtk_window_get_focus(GTK_WINDOW(dialog));
+  GtkWidget* focus = first;
+  do {
+    reached.emplace_back(gtk_widget_get_name(focus));
+    std::string const reader_name = atk_object_get_name(gtk_widget_get_accessible(focus));
+    EXPECT_FALSE(reader_name.empty()) << gtk_widget_get_name(focus);
+    EXPECT_EQ(reader_name.find('_'), std::string::npos) << reader_name;
+    gtk_widget_child_focus(dialog, GTK_DIR_TAB_FORWARD);
+    focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+  } while (focus != nullptr && focus != first && reached.size() < 30);
+  EXPECT_EQ(reached, expected);
+}
+
+// The rows a list view holds.
+int listed_rows(GtkWidget* dialog, std::string const& name) {
+  GtkWidget* view = find_widget(dialog, name);
+  if (view == nullptr || !GTK_IS_TREE_VIEW(view)) return -1;
+  return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(view)), nullptr);
+}
+
+std::vector<BottomButton> bottom_buttons() {
+  return {
+      {"Button_Planen",
+       {285, 472, 131, 25},
+       "Planen …",
+       "Planen",
+       "Vorlaufzeiten, Bestelldaten, „Reicht es bis …?“, Erinnerung und Drucken",
+       "Panel_HochRunter",
+       "Button_Verlauf",
+       [](ui::TForm_Tabletten& w) -> widgets::Control& { return w.Button_Bearbeiten; },
+       [](ui::TForm_Tabletten& w) -> widgets::Control& { return w.Button_Verlauf; },
+       GDK_p,
+       "PlanBox",
+       [](GtkWidget* dialog) {
+         // One lead time for each of the file's seven named rows, then the day, the reminder and the buttons.
+         std::vector<std::string> expected;
+         for (int n = 1; n <= 7; ++n) expected.push_back("PlanBox_Vorlauf" + std::to_string(n));
+         expected.insert(expected.end(), {"PlanBox_until_text", "PlanBox_until_calendar", "PlanBox_reminder",
+                                          "PlanBox_print", "PlanBox_close"});
+         reached_by_tab_and_named(dialog, expected);
+       }},
+      {"Button_Verlauf",
+       {425, 472, 131, 25},
+       "Verlauf …",
+       "Verlauf",
+       "Jede Speicherung mit ihren Änderungen; eine Speicherung zurücknehmen",
+       "Button_Planen",
+       "Button_Ende",
+       [](ui::TForm_Tabletten& w) -> widgets::Control& { return w.Button_Planen; },
+       // After the last, the first.
+       [](ui::TForm_Tabletten& w) -> widgets::Control& { return w.row(1).Edit_M; },
+       GDK_v,
+       "HistoryBox",
+       [](GtkWidget* dialog) { EXPECT_EQ(listed_rows(dialog, "HistoryBox_list"), 0) << "a file never saved"; }},
+  };
+}
+
+class BottomButtonTest : public WindowTest, public testing::WithParamInterface<BottomButton> {};
+
+// The button lies in its box on OK's line in OK's size, one gap from each neighbour, and moves
+// nothing: every other control lies where it lies without it.
+TEST_P(BottomButtonTest, lies_on_oks_line_one_gap_from_its_neighbours_and_moves_nothing) {
+  BottomButton const& c = GetParam();
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open(1.0, Wait::LaidOut);
+  GtkWidget* window = GTK_WIDGET(w.Form.window());
+  GtkWidget* client = gtk_bin_get_child(GTK_BIN(window));
+  GtkWidget* button = find_widget(window, c.name);
+  ASSERT_NE(button, nullptr);
+  auto const boxes = [&] {
+    std::map<std::string, Box> seen;
+    std::function<void(GtkWidget*)> visit = [&](GtkWidget* widget) {
+      std::string const name = gtk_widget_get_name(widget);
+      if (widget != button && gtk_widget_get_visible(widget) && !name.empty() && !name.starts_with("Gtk")) {
+        seen[name] = box_in_window(widget, window);
+      }
+      if (GTK_IS_CONTAINER(widget)) {
+        handles::GListPtr const children(gtk_container_get_children(GTK_CONTAINER(widget)));
+        for (GList* child = children.get(); child != nullptr; child = child->next) visit(GTK_WIDGET(child->data));
+      }
+    };
+    visit(client);
+    return seen;
+  };
+  std::map<std::string, Box> const with_button = boxes();
+  EXPECT_GT(with_button.size(), 60U);
+
+  Box const at = box_in_window(button, window);
+  Box const ok = box_in_window(w.Button_Ende.widget(), window);
+  EXPECT_EQ(at, c.at);
+  EXPECT_EQ(at.top, ok.top);
+  EXPECT_EQ(at.height, ok.height);
+  EXPECT_EQ(at.width, ok.width);
+  Box const left = box_in_window(find_widget(window, c.left_neighbour), window);
+  Box const right = box_in_window(find_widget(window, c.right_neighbour), window);
+  EXPECT_EQ(at.left - (left.left + left.width), 9) << "the gap after " << c.left_neighbour;
+  EXPECT_EQ(right.left - (at.left + at.width), 9) << "the gap before " << c.right_neighbour;
+  for (auto const& [name, other] : with_button) {
+    if (gtk_widget_get_parent(find_widget(client, name)) != client) continue;
+    bool const apart = other.left + other.width <= at.left || at.left + at.width <= other.left ||
+                       other.top + other.height <= at.top || at.top + at.height <= other.top;
+    EXPECT_TRUE(apart) << name << " overlaps " << c.name;
+  }
+  GtkAllocation area;
+  gtk_widget_get_allocation(client, &area);
+  EXPECT_EQ(area.width, 737);
+  EXPECT_EQ(area.height, 507);
+
+  handles::GFreePtr<gchar> const tip(gtk_widget_get_tooltip_text(button));
+  ASSERT_TRUE(tip);
+  EXPECT_STREQ(tip.get(), c.tip);
+  EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(button)), c.reader_name);
+
+  gtk_widget_hide(button);
+  gtk_widget_queue_resize(client);
+  ASSERT_TRUE(pump_until([&] { return !gtk_widget_get_mapped(button); }));
+  EXPECT_TRUE(testing_support::run_until_at_rest());
+  EXPECT_EQ(boxes(), with_button);
+  gtk_widget_get_allocation(client, &area);
+  EXPECT_EQ(area.width, 737);
+  EXPECT_EQ(area.height, 507);
+  gtk_widget_show(button);
+}
+
+// Tab reaches the button between its neighbours in the tab order, both ways; Alt and the letter
+// its caption marks open its dialog, named for a reader, at the keyboard alone.
+TEST_P(BottomButtonTest, comes_between_its_neighbours_in_the_tab_order_and_alt_and_its_letter_open_its_dialog) {
+  BottomButton const& c = GetParam();
+  write_supply_file(fixture("planning.ini"));
+  auto& w = open();
+  GtkWidget* window = GTK_WIDGET(w.Form.window());
+  GtkWidget* button = find_widget(window, c.name);
+  ASSERT_NE(button, nullptr);
+  widgets::Control& before = c.before(w);
+  widgets::Control& after = c.after(w);
+  before.set_focus();
+  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
+  EXPECT_TRUE(gtk_widget_has_focus(button));
+  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
+  EXPECT_FALSE(gtk_widget_has_focus(button));
+  EXPECT_TRUE(after.has_focus());
+  gtk_widget_child_focus(window, GTK_DIR_TAB_BACKWARD);
+  EXPECT_TRUE(gtk_widget_has_focus(button));
+  gtk_widget_child_focus(window, GTK_DIR_TAB_BACKWARD);
+  EXPECT_TRUE(before.has_focus());
+
+  GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
+  ASSERT_TRUE(GTK_IS_LABEL(label));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(label)), c.caption);
+  EXPECT_EQ(gtk_label_get_mnemonic_keyval(GTK_LABEL(label)), c.letter);
+
+  w.Button_Bearbeiten.set_focus();
+  ASSERT_TRUE(testing_support::run_until_at_rest());
+  EXPECT_TRUE(use_dialog(
+      c.dialog, [window, &c] { press_key(window, c.letter, GDK_MOD1_MASK); },
+      [&c](GtkWidget* dialog) {
+        EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(dialog)), c.reader_name);
+        c.in_dialog(dialog);
+      }));
+  expect_viewing(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(BottomLine, BottomButtonTest, testing::ValuesIn(bottom_buttons()),
+                         [](testing::TestParamInfo<BottomButton> const& button) {
+                           return std::string(button.param.name);
                          });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/PlanList.h"
@@ -20,14 +22,11 @@
 #include "handles/GLibPtr.h"
 #include "program/Autostart.h"
 #include "program/OpenedSupply.h"
-#include "program/Plan.h"
 #include "program/ProgramLocation.h"
 #include "supply/Planning.h"
 #include "supply/RowFigures.h"
 #include "support/ChildProcess.h"
 #include "support/LeadTimeCases.h"
-#include "ui/PlanBox.h"
-#include "ui/WindowLayout.h"
 #include "widgets/MessageBox.h"
 #include "widgets/PrintJob.h"
 #include "window/UserActions.h"
@@ -37,7 +36,6 @@ namespace window_testing {
 namespace {
 
 using namespace std::chrono_literals;
-namespace place = ui::layout;
 
 // The planning dialog that "Planen …" opens, and what it changes in the window.
 class PlanningTest : public WindowTest {
@@ -52,13 +50,6 @@ class PlanningTest : public WindowTest {
   void TearDown() override {
     widgets::set_print_export({});
     WindowTest::TearDown();
-  }
-
-  // The plan the terminal and the window's figures come from, for the supply file as written.
-  std::vector<program::PlanLine> expected_lines(supply::DateTime until) {
-    program::OpenedSupply const opened = program::open_supply(box.path("Tabletten.ini"), today);
-    std::vector<program::PlannedRow> const rows = program::planned_rows(opened);
-    return program::plan_lines(rows, today, until);
   }
 };
 
@@ -92,8 +83,7 @@ void type_into(GtkWidget* dialog, std::string const& name, std::string const& te
   gtk_editable_insert_text(GTK_EDITABLE(field), text.c_str(), -1, &position);
 }
 
-// One row of the dialog's table as the plan gives it: the row without a dose says so, a stock
-// that is no number shows no date as the window does, and only planned rows answer the chosen day.
+// One row of the dialog's table as a user reads it.
 struct TableRow {
   std::string name, dose, stock, run_out, lead, order_by, lasts, missing;
   bool operator==(TableRow const&) const = default;
@@ -115,24 +105,65 @@ TableRow table_row(GtkWidget* dialog, int r) {
           cell(dialog, r, 7)};
 }
 
-TableRow expected_row(program::PlanLine const& line, bool dose_chosen) {
-  if (!line.planned) {
-    return {line.name, line.dose, line.stock, std::string(dose_chosen ? supply::kNoFigure : program::kNoPlan),
-            line.lead, "",        "",         ""};
-  }
-  return {line.name,
-          line.dose,
-          line.stock,
-          line.run_out,
-          line.lead,
-          line.order_by,
-          std::string(line.covered ? ui::plan_texts::kLasts : ui::plan_texts::kShort),
-          std::to_string(line.missing_tablets)};
+// The rows of planning.ini on 14.12.2026 in file order as the dialog shows them for each day a test
+// chooses: the stock today, the day it runs out, the lead time, the day to order by, whether it
+// lasts and the tablets missing. Row 6 has a dose but no stock that is a number and shows no date,
+// as the window does; row 7 has a stock but no dose, which it says; only planned rows answer the day.
+std::map<std::string, std::vector<TableRow>> const& planning_rows() {
+  static std::map<std::string, std::vector<TableRow>> const rows = {
+      {"11.01.2027",
+       {
+           {"Ramipril 5 mg", "1 tgl.", "29", "12.01.2027", "3", "09.01.2027", "ja", "0"},
+           {"Vitamin D", "½ tgl.", "9", "31.12.2026", "14", "17.12.2026", "nein", "6"},
+           {"Schmerzmittel", "2 tgl.", "14", "21.12.2026", "7", "14.12.2026", "nein", "41"},
+           {"Magnesium", "¼ tgl.", "7", "10.01.2027", "0", "10.01.2027", "nein", "1"},
+           {"Eisen", "3 tgl.", "81", "10.01.2027", "365", "10.01.2026", "nein", "2"},
+           {"Kalium", "1 tgl.", "zwanzig", "???", "10", "", "", ""},
+           {"Johanniskraut", "wählen", "30", "keine Einnahme gewählt", "7", "", "", ""},
+       }},
+      {"08.01.2027",
+       {
+           {"Ramipril 5 mg", "1 tgl.", "29", "12.01.2027", "3", "09.01.2027", "ja", "0"},
+           {"Vitamin D", "½ tgl.", "9", "31.12.2026", "14", "17.12.2026", "nein", "4"},
+           {"Schmerzmittel", "2 tgl.", "14", "21.12.2026", "7", "14.12.2026", "nein", "36"},
+           {"Magnesium", "¼ tgl.", "7", "10.01.2027", "0", "10.01.2027", "ja", "0"},
+           {"Eisen", "3 tgl.", "81", "10.01.2027", "365", "10.01.2026", "ja", "0"},
+           {"Kalium", "1 tgl.", "zwanzig", "???", "10", "", "", ""},
+           {"Johanniskraut", "wählen", "30", "keine Einnahme gewählt", "7", "", "", ""},
+       }},
+      {"20.02.2027",
+       {
+           {"Ramipril 5 mg", "1 tgl.", "29", "12.01.2027", "3", "09.01.2027", "nein", "39"},
+           {"Vitamin D", "½ tgl.", "9", "31.12.2026", "14", "17.12.2026", "nein", "26"},
+           {"Schmerzmittel", "2 tgl.", "14", "21.12.2026", "7", "14.12.2026", "nein", "121"},
+           {"Magnesium", "¼ tgl.", "7", "10.01.2027", "0", "10.01.2027", "nein", "11"},
+           {"Eisen", "3 tgl.", "81", "10.01.2027", "365", "10.01.2026", "nein", "122"},
+           {"Kalium", "1 tgl.", "zwanzig", "???", "10", "", "", ""},
+           {"Johanniskraut", "wählen", "30", "keine Einnahme gewählt", "7", "", "", ""},
+       }},
+      {"12.01.2027",
+       {
+           {"Ramipril 5 mg", "1 tgl.", "29", "12.01.2027", "3", "09.01.2027", "ja", "0"},
+           {"Vitamin D", "½ tgl.", "9", "31.12.2026", "14", "17.12.2026", "nein", "6"},
+           {"Schmerzmittel", "2 tgl.", "14", "21.12.2026", "7", "14.12.2026", "nein", "44"},
+           {"Magnesium", "¼ tgl.", "7", "10.01.2027", "0", "10.01.2027", "nein", "1"},
+           {"Eisen", "3 tgl.", "81", "10.01.2027", "365", "10.01.2026", "nein", "5"},
+           {"Kalium", "1 tgl.", "zwanzig", "???", "10", "", "", ""},
+           {"Johanniskraut", "wählen", "30", "keine Einnahme gewählt", "7", "", "", ""},
+       }},
+      {"01.12.2026",
+       {
+           {"Ramipril 5 mg", "1 tgl.", "29", "12.01.2027", "3", "09.01.2027", "ja", "0"},
+           {"Vitamin D", "½ tgl.", "9", "31.12.2026", "14", "17.12.2026", "ja", "0"},
+           {"Schmerzmittel", "2 tgl.", "14", "21.12.2026", "7", "14.12.2026", "ja", "0"},
+           {"Magnesium", "¼ tgl.", "7", "10.01.2027", "0", "10.01.2027", "ja", "0"},
+           {"Eisen", "3 tgl.", "81", "10.01.2027", "365", "10.01.2026", "ja", "0"},
+           {"Kalium", "1 tgl.", "zwanzig", "???", "10", "", "", ""},
+           {"Johanniskraut", "wählen", "30", "keine Einnahme gewählt", "7", "", "", ""},
+       }},
+  };
+  return rows;
 }
-
-// The rows of planning.ini on 14.12.2026 in file order; row 6 has a dose but no stock that is a
-// number, row 7 a stock but no dose.
-constexpr std::array<bool, 7> kDoseChosen = {true, true, true, true, true, true, false};
 
 TEST_F(PlanningTest, the_dialog_shows_the_plan_of_every_named_row_for_the_day_chosen) {
   write_supply_file(fixture("planning.ini"));
@@ -141,45 +172,35 @@ TEST_F(PlanningTest, the_dialog_shows_the_plan_of_every_named_row_for_the_day_ch
     char const* how;
     std::function<void(GtkWidget*)> choose;  // empty: the day the dialog starts with
     std::string shown;                       // the date field's text
+    std::string day;                         // the day it stands for
   };
-  std::string const four_weeks = supply::format_date(supply::add_days(today, program::kDefaultPlanDays));
-  EXPECT_EQ(four_weeks, "11.01.2027");
   std::vector<Case> const cases = {
-      {"default", {}, four_weeks},
-      {"typed", [](GtkWidget* dialog) { type_into(dialog, "PlanBox_until_text", "8.1.2027"); }, "8.1.2027"},
+      {"default: four weeks on", {}, "11.01.2027", "11.01.2027"},
+      {"typed", [](GtkWidget* dialog) { type_into(dialog, "PlanBox_until_text", "8.1.2027"); }, "8.1.2027",
+       "08.01.2027"},
       {"calendar",
        [](GtkWidget* dialog) {
          GtkCalendar* calendar = GTK_CALENDAR(find_widget(dialog, "PlanBox_until_calendar"));
          gtk_calendar_select_month(calendar, 1, 2027);  // February
          gtk_calendar_select_day(calendar, 20);
        },
-       "20.02.2027"},
+       "20.02.2027", "20.02.2027"},
       {"the boundary of row 1", [](GtkWidget* dialog) { type_into(dialog, "PlanBox_until_text", "12.01.2027"); },
-       "12.01.2027"},
+       "12.01.2027", "12.01.2027"},
       {"a day before today", [](GtkWidget* dialog) { type_into(dialog, "PlanBox_until_text", "01.12.2026"); },
-       "01.12.2026"},
+       "01.12.2026", "01.12.2026"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.how);
-    std::vector<program::PlanLine> const lines = expected_lines(*supply::parse_date(c.shown));
-    ASSERT_EQ(lines.size(), kDoseChosen.size());
+    std::vector<TableRow> const& rows = planning_rows().at(c.day);
     EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
       if (c.choose) c.choose(dialog);
       EXPECT_EQ(field_text(dialog, "PlanBox_until_text"), c.shown);
-      EXPECT_EQ(cell(dialog, static_cast<int>(lines.size()) + 1, 0), "<none>") << "only named rows";
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(table_row(dialog, static_cast<int>(i) + 1), expected_row(lines[i], kDoseChosen[i]))
-            << "row " << i + 1;
+      EXPECT_EQ(cell(dialog, static_cast<int>(rows.size()) + 1, 0), "<none>") << "only named rows";
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(table_row(dialog, static_cast<int>(i) + 1), rows[i]) << "row " << i + 1;
       }
     }));
-  }
-  // The fixture tells the rows apart: in four weeks some last, and every one that does not lacks tablets.
-  std::vector<program::PlanLine> const plan = expected_lines(*supply::parse_date(four_weeks));
-  EXPECT_TRUE(std::any_of(plan.begin(), plan.end(), [](auto const& l) { return l.covered; }));
-  for (program::PlanLine const& line : plan) {
-    if (line.planned && !line.covered) {
-      EXPECT_GT(line.missing_tablets, 0) << line.name;
-    }
   }
   EXPECT_TRUE(messages.empty());
   expect_viewing(w);
@@ -211,7 +232,7 @@ TEST_F(PlanningTest, the_dialog_and_bis_on_the_terminal_agree_on_every_row) {
       if (line.starts_with("Medikament") || (!table.empty() && !line.empty())) table.push_back(columns(line));
       if (!table.empty() && line.empty()) break;
     }
-    ASSERT_EQ(table.size(), kDoseChosen.size() + 1) << "the heading and one line per named row";
+    ASSERT_EQ(table.size(), 8U) << "the heading and one line for each of the seven named rows";
     EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
       type_into(dialog, "PlanBox_until_text", day);
       for (std::size_t i = 1; i < table.size(); ++i) {
@@ -279,10 +300,11 @@ TEST_F(PlanningTest, a_typed_text_that_is_no_day_is_told_in_the_dialog_and_answe
       EXPECT_NE(std::string(gtk_label_get_text(GTK_LABEL(note))).find("„" + typed + "“"), std::string::npos);
       EXPECT_EQ(cell(dialog, 1, 6), "");
       EXPECT_EQ(cell(dialog, 1, 7), "");
-      EXPECT_EQ(cell(dialog, 1, 3), expected_lines(today)[0].run_out) << "the rest of the plan stays";
+      EXPECT_EQ(cell(dialog, 1, 3), "12.01.2027") << "the rest of the plan stays";
       type_into(dialog, "PlanBox_until_text", "08.01.2027");
       EXPECT_FALSE(gtk_widget_get_visible(note));
-      EXPECT_EQ(cell(dialog, 1, 7), std::to_string(expected_lines(date(2027, 1, 8))[0].missing_tablets));
+      EXPECT_EQ(cell(dialog, 1, 7), "0");
+      EXPECT_EQ(cell(dialog, 2, 7), "4");
     }));
   }
   EXPECT_TRUE(messages.empty()) << "told in the dialog, without a box";
@@ -294,12 +316,10 @@ TEST_F(PlanningTest, a_changed_lead_time_is_input_that_is_saved_moves_with_its_r
   write_supply_file(fixture("filled.ini"));  // a file without lead times, whose input passes the check
   auto& w = open();
   EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+    // Row 1 runs out on 12.01.2027: ordered seven days ahead by default, ten once typed.
+    EXPECT_EQ(cell(dialog, 1, 5), "05.01.2027");
     type_into(dialog, "PlanBox_Vorlauf1", "10");
-    std::vector<program::PlannedRow> rows =
-        program::planned_rows(program::open_supply(box.path("Tabletten.ini"), today));
-    rows[0].lead = "10";
-    EXPECT_EQ(cell(dialog, 1, 5), program::plan_lines(rows, today, today)[0].order_by);
-    EXPECT_NE(cell(dialog, 1, 5), expected_lines(today)[0].order_by);
+    EXPECT_EQ(cell(dialog, 1, 5), "02.01.2027");
   }));
   expect_editing(w);
   EXPECT_EQ(supply_file(), fixture("filled.ini")) << "nothing saved yet";
@@ -628,16 +648,11 @@ TEST_F(PlanningTest, drucken_prints_one_page_with_the_dates_every_medication_and
   std::string const next_line = text.substr(heading_end + 1, text.find('\n', heading_end + 1) - heading_end - 1);
   EXPECT_TRUE(text.substr(heading, heading_end - heading) == "Fehlen bis 08.01.2027" ||
               (text.substr(heading, heading_end - heading) == "Fehlen bis" && next_line.ends_with(" 08.01.2027")));
-  std::vector<program::PlanLine> const lines = expected_lines(date(2027, 1, 8));
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    program::PlanLine const& line = lines[i];
-    SCOPED_TRACE(line.name);
-    std::vector<std::string> words = {line.name, line.dose, line.stock};
-    if (line.planned) {
-      words.insert(words.end(), {line.run_out, line.lead, line.order_by, std::to_string(line.missing_tablets)});
-    } else {
-      words.insert(words.end(), {std::string(kDoseChosen[i] ? supply::kNoFigure : program::kNoPlan), line.lead});
-    }
+  // The dialog's columns but whether a row lasts; a row without a plan ends at its lead time.
+  for (TableRow const& row : planning_rows().at("08.01.2027")) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> words = {row.name, row.dose, row.stock, row.run_out, row.lead};
+    if (!row.missing.empty()) words.insert(words.end(), {row.order_by, row.missing});
     EXPECT_TRUE(on_one_line_in_order(text, words));
   }
 }
@@ -742,18 +757,20 @@ TEST_F(PlanningTest, the_printout_shows_every_figure_as_typed_in_its_column_what
     return false;
   };
 
-  std::vector<program::PlanLine> const plan = expected_lines(date(2027, 1, 8));
-  ASSERT_EQ(plan.size(), 6U);
+  // Each row's dose, stock today, run-out date, lead time, order-by date and tablets missing on 08.01.2027.
+  std::vector<std::vector<std::string>> const printed_figures = {
+      {"1 tgl.", "29", "12.01.2027", "3", "09.01.2027", "0"},   {"½ tgl.", "84", "30.05.2027", "14", "16.05.2027", "0"},
+      {"2 tgl.", "14", "21.12.2026", "5", "16.12.2026", "36"},  {"¼ tgl.", "7", "10.01.2027", "0", "10.01.2027", "0"},
+      {"3 tgl.", "81", "10.01.2027", "365", "10.01.2026", "0"}, {"1 tgl.", "62", "14.02.2027", "10", "04.02.2027", "0"},
+  };
   auto row_line = heading_line + 1;
   std::vector<std::string> names;
-  for (program::PlanLine const& line : plan) {
-    SCOPED_TRACE(line.name);
-    ASSERT_TRUE(line.planned);
+  for (std::vector<std::string> const& figures : printed_figures) {
+    std::string const& dose = figures[0];
+    SCOPED_TRACE(names.size() + 1);
     row_line = std::find_if(row_line, lines.end(),
-                            [&](std::u32string const& printed) { return stands_in_column(printed, 1, line.dose); });
-    ASSERT_NE(row_line, lines.end()) << "no line with the dose " << line.dose << " in its column";
-    std::vector<std::string> const figures = {line.dose, line.stock,    line.run_out,
-                                              line.lead, line.order_by, std::to_string(line.missing_tablets)};
+                            [&](std::u32string const& printed) { return stands_in_column(printed, 1, dose); });
+    ASSERT_NE(row_line, lines.end()) << "no line with the dose " << dose << " in its column";
     for (std::size_t c = 1; c < kPrintedColumns.size(); ++c) {
       EXPECT_TRUE(stands_in_column(*row_line, c, figures[c - 1]))
           << figures[c - 1] << " under " << utf8(std::u32string(kPrintedColumns[c].first_word));
@@ -776,10 +793,10 @@ TEST_F(PlanningTest, the_printout_shows_every_figure_as_typed_in_its_column_what
     std::erase(letters, ' ');
     return letters;
   };
-  for (std::size_t r : {2U, 3U}) {
-    std::string const letters = plan[r].name.substr(0, plan[r].name.find(' '));
+  for (auto const& [r, letters, figure] : {std::tuple{2U, "\u0623\u0633\u0628\u0631\u064A\u0646", "100"},
+                                           std::tuple{3U, "\u05D0\u05E7\u05DE\u05D5\u05DC", "500"}}) {
     EXPECT_NE(without_blanks(names[r]).find(letters), std::string::npos) << names[r];
-    EXPECT_NE(names[r].find(plan[r].name.substr(plan[r].name.find(' ') + 1)), std::string::npos) << names[r];
+    EXPECT_NE(names[r].find(figure), std::string::npos) << names[r];
   }
   EXPECT_EQ(
       names[4],
@@ -812,10 +829,15 @@ TEST_F(PlanningTest, a_printout_longer_than_a_page_goes_on_under_the_headings_on
   for (std::string const& page : pages) EXPECT_TRUE(on_one_line_in_order(page, {"Medikament", "Einnahme"}));
   EXPECT_NE(pages.back().find("Für „Reicht es bis …?“ ist kein Tag gewählt."), std::string::npos);
   EXPECT_EQ(text.find("Fehlen bis"), std::string::npos) << "no day chosen";
-  std::vector<program::PlanLine> const plan = expected_lines(today);
-  ASSERT_EQ(plan.size(), 10U);
+  // Row n's stock today, run-out date and order-by date seven days before it; its dose is "1 tgl.".
+  std::vector<std::array<std::string, 3>> const figures = {
+      {"-2", "12.12.2026", "05.12.2026"}, {"9", "23.12.2026", "16.12.2026"},  {"20", "03.01.2027", "27.12.2026"},
+      {"31", "14.01.2027", "07.01.2027"}, {"42", "25.01.2027", "18.01.2027"}, {"53", "05.02.2027", "29.01.2027"},
+      {"64", "16.02.2027", "09.02.2027"}, {"75", "27.02.2027", "20.02.2027"}, {"86", "10.03.2027", "03.03.2027"},
+      {"97", "21.03.2027", "14.03.2027"},
+  };
   for (int n = 1; n <= 10; ++n) {
-    program::PlanLine const& line = plan[static_cast<std::size_t>(n - 1)];
+    auto const& [stock, run_out, order_by] = figures[static_cast<std::size_t>(n - 1)];
     std::string const name = "Name" + std::to_string(n) + " ";
     auto const count = [&](std::string const& word) {
       std::size_t found = 0;
@@ -824,7 +846,7 @@ TEST_F(PlanningTest, a_printout_longer_than_a_page_goes_on_under_the_headings_on
     };
     EXPECT_EQ(count(name), 1U) << name;
     EXPECT_EQ(count("Ende" + std::to_string(n) + "."), 1U) << n;
-    EXPECT_TRUE(on_one_line_in_order(text, {name, line.dose, line.stock, line.run_out, line.lead, line.order_by}));
+    EXPECT_TRUE(on_one_line_in_order(text, {name, "1 tgl.", stock, run_out, "7", order_by}));
   }
 }
 
@@ -877,110 +899,6 @@ TEST_F(PlanningTest, the_printout_is_set_in_readable_type_across_the_width_of_th
   for (double size : page.type_sizes) EXPECT_GE(size, 10.0);
   EXPECT_GE(page.right - page.left, 0.85 * page.width) << "from " << page.left << " to " << page.right;
   EXPECT_LE(page.right, page.width) << "nothing beyond the paper";
-}
-
-// The button sits in the free part of the bottom line on OK's line, leaves room for one more of
-// its size before OK, and moves nothing: every other control lies where it lies without it.
-TEST_F(PlanningTest, planen_sits_between_the_arrows_and_ok_and_moves_nothing) {
-  write_supply_file(fixture("planning.ini"));
-  auto& w = open();
-  GtkWidget* window = GTK_WIDGET(w.Form.window());
-  GtkWidget* client = gtk_bin_get_child(GTK_BIN(window));
-  GtkWidget* planen = w.Button_Planen.widget();
-  auto const boxes = [&] {
-    std::map<std::string, Box> seen;
-    std::function<void(GtkWidget*)> visit = [&](GtkWidget* widget) {
-      std::string const name = gtk_widget_get_name(widget);
-      if (widget != planen && gtk_widget_get_visible(widget) && !name.empty() && !name.starts_with("Gtk")) {
-        seen[name] = box_in_window(widget, window);
-      }
-      if (GTK_IS_CONTAINER(widget)) {
-        handles::GListPtr const children(gtk_container_get_children(GTK_CONTAINER(widget)));
-        for (GList* child = children.get(); child != nullptr; child = child->next) visit(GTK_WIDGET(child->data));
-      }
-    };
-    visit(client);
-    return seen;
-  };
-  std::map<std::string, Box> const with_button = boxes();
-  EXPECT_GT(with_button.size(), 60U);
-
-  Box const button = box_in_window(planen, window);
-  Box const ok = box_in_window(w.Button_Ende.widget(), window);
-  Box const arrows = box_in_window(w.Panel_HochRunter.widget(), window);
-  EXPECT_EQ(button, (Box{place::kButton_Planen.left, place::kButton_Planen.top, place::kButton_Planen.width,
-                         place::kButton_Planen.height}));
-  EXPECT_EQ(button.top, ok.top);
-  EXPECT_EQ(button.height, ok.height);
-  EXPECT_EQ(button.width, ok.width);
-  EXPECT_GT(button.left, arrows.left + arrows.width);
-  EXPECT_LE(button.left + 2 * button.width + 2 * (button.left - arrows.left - arrows.width), ok.left)
-      << "room for one more button of the same size";
-  for (auto const& [name, other] : with_button) {
-    if (gtk_widget_get_parent(find_widget(client, name)) != client) continue;
-    bool const apart = other.left + other.width <= button.left || button.left + button.width <= other.left ||
-                       other.top + other.height <= button.top || button.top + button.height <= other.top;
-    EXPECT_TRUE(apart) << name << " overlaps Planen";
-  }
-  GtkAllocation area;
-  gtk_widget_get_allocation(client, &area);
-  EXPECT_EQ(area.width, 737);
-  EXPECT_EQ(area.height, 507);
-
-  gtk_widget_hide(planen);
-  gtk_widget_queue_resize(client);
-  ASSERT_TRUE(pump_until([&] { return !gtk_widget_get_mapped(planen); }));
-  EXPECT_TRUE(testing_support::run_until_at_rest());
-  EXPECT_EQ(boxes(), with_button);
-  gtk_widget_get_allocation(client, &area);
-  EXPECT_EQ(area.width, 737);
-  EXPECT_EQ(area.height, 507);
-  gtk_widget_show(planen);
-}
-
-TEST_F(PlanningTest, planen_follows_bearbeiten_in_the_tab_order_and_alt_p_opens_the_dialog_named_for_a_reader) {
-  write_supply_file(fixture("planning.ini"));
-  auto& w = open();
-  GtkWidget* window = GTK_WIDGET(w.Form.window());
-  w.Button_Bearbeiten.set_focus();
-  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
-  EXPECT_TRUE(w.Button_Planen.has_focus());
-  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
-  EXPECT_TRUE(w.Button_Verlauf.has_focus());
-  gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
-  EXPECT_FALSE(w.Button_Verlauf.has_focus());
-  EXPECT_TRUE(w.row(1).Edit_M.has_focus()) << "after the last, the first";
-
-  AtkObject* reader = gtk_widget_get_accessible(w.Button_Planen.widget());
-  EXPECT_STREQ(atk_object_get_name(reader), "Planen");
-  handles::GFreePtr<gchar> const tip(gtk_widget_get_tooltip_text(w.Button_Planen.widget()));
-  ASSERT_NE(tip, nullptr);
-  EXPECT_NE(std::string(tip.get()).find("Reicht es bis"), std::string::npos);
-  EXPECT_EQ(w.Button_Planen.caption(), "Planen …");
-
-  // At the keyboard alone: Alt+P opens it, Tab reaches every control in it, Escape ends it.
-  w.Button_Bearbeiten.set_focus();
-  EXPECT_TRUE(use_plan_box([window] { press_key(window, GDK_p, GDK_MOD1_MASK); },
-                           [](GtkWidget* dialog) {
-                             EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(dialog)), "Planen");
-                             std::vector<std::string> reached;
-                             GtkWidget* first = gtk_window_get_focus(GTK_WINDOW(dialog));
-                             GtkWidget* focus = first;
-                             do {
-                               reached.emplace_back(gtk_widget_get_name(focus));
-                               std::string const reader_name = atk_object_get_name(gtk_widget_get_accessible(focus));
-                               EXPECT_FALSE(reader_name.empty()) << gtk_widget_get_name(focus);
-                               EXPECT_EQ(reader_name.find('_'), std::string::npos) << reader_name;
-                               gtk_widget_child_focus(dialog, GTK_DIR_TAB_FORWARD);
-                               focus = gtk_window_get_focus(GTK_WINDOW(dialog));
-                             } while (focus != nullptr && focus != first && reached.size() < 30);
-                             std::vector<std::string> expected;
-                             for (int n = 1; n <= 7; ++n) expected.push_back("PlanBox_Vorlauf" + std::to_string(n));
-                             expected.insert(expected.end(), {"PlanBox_until_text", "PlanBox_until_calendar",
-                                                              "PlanBox_reminder", "PlanBox_print", "PlanBox_close"});
-                             EXPECT_EQ(reached, expected);
-                           }));
-  expect_viewing(w);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CalendarDay.h"
 #include "supply/DateTime.h"
 #include "supply/DoseText.h"
 #include "supply/InputCheck.h"
@@ -16,10 +17,7 @@
 namespace {
 
 using namespace supply;
-
-DateTime date(int y, unsigned m, unsigned d) {
-  return to_date_time(std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d});
-}
+using supply_testing::date;
 
 // The window opens at some time of the day; a day chosen for planning is midnight.
 DateTime const today = date(2026, 12, 14) + 10.0 / 24.0;
