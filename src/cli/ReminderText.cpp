@@ -29,13 +29,15 @@ std::string due_line(program::OpenedSupply::Row const& row, bool by_lead_time, s
   if (figures.estimate)
     return row.name + ": " + std::string(supply::kAsNeededFigure) + ", reicht geschätzt bis " + figures.date_text;
   if (by_lead_time) {
+    // An opened row with a plan has its order-by date: its lead time counts as the default where
+    // the file holds none.
+    supply::DateTime const order_by = row.plan.order_by.value_or(supply::kZeroDate);
     // A due row's order-by date is today or gone by; one gone by is told as such, with its year:
     // "bis 23.01." would read as the next 23.01.
-    if (supply::calendar_day(row.plan.order_by) < supply::calendar_day(today)) {
-      return row.name + ": Bestelltag " + supply::format_date(row.plan.order_by) + " vorbei – reicht bis " +
-             figures.date_text;
+    if (supply::calendar_day(order_by) < supply::calendar_day(today)) {
+      return row.name + ": Bestelltag " + supply::format_date(order_by) + " vorbei – reicht bis " + figures.date_text;
     }
-    return row.name + ": bis " + day_and_month(row.plan.order_by) + " bestellen, reicht bis " + figures.date_text;
+    return row.name + ": bis " + day_and_month(order_by) + " bestellen, reicht bis " + figures.date_text;
   }
   std::string const days = figures.days_of_supply == 1 ? "1 Tag" : std::to_string(figures.days_of_supply) + " Tage";
   return row.name + ": noch " + days + ", bis " + figures.date_text;
@@ -45,7 +47,8 @@ std::string due_line(program::OpenedSupply::Row const& row, bool by_lead_time, s
 // its order-by date.
 bool is_due(program::OpenedSupply::Row const& row, std::optional<int> days, supply::DateTime today) {
   if (days) return row.figures.days_of_supply <= *days;
-  return supply::calendar_day(row.plan.order_by) <= supply::calendar_day(today);
+  // A row without a plan has no date to wait for: it is due, and its line says why.
+  return !row.plan.order_by || supply::calendar_day(*row.plan.order_by) <= supply::calendar_day(today);
 }
 
 std::optional<std::string> unchecked_reason(program::OpenedSupply const& opened, std::string_view path) {

@@ -28,9 +28,9 @@ std::string supply_list_text(program::OpenedSupply const& opened) {
       // A pause, or a dose taken as needed without an estimate, has no order-by date to miss.
       bool const by_its_dose = row.figures.stock_is_number && !supply::is_counted(row.figures.dose) &&
                                row.figures.dose_chosen && !row.plan.planned;
-      std::string const order_by = row.plan.planned ? supply::format_date(row.plan.order_by)
-                                   : by_its_dose    ? std::string()
-                                                    : std::string(supply::kNoFigure);
+      std::string const order_by = row.plan.order_by ? supply::format_date(*row.plan.order_by)
+                                   : by_its_dose     ? std::string()
+                                                     : std::string(supply::kNoFigure);
       lines.push_back({program::safe_to_show(row.name), row.dose, program::safe_to_show(row.figures.stock_text),
                        row.figures.days_text, row.figures.date_text, std::string(supply::lamp_word(row.figures.lamp)),
                        order_by});

@@ -1,5 +1,6 @@
 #include "program/OpenedSupply.h"
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -17,23 +18,29 @@ std::vector<std::string> shown_doses(storage::SavedValues const& values) {
   std::vector<std::string> doses;
   doses.reserve(storage::kRowCount);
   for (int n = 1; n <= storage::kRowCount; ++n) {
-    doses.emplace_back(supply::kDoses[static_cast<std::size_t>(supply::DoseIndex(values.at(n, Field::Einnahme)))].text);
+    doses.emplace_back(supply::dose_of(values.at(n, Field::Einnahme)).text);
   }
   return doses;
 }
 
-// Every row's lead time in `values` becomes the number it counts as. A file written before lead
-// times existed lacks them, which is no fault of the file; the medications whose line in the file
-// holds none are noted.
-void settle_lead_times(OpenedSupply& supply, storage::KeysFound const& keys_found) {
+using LeadTimes = std::array<std::int32_t, storage::kRowCount>;
+
+// Every row's lead time in `values` becomes the number it counts as, in the text and in the
+// numbers given back. A file written before lead times existed lacks them, which is no fault of
+// the file; the medications whose line in the file holds none are noted.
+LeadTimes settle_lead_times(OpenedSupply& supply, storage::KeysFound const& keys_found) {
   storage::SavedValues& values = supply.values;
+  LeadTimes leads{};
   for (int n = 1; n <= storage::kRowCount; ++n) {
     std::string& text = values.at(n, Field::Vorlauf);
     std::optional<std::int32_t> const days = supply::lead_days(text);
     bool const in_file = keys_found[storage::key_index(n, Field::Vorlauf)];
     if (!days && in_file && !values.at(n, Field::Medikament).empty()) supply.unusable_lead_times.push_back(n);
-    text = supply::lead_text(days.value_or(supply::kDefaultLeadDays));
+    std::int32_t const lead = days.value_or(supply::kDefaultLeadDays);
+    text = supply::lead_text(lead);
+    leads.at(static_cast<std::size_t>(n - 1)) = lead;
   }
+  return leads;
 }
 
 // Every named row's begun part in `values` becomes the text of the quarters it counts as. A file
@@ -69,7 +76,8 @@ std::int32_t begun_of(storage::SavedValues const& values, int n) {
 
 // Carries every named row forward by the evaluation's days: its stock in `values` becomes the
 // carried one, and its figures join `rows`.
-void carry_forward(OpenedSupply& supply, std::vector<std::string> const& doses, supply::DateTime today) {
+void carry_forward(OpenedSupply& supply, std::vector<std::string> const& doses, LeadTimes const& leads,
+                   supply::DateTime today) {
   storage::SavedValues& values = supply.values;
   for (int n = 1; n <= storage::kRowCount; ++n) {
     std::int32_t const begun_in_file = begun_of(values, n);
@@ -83,8 +91,8 @@ void carry_forward(OpenedSupply& supply, std::vector<std::string> const& doses, 
     std::string stock_in_file = std::exchange(values.at(n, Field::Vorrat), figures.stock_text);
     values.at(n, Field::Anbruch) = supply::begun_file_text(figures.begun_quarters);
     values.at(n, Field::Einnahmetag) = figures.next_intake ? supply::format_date(*figures.next_intake) : std::string();
-    std::int32_t const lead = *supply::lead_days(values.at(n, Field::Vorlauf));
-    supply::RowPlan const plan = supply::row_plan(figures, lead, today);
+    std::int32_t const lead = leads.at(static_cast<std::size_t>(n - 1));
+    supply::RowPlan const plan = supply::row_plan(figures, lead);
     supply.rows.push_back({n, values.at(n, Field::Medikament), doses[static_cast<std::size_t>(n - 1)],
                            std::move(figures), lead, plan, std::move(stock_in_file), begun_in_file});
   }
@@ -128,9 +136,9 @@ OpenedSupply open_supply(std::string const& path, supply::DateTime today, supply
                                                            : std::nullopt;
   opened.fault = supply::saved_date_fault(date_in_file, values.names_medication(), today);
   opened.evaluation = supply::evaluate(values.LetztesDatum(), previous_saved_date, today, doses, opened.fault);
-  settle_lead_times(opened, opened.loaded.keys_found);
+  LeadTimes const leads = settle_lead_times(opened, opened.loaded.keys_found);
   settle_begun_parts(opened, opened.loaded.keys_found);
-  carry_forward(opened, doses, today);
+  carry_forward(opened, doses, leads, today);
   return opened;
 }
 
@@ -146,9 +154,9 @@ OpenedSupply saved_supply(storage::SavedValues saved, supply::DateTime today, su
       supply::evaluate(after_save.values.LetztesDatum(), previous_saved_date, today, doses, after_save.fault);
   // The stocks saved are today's: the saved date's advice stands, but no days are taken off.
   after_save.evaluation.days_passed = 0;
-  settle_lead_times(after_save, {});
+  LeadTimes const leads = settle_lead_times(after_save, {});
   settle_begun_parts(after_save, {});
-  carry_forward(after_save, doses, today);
+  carry_forward(after_save, doses, leads, today);
   return after_save;
 }
 

@@ -9,6 +9,7 @@
 #include "storage/DisplayPath.h"
 #include "storage/SupplyFolder.h"
 #include "supply/DoseText.h"
+#include "supply/Planning.h"
 #include "supply/RowFigures.h"
 #include "supply/StockSum.h"
 #include "supply/SupplyFileName.h"
@@ -128,7 +129,7 @@ WriteOutcome SupplySession::save(std::vector<RowEntry> const& rows, LargeChangeQ
     input.at(n, Field::Medikament) = entry.name;
     input.at(n, Field::Einnahme) = entry.dose;
     input.at(n, Field::Vorrat) = entry.stock;
-    input.at(n, Field::Vorlauf) = entry.lead;
+    input.at(n, Field::Vorlauf) = supply::lead_text(entry.lead);
     input.at(n, Field::Anbruch) = supply::begun_file_text(entry.begun_quarters);
     bool const on_intake_days = supply::dose_of(entry.dose).kind == supply::DoseKind::Interval;
     input.at(n, Field::Einnahmetag) =

@@ -16,6 +16,7 @@
 #include "storage/SupplyFile.h"
 #include "supply/DateTime.h"
 #include "supply/Evaluation.h"
+#include "supply/LeadLimits.h"
 
 // The supply file's life between a window and the disk: what was opened, what the file was, the
 // questions before a write and the history a write leaves. It knows no toolkit: a window asks its
@@ -43,7 +44,8 @@ using LargeChangeQuestion = std::function<bool(std::vector<LargeChange> const& c
 // What a user entered for one row: the texts of its fields, the lead time and the next intake
 // day from the planning dialog, and the begun tablet that moves with the row.
 struct RowEntry {
-  std::string name, dose, stock, lead;
+  std::string name, dose, stock;
+  std::int32_t lead = supply::kDefaultLeadDays;
   std::int32_t begun_quarters = 0;
   // Kept only for a dose taken on intake days.
   std::optional<supply::DateTime> next_intake = std::nullopt;

@@ -65,7 +65,7 @@ bool add_use_estimates(OpenedSupply& opened, storage::History const& history) {
     std::optional<supply::UseEstimate> const use = supply::estimate_use(seen, opened.today);
     if (!use) continue;
     row.figures = supply::with_estimate(std::move(row.figures), *use, opened.today);
-    row.plan = supply::row_plan(row.figures, row.lead_days, opened.today);
+    row.plan = supply::row_plan(row.figures, row.lead_days);
     estimated = true;
   }
   return estimated;

@@ -39,7 +39,7 @@ InputCheck check_input(std::span<RowInput const> rows) {
       report(number, RowPart::NextIntake,
              "Kein gültiger nächster Einnahmetag für " + std::string(row.name) + " gewählt");
     }
-    if (row.lead && !lead_days(*row.lead)) {
+    if (!row.lead) {
       report(number, RowPart::LeadTime,
              "Keine gültige Vorlaufzeit für " + std::string(row.name) + " gewählt: erlaubt sind 0 bis " +
                  std::to_string(kMostLeadDays) + " Tage");

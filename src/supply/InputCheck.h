@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "supply/DateTime.h"
+#include "supply/LeadLimits.h"
 
 namespace supply {
 
@@ -15,7 +17,8 @@ struct RowInput {
   std::string_view name;
   std::string_view dose;  // the selected dose entry, empty when none is selected
   std::string_view stock;
-  std::optional<std::string_view> lead = std::nullopt;  // the lead time as entered; nullopt for the default
+  // the lead time as entered; nothing when the text entered is none (supply::lead_days)
+  std::optional<std::int32_t> lead = kDefaultLeadDays;
   // The next intake day of a dose taken on intake days; nothing when the row has none.
   std::optional<DateTime> next_intake = std::nullopt;
 };

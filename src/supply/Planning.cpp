@@ -21,10 +21,11 @@ std::optional<std::int32_t> lead_days(std::string_view text) {
   return days;
 }
 
-RowPlan row_plan(RowFigures const& figures, std::int32_t lead_days, DateTime today) {
+RowPlan row_plan(RowFigures const& figures, std::optional<std::int32_t> lead_days) {
   if (!figures.has_medication || !figures.has_days) return {};
-  DateTime const run_out = add_days(today, figures.days_of_supply);
-  return {true, run_out, add_days(run_out, -lead_days)};
+  RowPlan plan{true, figures.run_out, std::nullopt};
+  if (lead_days) plan.order_by = add_days(figures.run_out, -*lead_days);
+  return plan;
 }
 
 namespace {

@@ -31,13 +31,14 @@ inline std::string lead_text(std::int32_t days) { return std::to_string(days); }
 // chosen dose and a stock that is a number has them.
 struct RowPlan {
   bool planned = false;
-  DateTime run_out = kZeroDate;   // the last day the stock lasts, as the row's date shows it
-  DateTime order_by = kZeroDate;  // run_out less the lead time
+  DateTime run_out = kZeroDate;  // the last day the stock lasts: the row's figures.run_out
+  // run_out less the lead time; nothing while the row has no plan or its lead time is none
+  std::optional<DateTime> order_by;
 };
 
-// The plan of a row whose figures (row_figures or input_figures) were worked out for `today`:
-// only a row with days of supply has one.
-RowPlan row_plan(RowFigures const& figures, std::int32_t lead_days, DateTime today);
+// The plan of a row by its figures (row_figures or input_figures) and its lead time, nothing
+// when the one entered is none (supply::lead_days): only a row with days of supply has one.
+RowPlan row_plan(RowFigures const& figures, std::optional<std::int32_t> lead_days);
 
 // Whether a row's stock lasts until a day, and how many tablets it lacks for that.
 struct Coverage {

@@ -59,7 +59,8 @@ void set_days(RowFigures& figures, std::int32_t days_of_supply, DateTime today) 
   figures.has_days = true;
   figures.days_of_supply = days_of_supply;
   figures.days_text = std::to_string(days_of_supply);
-  figures.date_text = format_date(add_days(today, days_of_supply));
+  figures.run_out = add_days(today, days_of_supply);
+  figures.date_text = format_date(figures.run_out);
   figures.lamp = lamp_for_days(days_of_supply);
 }
 

@@ -46,8 +46,9 @@ struct RowFigures {
   // A dose taken as needed: the use its days are estimated from.
   std::optional<UseEstimate> estimate;
   std::int32_t days_of_supply = 0;
-  std::string days_text;  // days of supply
-  std::string date_text;  // run-out date, "dd.mm.yyyy"
+  std::string days_text;         // days of supply
+  DateTime run_out = kZeroDate;  // today and the days of supply: the last day the stock lasts
+  std::string date_text;         // run_out, "dd.mm.yyyy"; kNoFigure where the row has no date
   Lamp lamp = Lamp::Off;
 };
 

@@ -79,8 +79,6 @@ std::int32_t StockValue(std::string_view text) {
 
 bool is_stock_number(std::string_view text) { return read_number(text).has_value(); }
 
-bool stock_in_range(std::string_view text) { return stock_number(text).has_value(); }
-
 std::optional<std::int32_t> stock_number(std::string_view text) {
   std::optional<Number> const number = read_number(text);
   if (!number) return std::nullopt;

@@ -16,10 +16,6 @@ std::int32_t StockValue(std::string_view text);
 // gives 0 for both.
 bool is_stock_number(std::string_view text);
 
-// Whether a stock text is a number, as StockValue reads it, within the signed 32-bit range: only
-// then is StockValue's result the number itself rather than its lowest 32 bits.
-bool stock_in_range(std::string_view text);
-
 // The one reading of a stock text where a file or a field is read: its number, where it is one
 // as StockValue reads it within the signed 32-bit range; nothing for any other text.
 std::optional<std::int32_t> stock_number(std::string_view text);

@@ -6,6 +6,7 @@
 #include "program/SaveRecord.h"
 #include "program/TableTexts.h"
 #include "supply/SupplyFileName.h"
+#include "ui/WindowTexts.h"
 #include "widgets/Dialog.h"
 #include "widgets/LineList.h"
 #include "widgets/PartRow.h"
@@ -39,10 +40,9 @@ std::string record_line(program::History const& history, Record const& record) {
     line += std::string(kTakenBack) + ": ";
     Record const* taken = numbered(history, record.takes_back);
     if (taken == nullptr) {
-      line += "eine ältere Speicherung";
+      line += texts::kOlderSave;
     } else {
-      line += taken->kind == Record::Kind::TakenBack ? "die Zurücknahme vom " : "die Speicherung vom ";
-      line += taken->when;
+      line += texts::taken_back(taken->kind == Record::Kind::TakenBack, taken->when);
       if (!taken->changes.empty()) line += " (" + joined(taken->changes) + ")";
     }
     return line;
@@ -55,15 +55,14 @@ class HistoryBox {
  public:
   HistoryBox(widgets::Form& form, HistoryRequest const& request)
       : request_(request),
-        dialog_(form, "HistoryBox", "Verlauf", "_Schließen"),
+        dialog_(form, "HistoryBox", texts::kHistoryName, texts::kClose),
         damage_(dialog_, "HistoryBox_damage"),
         empty_(dialog_, "HistoryBox_empty"),
-        list_(dialog_, "HistoryBox_list", "Speicherungen, die neueste zuerst", 680, 320),
+        list_(dialog_, "HistoryBox_list", texts::kHistoryList, 680, 320),
         actions_(dialog_),
         take_back_(actions_, "HistoryBox_take_back", kTakeBack),
         undo_(actions_, "HistoryBox_undo", kUndoTakeBack) {
-    dialog_.set_description("Jede Speicherung von " + std::string(supply::kSupplyFileName) +
-                            " mit ihren Änderungen; die letzte lässt sich zurücknehmen");
+    dialog_.set_description(texts::history_description());
     take_back_.on_click([this] { act(false); });
     undo_.on_click([this] { act(true); });
     show();
@@ -87,8 +86,7 @@ class HistoryBox {
     named_take_back_ = to_take_back != nullptr ? to_take_back->number : 0;
     take_back_.set_enabled(to_take_back != nullptr);
     if (to_take_back != nullptr) {
-      take_back_.set_tooltip(std::string(supply::kSupplyFileName) +
-                             " wiederherstellen, wie sie vor der Speicherung vom " + to_take_back->when + " war");
+      take_back_.set_tooltip(texts::take_back_tip(false, to_take_back->when));
     } else {
       take_back_.set_tooltip(history.records.empty() ? kNothingToTakeBack : kAllTakenBack);
     }
@@ -96,8 +94,7 @@ class HistoryBox {
     named_redo_ = to_redo != nullptr ? to_redo->number : 0;
     undo_.set_visible(to_redo != nullptr);
     if (to_redo != nullptr) {
-      undo_.set_tooltip(std::string(supply::kSupplyFileName) + " wiederherstellen, wie sie vor der Zurücknahme vom " +
-                        to_redo->when + " war");
+      undo_.set_tooltip(texts::take_back_tip(true, to_redo->when));
     }
   }
 
@@ -127,7 +124,7 @@ std::vector<std::string> history_lines(program::History const& history) {
 
 std::string history_damage_note(program::History const& history) {
   if (history.file.kind == program::FileKind::Unreadable) {
-    return "Der Verlauf kann nicht gelesen werden: " + history.file.reason;
+    return texts::unreadable_history(history.file.reason);
   }
   if (history.unreadable == 0) return {};
   return program::texts::unreadable_records(history.unreadable);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "supply/Evaluation.h"
+#include "ui/WindowTexts.h"
 #include "widgets/Color.h"
 
 namespace ui {
@@ -30,11 +31,11 @@ void show_lamp(widgets::Shape& shape, std::string_view which, Lamp lamp, std::st
 }  // namespace
 
 void show_row_lamp(widgets::Shape& shape, int n, Lamp lamp, std::string meaning) {
-  show_lamp(shape, "Ampel " + std::to_string(n), lamp, std::move(meaning));
+  show_lamp(shape, texts::row_lamp_name(n), lamp, std::move(meaning));
 }
 
 void show_save_lamp(widgets::Shape& shape, Lamp lamp) {
-  show_lamp(shape, "Speicherampel", lamp, supply::save_lamp_description(lamp));
+  show_lamp(shape, texts::kSaveLampName, lamp, supply::save_lamp_description(lamp));
 }
 
 }  // namespace ui

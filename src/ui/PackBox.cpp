@@ -3,6 +3,7 @@
 #include <string>
 
 #include "supply/NewPack.h"
+#include "ui/WindowTexts.h"
 #include "widgets/AmountBox.h"
 
 namespace ui {
@@ -10,10 +11,10 @@ namespace ui {
 std::optional<int> ask_pack_amount(widgets::Form& form, std::string_view name, std::string_view stock,
                                    std::optional<int> offered) {
   widgets::AmountQuestion question{
-      .caption = "Packung hinzufügen: " + std::string(name),
-      .text = "Wie viele Tabletten sind dazugekommen?",
-      .accept = "_Hinzufügen",
-      .cancel = "_Abbrechen",
+      .caption = texts::pack_caption(name),
+      .text = std::string(texts::kPackQuestion),
+      .accept = std::string(texts::kPackAdd),
+      .cancel = std::string(texts::kPackCancel),
       .minimum = supply::kPackAmountMin,
       .maximum = supply::kPackAmountMax,
       .initial = offered,

@@ -60,35 +60,29 @@ widgets::DateFormat date_format() {
   };
 }
 
-// What a row without a plan shows in place of its run-out date: a row with a dose lacks a stock
-// that is a number, which the window's date column shows as it does.
-std::string_view no_plan_text(program::PlannedRow const& row) {
-  return row.figures.dose_chosen ? supply::kNoFigure : program::kNoPlan;
-}
-
 class PlanBox {
  public:
   PlanBox(widgets::Form& form, PlanRequest const& request)
       : request_(request),
         rows_(request.rows),
-        dialog_(form, "PlanBox", "Planen", "_Schließen"),
+        dialog_(form, "PlanBox", texts::kPlanName, texts::kClose),
         table_area_(dialog_, "PlanBox_table_area"),
         table_(table_area_, "PlanBox_table", static_cast<int>(rows_.size()) + 1, kColumns),
-        until_(dialog_, "PlanBox_until", "_Reicht es bis …?", date_format(),
+        until_(dialog_, "PlanBox_until", kUntil, date_format(),
                supply::format_date(supply::add_days(request.today, program::kDefaultPlanDays))),
         until_note_(dialog_, "PlanBox_until_note"),
         actions_(dialog_),
-        reminder_(actions_, "PlanBox_reminder", "Beim _Anmelden erinnern", request.reminder_at_login),
-        print_(actions_, "PlanBox_print", "_Drucken …"),
+        reminder_(actions_, "PlanBox_reminder", kReminder, request.reminder_at_login),
+        print_(actions_, "PlanBox_print", kPrint),
         own_entry_note_(actions_, "PlanBox_reminder_own") {
-    dialog_.set_description("Vorlaufzeiten, Bestelldaten und ob der Vorrat bis zu einem Tag reicht");
+    dialog_.set_description(kDescription);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       program::PlannedRow const& row = rows_[i];
       auto field = std::make_unique<widgets::NumberField>(
-          table_, static_cast<int>(i) + 1, kLead, "PlanBox_Vorlauf" + std::to_string(row.n),
-          "Vorlauf in Tagen: " + row.name, 0, supply::kMostLeadDays, supply::lead_days, row.lead);
+          table_, static_cast<int>(i) + 1, kLead, "PlanBox_Vorlauf" + std::to_string(row.n), lead_field_name(row.name),
+          0, supply::kMostLeadDays, supply::lead_days, row.lead ? supply::lead_text(*row.lead) : std::string());
       field->on_change([this, i](std::string const& text) {
-        rows_[i].lead = text;
+        program::change_lead(rows_[i], supply::lead_days(text));
         show_lines();
       });
       leads_.push_back(std::move(field));
@@ -102,14 +96,14 @@ class PlanBox {
     until_.on_change([this](std::string const& /*text*/) { show_lines(); });
     show_entry_owner(request.reminder_entry_own);
     reminder_.on_toggle([this](bool on) { switch_reminder(on); });
-    print_.set_tooltip("Eine Seite mit Bestelldaten und fehlenden Tabletten drucken");
+    print_.set_tooltip(kPrintTip);
     print_.on_click([this] { print(); });
     show_lines();
   }
 
-  std::vector<std::string> run() {
+  std::vector<std::optional<std::int32_t>> run() {
     dialog_.run();
-    std::vector<std::string> leads;
+    std::vector<std::optional<std::int32_t>> leads;
     leads.reserve(rows_.size());
     for (program::PlannedRow const& row : rows_) leads.push_back(row.lead);
     return leads;
@@ -124,8 +118,7 @@ class PlanBox {
 
   void show_lines() {
     std::optional<supply::DateTime> const chosen = until();
-    until_note_.set_text(chosen ? std::string()
-                                : "„" + until_.text() + "“ ist kein Tag. Bitte als TT.MM.JJJJ eingeben.");
+    until_note_.set_text(chosen ? std::string() : no_day(until_.text()));
     std::vector<program::PlanLine> const plan = lines();
     using Align = widgets::Grid::Align;
     for (std::size_t i = 0; i < plan.size(); ++i) {
@@ -134,7 +127,7 @@ class PlanBox {
       table_.set_text(r, kName, line.name);
       table_.set_text(r, kDose, line.dose);
       table_.set_text(r, kStock, line.stock, Align::Right);
-      table_.set_text(r, kRunOut, line.planned ? std::string_view(line.run_out) : no_plan_text(rows_[i]));
+      table_.set_text(r, kRunOut, line.run_out);
       table_.set_text(r, kOrderBy, line.planned ? line.order_by : "");
       bool const answered = line.planned && chosen;
       table_.set_text(r, kLastsColumn, answered ? (line.covered ? kLasts : kShort) : "");
@@ -146,15 +139,12 @@ class PlanBox {
   void show_entry_owner(bool own) {
     own_entry_ = own;
     own_entry_note_.set_text(own ? kOwnEntry : "");
-    reminder_.set_description(own ? "Der Autostart-Eintrag ist ein eigener, nicht von Tabletten geschrieben." : "");
+    reminder_.set_description(own ? kOwnEntryDescription : "");
   }
 
   // The user's own entry is replaced or removed only once the user agreed.
   bool may_switch_own_entry(bool on) {
-    std::string const text = "Der Autostart-Eintrag „" + std::string(program::kAutostartEntryName) +
-                             "“ ist ein eigener Eintrag, nicht von Tabletten geschrieben.\n" +
-                             (on ? "Soll Tabletten ihn durch seinen Eintrag ersetzen, der beim Anmelden erinnert?"
-                                 : "Soll Tabletten ihn entfernen, sodass beim Anmelden keine Erinnerung mehr kommt?");
+    std::string const text = own_entry_question(program::kAutostartEntryName, on);
     return dialog_.form().question_box(kOwnEntryCaption, text, {kOwnEntryYes, kOwnEntryNo}, 1) == 0;
   }
 
@@ -165,7 +155,7 @@ class PlanBox {
       return;
     }
     std::string const reason = request_.set_reminder_at_login ? request_.set_reminder_at_login(on, over_own_entry)
-                                                              : std::string("Nicht verfügbar.");
+                                                              : std::string(kReminderUnavailable);
     if (reason.empty()) {
       show_entry_owner(false);
       return;
@@ -177,35 +167,38 @@ class PlanBox {
   void print() {
     std::optional<supply::DateTime> const chosen = until();
     using Cell = widgets::PrintedCell;
-    // What the file holds is shown as --liste shows it: no tab or direction mark of it acts on the page.
+    // What the file holds or the user typed is shown as --liste shows it: no tab or direction mark
+    // of it acts on the page.
     auto const from_file = [](std::string const& text) { return Cell{program::safe_to_show(text)}; };
     widgets::PrintedPage page;
     page.job_name = std::string(kPrintTitle);
     page.title = std::string(kPrintTitle);
-    page.above = {"Heute: " + supply::format_date(request_.today),
-                  "Gespeichert am: " + program::safe_to_show(request_.saved_date)};
+    page.above = {printed_today(supply::format_date(request_.today)),
+                  printed_saved_date(program::safe_to_show(request_.saved_date))};
     using namespace program::texts;
     page.columns = {{std::string(kMedicationHead)},       {std::string(kDoseHead)},
                     {std::string(kStockTodayHead), true}, {std::string(kRunOutHead)},
                     {std::string(kLeadHead), true},       {std::string(kOrderByHead)}};
-    if (chosen) page.columns.push_back({std::string(kMissingHead) + " bis " + supply::format_date(*chosen), true});
+    if (chosen) page.columns.push_back({missing_until(kMissingHead, supply::format_date(*chosen)), true});
     std::vector<program::PlanLine> const plan = lines();
     for (std::size_t i = 0; i < plan.size(); ++i) {
       program::PlanLine const& line = plan[i];
       std::vector<Cell> cells = {
           {program::safe_to_show(line.name), Cell::Kind::Name}, {line.dose}, from_file(line.stock)};
+      // The page shows a lead time as its field does, typed as it is.
+      Cell const lead = from_file(leads_.at(i)->text());
       if (line.planned) {
-        cells.insert(cells.end(), {{line.run_out}, from_file(line.lead), {line.order_by}});
+        cells.insert(cells.end(), {{line.run_out}, lead, {line.order_by}});
         if (chosen) cells.push_back({std::to_string(line.missing_tablets)});
       } else {
-        cells.insert(cells.end(), {{std::string(no_plan_text(rows_[i]))}, from_file(line.lead), {}});
+        cells.insert(cells.end(), {{line.run_out}, lead, {}});
         if (chosen) cells.emplace_back();
       }
       page.rows.push_back(std::move(cells));
     }
-    if (!chosen) page.below.emplace_back("Für „Reicht es bis …?“ ist kein Tag gewählt.");
+    if (!chosen) page.below.emplace_back(kNoDayChosen);
     std::string const failure = widgets::print_page(dialog_, page);
-    if (!failure.empty()) dialog_.form().message_box(texts::kErrorCaption, "Drucken fehlgeschlagen: " + failure);
+    if (!failure.empty()) dialog_.form().message_box(texts::kErrorCaption, std::string(kPrintFailed) + failure);
   }
 
   PlanRequest const& request_;
@@ -225,7 +218,7 @@ class PlanBox {
 
 }  // namespace
 
-std::vector<std::string> show_plan(widgets::Form& form, PlanRequest const& request) {
+std::vector<std::optional<std::int32_t>> show_plan(widgets::Form& form, PlanRequest const& request) {
   return PlanBox(form, request).run();
 }
 

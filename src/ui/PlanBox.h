@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "program/Plan.h"
 #include "supply/DateTime.h"
+#include "ui/WindowTexts.h"
 #include "widgets/Form.h"
 
 namespace ui {
@@ -23,20 +26,8 @@ struct PlanRequest {
   std::function<std::string(bool on, bool over_own_entry)> set_reminder_at_login;
 };
 
-// The dialog's texts that tell a row's state.
-namespace plan_texts {
-inline constexpr std::string_view kLasts = "ja";
-inline constexpr std::string_view kShort = "nein";
-inline constexpr std::string_view kPrintTitle = "Tabletten: Bestellliste";
-// Beside the reminder's check box while the autostart entry is the user's own.
-inline constexpr std::string_view kOwnEntry = "eigener Eintrag";
-inline constexpr std::string_view kOwnEntryCaption = "Eigener Autostart-Eintrag";
-inline constexpr std::string_view kOwnEntryYes = "_Ja";
-inline constexpr std::string_view kOwnEntryNo = "_Nein";
-}  // namespace plan_texts
-
 // Shows the planning dialog over `form` until the user closes it; gives the lead times as the
-// user left them, one per row of `request.rows`, in that order.
-std::vector<std::string> show_plan(widgets::Form& form, PlanRequest const& request);
+// user left them, one per row of `request.rows`, in that order: nothing for a text that is none.
+std::vector<std::optional<std::int32_t>> show_plan(widgets::Form& form, PlanRequest const& request);
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include "program/OpenedSupply.h"
 #include "program/SaveRecord.h"
 #include "program/StockCheck.h"
+#include "program/TableTexts.h"
 #include "program/Version.h"
 #include "supply/DoseText.h"
 #include "supply/Evaluation.h"
@@ -81,30 +82,30 @@ MedicationRow::MedicationRow(widgets::Container& form, int n, layout::RowPlaces 
       Shape(form, numbered("Shape", n), in_column(place::kLampColumn, at.lamp), clDefault) {
   Edit_M.set_read_only(true);
   Edit_Vorrat.set_read_only(true);
-  Edit_M.set_accessible_name(numbered("Medikament ", n));
-  ListBox_M.set_accessible_name(numbered("Einnahme ", n));
-  Edit_Vorrat.set_accessible_name(numbered("Vorrat ", n));
+  Edit_M.set_accessible_name(row_field_name(program::texts::kMedicationHead, n));
+  ListBox_M.set_accessible_name(row_field_name(program::texts::kDoseHead, n));
+  Edit_Vorrat.set_accessible_name(row_field_name(program::texts::kStockHead, n));
   Edit_Vorrat.set_tooltip(kStockTip);
   // The labels' texts are their names; the row they belong to is told by their descriptions.
-  Label_Tage.set_accessible_description(numbered("Tage, Zeile ", n));
-  Label_Datum.set_accessible_description(numbered("Datum, Zeile ", n));
+  Label_Tage.set_accessible_description(row_figure_description(program::texts::kDaysHead, n));
+  Label_Datum.set_accessible_description(row_figure_description(program::texts::kDateHead, n));
 }
 
 TForm_Tabletten::TForm_Tabletten(Environment environment)
     : Form("Form_Tabletten", kTitle, place::kForm, environment.scale),
-      Label1(Form, "Label1", place::kLabel1, place::kText, "Heutiges Datum:"),
-      Label_Datum(Form, "Label_Datum", place::kLabel_Datum, place::kText, "heute"),
-      Label2(Form, "Label2", place::kLabel2, place::kHeading, "Medikament"),
-      Label3(Form, "Label3", place::kLabel3, place::kHeading, "Einnahme"),
-      Label4(Form, "Label4", place::kLabel4, place::kHeading, "Vorrat"),
-      Label5(Form, "Label5", place::kLabel5, place::kHeading, "Tage"),
+      Label1(Form, "Label1", place::kLabel1, place::kText, kTodayLabel),
+      Label_Datum(Form, "Label_Datum", place::kLabel_Datum, place::kText, kTodayUnread),
+      Label2(Form, "Label2", place::kLabel2, place::kHeading, program::texts::kMedicationHead),
+      Label3(Form, "Label3", place::kLabel3, place::kHeading, program::texts::kDoseHead),
+      Label4(Form, "Label4", place::kLabel4, place::kHeading, program::texts::kStockHead),
+      Label5(Form, "Label5", place::kLabel5, place::kHeading, program::texts::kDaysHead),
       Label_Mitteilung(Form, "Label_Mitteilung", place::kLabel_Mitteilung, place::kText, kViewingHint),
       Button_Ende(Form, "Button_Ende", place::kButton_Ende, place::kText, kOk),
-      Label6(Form, "Label6", place::kLabel6, place::kText, "Speicherdatum:"),
-      Label_Altdatum(Form, "Label_Altdatum", place::kLabel_Altdatum, place::kText, "noch keines"),
-      Label_Vergangen(Form, "Label_Vergangen", place::kLabel_Vergangen, place::kText, "Tage vergangen:"),
+      Label6(Form, "Label6", place::kLabel6, place::kText, kSavedDateLabel),
+      Label_Altdatum(Form, "Label_Altdatum", place::kLabel_Altdatum, place::kText, kNoSavedDate),
+      Label_Vergangen(Form, "Label_Vergangen", place::kLabel_Vergangen, place::kText, kDaysPassedLabel),
       Label_Tage(Form, "Label_Tage", place::kLabel_Tage, place::kText, "0"),
-      Label7(Form, "Label7", place::kLabel7, place::kHeading, "Datum"),
+      Label7(Form, "Label7", place::kLabel7, place::kHeading, program::texts::kDateHead),
       Panel_HochRunter(Form, "Panel_HochRunter", place::kPanel_HochRunter),
       Button_hoch(Panel_HochRunter, "Button_hoch", place::kButton_hoch, place::kArrow, "\u2B06\uFE0F"),
       Button_runter(Form, "Button_runter", place::kButton_runter, place::kArrow, "\u2B07\uFE0F",
@@ -166,7 +167,7 @@ TForm_Tabletten::TForm_Tabletten(Environment environment)
                    {&Panel_HochRunter, &Button_runter, &Panel_Speichern, &Button_Planen, &Button_Verlauf});
   Form.set_tab_order(tab_order);
 
-  Form.set_description(std::string(program::kComment) + ", Version " + std::string(program::kProductVersion));
+  Form.set_description(window_description(program::kComment, program::kProductVersion));
   Form.set_icon(application_icon());
 
   Form.on_activate([this] { FormActivate(); });
@@ -223,11 +224,13 @@ void TForm_Tabletten::fill_rows_from_saved_values() {
     std::string const& dose = session_.values().at(n, Field::Einnahme);
     shown.ListBox_M.select(dose.empty() ? 0 : supply::DoseIndex(dose));
     shown.Edit_Vorrat.set_text(session_.values().at(n, Field::Vorrat));
-    state(n).lead = session_.values().at(n, Field::Vorlauf);
+    state(n).lead = supply::kDefaultLeadDays;
     // Figures belong only to the rows the file names; VorratAnpassen gives those.
     shown.Label_Tage.set_caption(kNoFigure);
     shown.Label_Datum.set_caption(kNoFigure);
   }
+  // Only a named row has a lead time of its own.
+  for (program::OpenedSupply::Row const& opened : session_.shown().rows) state(opened.n).lead = opened.lead_days;
   writing_rows_ = false;
 }
 
@@ -283,9 +286,10 @@ bool TForm_Tabletten::save() {
   rows.reserve(kRows);
   for (int n = 1; n <= kRows; ++n) {
     RowInputs entered = read_inputs(n);
-    // The begun tablet belongs to the row, whatever was typed or added to its stock.
-    rows.push_back({std::move(entered.name), std::move(entered.dose), std::move(entered.stock), std::move(entered.lead),
-                    begun_of_row(n)});
+    // The begun tablet belongs to the row, whatever was typed or added to its stock. The check
+    // passed, so a named row has its lead time; a row without a name is not written.
+    rows.push_back({std::move(entered.name), std::move(entered.dose), std::move(entered.stock),
+                    entered.lead.value_or(supply::kDefaultLeadDays), begun_of_row(n)});
   }
   program::WriteOutcome const outcome = session_.save(
       rows, [this](std::vector<program::LargeChange> const& changes) { return confirm_large_changes(changes); },
@@ -303,9 +307,7 @@ bool TForm_Tabletten::save() {
   }
   // A row without a name is not in the file, and neither is its lead time.
   for (int n = 1; n <= kRows; ++n) {
-    if (row(n).Edit_M.text().empty()) {
-      state(n).lead = supply::lead_text(supply::kDefaultLeadDays);
-    }
+    if (row(n).Edit_M.text().empty()) state(n).lead = supply::kDefaultLeadDays;
   }
   leave_edit_mode();
   tell_notes(outcome);
@@ -338,21 +340,24 @@ void TForm_Tabletten::leave_edit_mode() {
   edit_mode_ = false;
 }
 
-std::vector<TForm_Tabletten::RowInputs> TForm_Tabletten::shown_inputs() {
-  std::vector<RowInputs> shown;
-  shown.reserve(kRows);
-  for (int n = 1; n <= kRows; ++n) {
-    shown.push_back(read_inputs(n));
-    // A list without a selection and one showing "wählen" both say that no dose is chosen;
-    // moving rows turns the one into the other.
-    if (shown.back().dose.empty()) shown.back().dose = supply::kNoDose;
-  }
+TForm_Tabletten::RowInputs TForm_Tabletten::shown_inputs(int n) {
+  RowInputs shown = read_inputs(n);
+  // A list without a selection and one showing "wählen" both say that no dose is chosen;
+  // moving rows turns the one into the other.
+  if (shown.dose.empty()) shown.dose = supply::kNoDose;
   return shown;
 }
 
-void TForm_Tabletten::remember_shown_inputs() { inputs_as_read_or_saved_ = shown_inputs(); }
+void TForm_Tabletten::remember_shown_inputs() {
+  for (int n = 1; n <= kRows; ++n) state(n).as_read_or_saved = shown_inputs(n);
+}
 
-bool TForm_Tabletten::has_unsaved_input() { return shown_inputs() != inputs_as_read_or_saved_; }
+bool TForm_Tabletten::has_unsaved_input() {
+  for (int n = 1; n <= kRows; ++n) {
+    if (shown_inputs(n) != state(n).as_read_or_saved) return true;
+  }
+  return false;
+}
 
 bool TForm_Tabletten::may_end() {
   if (!has_unsaved_input()) return true;
@@ -378,7 +383,7 @@ void TForm_Tabletten::take_back(bool undo, std::size_t named) {
     Form.message_box(kErrorCaption, kTakeBackGone);
     return;
   }
-  std::string const what = (undo ? "die Zurücknahme vom " : "die Speicherung vom ") + target->record.when;
+  std::string const what = taken_back(undo, target->record.when);
   if (has_unsaved_input()) {
     if (ask(Form, kUnsavedCaption, take_back_input_text(what), kTakeBackInputQuestion) ==
         TakeBackInputAnswer::KeepInput) {
@@ -406,12 +411,10 @@ void TForm_Tabletten::take_back(bool undo, std::size_t named) {
 program::ChangeChoice TForm_Tabletten::ask_about_change(program::FileChange change, std::string_view choices) {
   std::string_view what;
   switch (change) {
-    case program::FileChange::Modified:
-      what = "Ein anderes Programm hat die Datei geändert, seit sie eingelesen wurde.";
-      break;
-    case program::FileChange::Created: what = "Die Datei ist angelegt worden, seit sie fehlte."; break;
-    case program::FileChange::Removed: what = "Die Datei ist gelöscht worden, seit sie eingelesen wurde."; break;
-    case program::FileChange::NowReadable: what = "Die Datei konnte nicht gelesen werden und ist jetzt lesbar."; break;
+    case program::FileChange::Modified: what = kFileModified; break;
+    case program::FileChange::Created: what = kFileCreated; break;
+    case program::FileChange::Removed: what = kFileRemoved; break;
+    case program::FileChange::NowReadable: what = kFileNowReadable; break;
   }
   std::string const text = session_.display_path() + "\n" + std::string(what) + "\n\n" + std::string(choices);
   switch (ask(Form, change_caption(), text, kChangeQuestion)) {
@@ -441,15 +444,15 @@ void TForm_Tabletten::VorratAnpassen(std::vector<program::OpenedSupply::Row> con
   auto next = carried_rows.begin();
   for (int n = 1; n <= kRows; ++n) {
     if (next != carried_rows.end() && next->n == n) {
-      show_row_figures(n, next->figures);
+      show_row_figures(n, next->figures, next->plan);
       ++next;
     } else {
-      show_row_figures(n, supply::RowFigures{});
+      show_row_figures(n, supply::RowFigures{}, supply::RowPlan{});
     }
   }
 }
 
-void TForm_Tabletten::show_row_figures(int n, supply::RowFigures const& figures) {
+void TForm_Tabletten::show_row_figures(int n, supply::RowFigures const& figures, supply::RowPlan const& plan) {
   if (figures.has_medication) {
     writing_rows_ = true;
     row(n).Edit_Vorrat.set_text(figures.stock_text);
@@ -458,6 +461,7 @@ void TForm_Tabletten::show_row_figures(int n, supply::RowFigures const& figures)
   RowFiguresShown& shown = state(n).figures;
   shown.basis = read_inputs(n);
   shown.basis_figures = figures;
+  shown.basis_plan = plan;
   show_figures(n, figures, false);
 }
 
@@ -572,22 +576,24 @@ void TForm_Tabletten::Button_PlanenClick() {
     RowInputs const input = read_inputs(n);
     if (input.name.empty()) continue;
     RowFiguresShown const& figures = state(n).figures;
-    bool const as_opened = input == figures.basis;
-    supply::RowFigures const shown =
-        as_opened ? figures.basis_figures
-                  : supply::input_figures(input.name, input.dose, input.stock, session_.today(), begun_of_row(n));
-    std::string const dose(supply::kDoses[static_cast<std::size_t>(supply::DoseIndex(input.dose))].text);
-    request.rows.push_back({n, input.name, dose, shown, input.lead});
+    std::string dose(supply::dose_of(input.dose).text);
+    if (input == figures.basis) {
+      request.rows.push_back({n, input.name, std::move(dose), figures.basis_figures, input.lead, figures.basis_plan});
+    } else {
+      request.rows.push_back(program::planned_row(
+          n, input.name, std::move(dose),
+          supply::input_figures(input.name, input.dose, input.stock, session_.today(), begun_of_row(n)), input.lead));
+    }
   }
   request.reminder_at_login = program::reminder_at_login();
   request.reminder_entry_own = program::user_entry_owner() == program::EntryOwner::User;
   request.set_reminder_at_login = [](bool on, bool over_own_entry) {
     return program::set_reminder_at_login(on, over_own_entry);
   };
-  std::vector<std::string> const leads = show_plan(Form, request);
+  std::vector<std::optional<std::int32_t>> const leads = show_plan(Form, request);
   bool changed = false;
   for (std::size_t i = 0; i < leads.size() && i < request.rows.size(); ++i) {
-    std::string& lead = state(request.rows[i].n).lead;
+    std::optional<std::int32_t>& lead = state(request.rows[i].n).lead;
     if (lead == leads[i]) continue;
     lead = leads[i];
     changed = true;

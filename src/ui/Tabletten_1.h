@@ -130,14 +130,17 @@ class TForm_Tabletten {
   // What a user enters for a row: the name, the selected dose text (empty when none is
   // selected) and the stock in the row, the lead time in the planning dialog.
   struct RowInputs {
-    std::string name, dose, stock, lead;
+    std::string name, dose, stock;
+    // nothing while the text entered is none (supply::lead_days)
+    std::optional<std::int32_t> lead = supply::kDefaultLeadDays;
     bool operator==(RowInputs const&) const = default;
   };
-  // The figures a row shows, and the input the last opening or save gave figures for: while the
-  // row's input is that one, it shows those figures, else what a save of its input would show.
+  // The figures a row shows, and the input the last opening or save gave figures and a plan
+  // for: while the row's input is that one, it shows those, else what a save of its input would.
   struct RowFiguresShown {
     RowInputs basis;
     supply::RowFigures basis_figures;
+    supply::RowPlan basis_plan;
     supply::RowFigures shown;
   };
   struct RowValues {
@@ -148,8 +151,10 @@ class TForm_Tabletten {
   // What the window keeps of one row beside its controls.
   struct RowState {
     // The lead time as last read, saved or entered in the planning dialog.
-    std::string lead = supply::lead_text(supply::kDefaultLeadDays);
+    std::optional<std::int32_t> lead = supply::kDefaultLeadDays;
     RowFiguresShown figures;
+    // What the row showed after the last opening or save; any other input is unsaved.
+    RowInputs as_read_or_saved;
   };
   RowState& state(int n) { return row_states_.at(static_cast<std::size_t>(n - 1)); }
   RowState const& state(int n) const { return row_states_.at(static_cast<std::size_t>(n - 1)); }
@@ -169,7 +174,7 @@ class TForm_Tabletten {
   void point_at(int n, supply::RowPart part);
   void set_fields_read_only(bool read_only);
   void fill_rows_from_saved_values();
-  void show_row_figures(int n, supply::RowFigures const& figures);
+  void show_row_figures(int n, supply::RowFigures const& figures, supply::RowPlan const& plan);
   void show_no_supply_file();
   // The quarters taken of the row's begun tablet, as the last opening or save carried them; they
   // move with the row.
@@ -181,7 +186,8 @@ class TForm_Tabletten {
   // Shows the notes a write left for the error box, in order.
   void tell_notes(program::WriteOutcome const& outcome);
   void leave_edit_mode();
-  std::vector<RowInputs> shown_inputs();
+  // What row n shows, a dose list without a selection as "wählen".
+  RowInputs shown_inputs(int n);
   void remember_shown_inputs();
   bool has_unsaved_input();
   // Whether the program may end: unsaved input is asked about first.
@@ -205,8 +211,6 @@ class TForm_Tabletten {
   std::array<RowState, kRows> row_states_{};
   // Set while the window itself writes the rows' fields, which is no input to follow.
   bool writing_rows_ = false;
-  // What the rows showed after the last opening or save; any other input is unsaved.
-  std::vector<RowInputs> inputs_as_read_or_saved_;
 };
 
 }  // namespace ui

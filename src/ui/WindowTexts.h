@@ -20,6 +20,35 @@ inline constexpr std::string_view kEdit = "_Bearbeiten";
 inline constexpr std::string_view kSave = "_Speichern";
 inline constexpr std::string_view kOk = "_OK";
 inline constexpr std::string_view kErrorCaption = "Fehler";
+// The button that closes a dialog.
+inline constexpr std::string_view kClose = "_Schließen";
+
+// The window's captions beside the rows; the rows' headings are the table heads the terminal
+// shares (program::texts).
+inline constexpr std::string_view kTodayLabel = "Heutiges Datum:";
+inline constexpr std::string_view kTodayUnread = "heute";  // until an opening gives the day
+inline constexpr std::string_view kSavedDateLabel = "Speicherdatum:";
+inline constexpr std::string_view kNoSavedDate = "noch keines";
+inline constexpr std::string_view kDaysPassedLabel = "Tage vergangen:";
+
+// What a screen reader calls a row's lamp and the save lamp, before what the lamp means.
+inline std::string row_lamp_name(int n) { return "Ampel " + std::to_string(n); }
+inline constexpr std::string_view kSaveLampName = "Speicherampel";
+
+// What a screen reader calls a row's field: its column's head and the row's number.
+inline std::string row_field_name(std::string_view head, int n) { return std::string(head) + " " + std::to_string(n); }
+// What a screen reader tells of a row's days or date, whose text is its name.
+inline std::string row_figure_description(std::string_view head, int n) {
+  return std::string(head) + ", Zeile " + std::to_string(n);
+}
+
+// What a screen reader tells of the window: the program and its version.
+inline std::string window_description(std::string_view comment, std::string_view version) {
+  std::string text(comment);
+  text += ", Version ";
+  text += version;
+  return text;
+}
 
 // What a screen reader says of the marked row's name and stock fields.
 inline constexpr std::string_view kMarkedRow = "markierte Zeile";
@@ -81,6 +110,43 @@ inline constexpr std::string_view kChangeChoicesExplained =
     "Überschreiben: die Eingaben trotzdem speichern.\n"
     "Neu einlesen: die Eingaben verwerfen und die Datei zeigen.\n"
     "Abbrechen: weiter bearbeiten.";
+// What changed about the file since it was read or found missing, said before the question.
+inline constexpr std::string_view kFileModified =
+    "Ein anderes Programm hat die Datei geändert, seit sie eingelesen wurde.";
+inline constexpr std::string_view kFileCreated = "Die Datei ist angelegt worden, seit sie fehlte.";
+inline constexpr std::string_view kFileRemoved = "Die Datei ist gelöscht worden, seit sie eingelesen wurde.";
+inline constexpr std::string_view kFileNowReadable = "Die Datei konnte nicht gelesen werden und ist jetzt lesbar.";
+
+// What a take-back takes back: the save, or with `undo` the take-back, of the record made `when`.
+inline std::string taken_back(bool undo, std::string_view when) {
+  std::string text = undo ? "die Zurücknahme vom " : "die Speicherung vom ";
+  text += when;
+  return text;
+}
+
+// The history dialog.
+inline constexpr std::string_view kHistoryList = "Speicherungen, die neueste zuerst";
+inline std::string history_description() {
+  return "Jede Speicherung von " + std::string(supply::kSupplyFileName) +
+         " mit ihren Änderungen; die letzte lässt sich zurücknehmen";
+}
+// A take-back whose record the history no longer holds.
+inline constexpr std::string_view kOlderSave = "eine ältere Speicherung";
+// What taking back the save, or with `undo` the take-back, made `when` does to the supply file.
+inline std::string take_back_tip(bool undo, std::string_view when) {
+  return std::string(supply::kSupplyFileName) + " wiederherstellen, wie sie vor " +
+         (undo ? "der Zurücknahme vom " : "der Speicherung vom ") + std::string(when) + " war";
+}
+inline std::string unreadable_history(std::string_view reason) {
+  return "Der Verlauf kann nicht gelesen werden: " + std::string(reason);
+}
+
+// The question for a new pack's amount.
+inline std::string pack_caption(std::string_view name) { return "Packung hinzufügen: " + std::string(name); }
+inline constexpr std::string_view kPackQuestion = "Wie viele Tabletten sind dazugekommen?";
+inline constexpr std::string_view kPackAdd = "_Hinzufügen";
+inline constexpr std::string_view kPackCancel = "_Abbrechen";
+
 // The same question before a take-back, which has no input: `what` names what is taken back,
 // "die Speicherung vom 14.12.2026 10:00:00".
 inline std::string take_back_change_choices(std::string_view what) {
@@ -146,3 +212,51 @@ constexpr std::string_view button_text(Question<Answer, Count> const& question, 
 }
 
 }  // namespace ui::texts
+
+// The planning dialog's texts, and those of the page it prints.
+namespace ui::plan_texts {
+
+inline constexpr std::string_view kDescription =
+    "Vorlaufzeiten, Bestelldaten und ob der Vorrat bis zu einem Tag reicht";
+inline constexpr std::string_view kUntil = "_Reicht es bis …?";
+inline constexpr std::string_view kReminder = "Beim _Anmelden erinnern";
+inline constexpr std::string_view kPrint = "_Drucken …";
+inline constexpr std::string_view kPrintTip = "Eine Seite mit Bestelldaten und fehlenden Tabletten drucken";
+// What a screen reader calls a row's lead time field.
+inline std::string lead_field_name(std::string_view name) { return "Vorlauf in Tagen: " + std::string(name); }
+inline std::string no_day(std::string_view typed) {
+  return "„" + std::string(typed) + "“ ist kein Tag. Bitte als TT.MM.JJJJ eingeben.";
+}
+
+// What tells a row's state.
+inline constexpr std::string_view kLasts = "ja";
+inline constexpr std::string_view kShort = "nein";
+
+// The reminder at login, when the autostart entry is the user's own.
+inline constexpr std::string_view kOwnEntry = "eigener Eintrag";  // beside the check box
+inline constexpr std::string_view kOwnEntryDescription =
+    "Der Autostart-Eintrag ist ein eigener, nicht von Tabletten geschrieben.";
+inline constexpr std::string_view kOwnEntryCaption = "Eigener Autostart-Eintrag";
+inline constexpr std::string_view kOwnEntryYes = "_Ja";
+inline constexpr std::string_view kOwnEntryNo = "_Nein";
+// Asked before the user's own entry named `entry` is replaced (`on`) or removed.
+inline std::string own_entry_question(std::string_view entry, bool on) {
+  return "Der Autostart-Eintrag „" + std::string(entry) +
+         "“ ist ein eigener Eintrag, nicht von Tabletten geschrieben.\n" +
+         (on ? "Soll Tabletten ihn durch seinen Eintrag ersetzen, der beim Anmelden erinnert?"
+             : "Soll Tabletten ihn entfernen, sodass beim Anmelden keine Erinnerung mehr kommt?");
+}
+inline constexpr std::string_view kReminderUnavailable = "Nicht verfügbar.";
+
+// The printed page.
+inline constexpr std::string_view kPrintTitle = "Tabletten: Bestellliste";
+inline std::string printed_today(std::string_view day) { return "Heute: " + std::string(day); }
+inline std::string printed_saved_date(std::string_view date) { return "Gespeichert am: " + std::string(date); }
+// The missing tablets' head, for the chosen day.
+inline std::string missing_until(std::string_view head, std::string_view day) {
+  return std::string(head) + " bis " + std::string(day);
+}
+inline constexpr std::string_view kNoDayChosen = "Für „Reicht es bis …?“ ist kein Tag gewählt.";
+inline constexpr std::string_view kPrintFailed = "Drucken fehlgeschlagen: ";
+
+}  // namespace ui::plan_texts

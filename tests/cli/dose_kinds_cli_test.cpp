@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/PlanList.h"
 #include "cli/ReminderText.h"
 #include "cli/SupplyList.h"
 #include "program/SupplySession.h"
@@ -46,7 +47,7 @@ struct DoseKindsTerminal : testing::Test {
       rows[static_cast<std::size_t>(row.n - 1)] = {row.name,
                                                    row.dose,
                                                    row.figures.stock_text,
-                                                   supply::lead_text(row.lead_days),
+                                                   row.lead_days,
                                                    row.figures.begun_quarters,
                                                    row.figures.next_intake};
     }
@@ -94,6 +95,28 @@ TEST_F(DoseKindsTerminal, an_as_needed_row_is_due_by_its_estimate_and_told_as_es
   std::string const list = cli::supply_list_text(opened);
   EXPECT_NE(list.find("Ibuprofen   bei Bedarf        8        ≈6  23.01.2027  rot    16.01.2027\n"), std::string::npos)
       << list;
+}
+
+TEST_F(DoseKindsTerminal, bis_succeeds_when_only_a_pause_and_as_needed_lack_a_figure) {
+  box.write("Tabletten.ini",
+            "LetztesDatum=04.01.2027\n"
+            "Medikament1=Aspirin\nEinnahme1=pausiert\nVorrat1=0\nVorlauf1=7\n"
+            "Medikament2=Ibuprofen\nEinnahme2=bei Bedarf\nVorrat2=20\nVorlauf2=7\n"
+            "Medikament3=Vitamin D\nEinnahme3=1 wöchentl.\nEinnahmetag3=04.01.2027\nVorrat3=12\nVorlauf3=7\n");
+  std::string const path = box.path("Tabletten.ini");
+  program::OpenedSupply const opened = program::open_supply_estimated(path, date(2027, 1, 4) + 0.4);
+  cli::CommandOutput const lasting = cli::plan_list(opened, path, date(2027, 3, 29));
+  EXPECT_EQ(lasting.exit_code, program::ExitCode::Ok);
+  EXPECT_NE(lasting.out.find("Aspirin     pausiert          0  pausiert         0\n"), std::string::npos)
+      << lasting.out;
+  EXPECT_NE(lasting.out.find("Ibuprofen   bei Bedarf       20  bei Bedarf       0\n"), std::string::npos)
+      << lasting.out;
+  EXPECT_NE(lasting.out.find("Alles reicht bis 29.03.2027."), std::string::npos) << lasting.out;
+  // A day later the weekly dose lacks its thirteenth tablet.
+  cli::CommandOutput const short_one = cli::plan_list(opened, path, date(2027, 3, 30));
+  EXPECT_EQ(short_one.exit_code, program::ExitCode::NotEverythingLasts);
+  EXPECT_NE(short_one.out.find("Vitamin D   1 wöchentl.      12  29.03.2027       1\n"), std::string::npos)
+      << short_one.out;
 }
 
 }  // namespace

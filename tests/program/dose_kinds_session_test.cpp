@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "program/OpenedSupply.h"
+#include "program/Plan.h"
 #include "program/SupplySession.h"
 #include "program/UseEstimates.h"
 #include "supply/DateTime.h"
@@ -45,12 +46,8 @@ ChangeChoice no_change_question(FileChange /*change*/) {
 std::vector<RowEntry> rows_shown(program::SupplySession const& session) {
   std::vector<RowEntry> rows(10);
   for (program::OpenedSupply::Row const& row : session.shown().rows) {
-    rows[static_cast<std::size_t>(row.n - 1)] = {row.name,
-                                                 row.dose,
-                                                 row.figures.stock_text,
-                                                 supply::lead_text(row.lead_days),
-                                                 row.figures.begun_quarters,
-                                                 row.figures.next_intake};
+    rows[static_cast<std::size_t>(row.n - 1)] = {
+        row.name, row.dose, row.figures.stock_text, row.lead_days, row.figures.begun_quarters, row.figures.next_intake};
   }
   return rows;
 }
@@ -163,6 +160,33 @@ TEST_F(DoseKindsSession, the_history_tells_a_pause_and_the_intake_days_taken_in_
   EXPECT_EQ(row(1).figures.next_intake, date(2027, 1, 19));
 }
 
+TEST_F(DoseKindsSession, the_plan_counts_intake_days_and_passes_over_a_pause_and_as_needed) {
+  box.write("Tabletten.ini", kFile);
+  now = date(2027, 1, 12) + 9.0 / 24.0;
+  open();
+  std::vector<program::PlannedRow> const rows = program::planned_rows(session.shown());
+  // Until 01.02.: Vitamin D's intakes on 18.01. and 25.01. are covered by its 10 tablets.
+  std::vector<program::PlanLine> const lines = program::plan_lines(rows, now, date(2027, 4, 12));
+  ASSERT_EQ(lines.size(), 4U);
+  EXPECT_EQ(lines[0].run_out, "29.03.2027");
+  EXPECT_EQ(lines[0].order_by, "22.03.2027");
+  // 12 intakes from 18.01. to 05.04. before 12.04.: two more than the 10 tablets.
+  EXPECT_FALSE(lines[0].covered);
+  EXPECT_EQ(lines[0].missing_tablets, 2);
+  for (std::size_t i : {1U, 2U}) {
+    EXPECT_FALSE(lines[i].planned) << lines[i].name;
+    EXPECT_FALSE(lines[i].counted) << lines[i].name;
+    EXPECT_EQ(lines[i].order_by, "") << lines[i].name;
+    EXPECT_EQ(lines[i].missing_tablets, 0) << lines[i].name;
+  }
+  EXPECT_EQ(lines[1].run_out, "pausiert");
+  EXPECT_EQ(lines[2].run_out, "bei Bedarf");
+  // Only the counted rows decide whether everything lasts.
+  EXPECT_FALSE(program::everything_lasts(lines));
+  EXPECT_TRUE(program::everything_lasts(program::plan_lines(rows, now, date(2027, 1, 20))));
+  EXPECT_TRUE(program::everything_lasts(std::vector<program::PlanLine>{lines[1], lines[2]}));
+}
+
 // Saves of an as-needed row, each on its day, as the history keeps them.
 TEST_F(DoseKindsSession, an_as_needed_row_is_estimated_from_the_stocks_its_saves_kept) {
   box.write("Tabletten.ini",
@@ -199,7 +223,16 @@ TEST_F(DoseKindsSession, an_as_needed_row_is_estimated_from_the_stocks_its_saves
   EXPECT_EQ(supply::estimate_description(*row(1).figures.estimate),
             "geschätzt aus dem Verbrauch vom 04.12. bis 03.01.2027 (0,6 Tabletten am Tag)");
   EXPECT_TRUE(row(1).plan.planned);
-  EXPECT_EQ(supply::format_date(row(1).plan.order_by), "26.01.2027");
+  ASSERT_TRUE(row(1).plan.order_by);
+  EXPECT_EQ(supply::format_date(*row(1).plan.order_by), "26.01.2027");
+  // Planning counts by the estimate and says so: 40 days from 03.01. take 24 tablets, 6 more.
+  std::vector<program::PlanLine> const lines =
+      program::plan_lines(program::planned_rows(session.shown()), now, date(2027, 2, 12));
+  ASSERT_EQ(lines.size(), 1U);
+  EXPECT_TRUE(lines[0].estimated);
+  EXPECT_EQ(lines[0].run_out, "02.02.2027 geschätzt");
+  EXPECT_FALSE(lines[0].covered);
+  EXPECT_EQ(lines[0].missing_tablets, 6);
 }
 
 }  // namespace

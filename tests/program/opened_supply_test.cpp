@@ -3,11 +3,13 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program/OpenedSupply.h"
 #include "program/Plan.h"
 #include "supply/DateTime.h"
+#include "supply/Planning.h"
 #include "support/Sandbox.h"
 
 namespace {
@@ -31,7 +33,7 @@ TEST(OpenedSupply, a_file_without_lead_times_reads_as_the_default_and_warns_of_n
   EXPECT_EQ(opened.values.at(1, storage::RowField::Vorlauf), "7");
   EXPECT_TRUE(opened.unusable_lead_times.empty());
   EXPECT_EQ(program::unusable_lead_time_warning(opened), "");
-  EXPECT_EQ(supply::format_date(opened.rows[0].plan.order_by), "06.01.2027");
+  EXPECT_EQ(supply::format_date(opened.rows[0].plan.order_by.value_or(supply::kZeroDate)), "06.01.2027");
 }
 
 // A value that is none counts as the default, and the opening names each medication it is
@@ -75,9 +77,12 @@ TEST(Plan, lines_follow_the_rows_and_say_which_have_no_plan) {
   EXPECT_EQ(lines[0].missing_tablets, 18);
   for (std::size_t i : {1U, 2U}) {
     EXPECT_FALSE(lines[i].planned) << lines[i].name;
-    EXPECT_EQ(lines[i].run_out, "???");
+    EXPECT_TRUE(lines[i].counted) << lines[i].name;
     EXPECT_EQ(lines[i].missing_tablets, 0);
   }
+  // In place of the run-out date: no dose chosen, or a stock that is no number, as the window shows it.
+  EXPECT_EQ(lines[1].run_out, "keine Einnahme gewählt");
+  EXPECT_EQ(lines[2].run_out, "???");
   EXPECT_EQ(lines[3].n, 5);
   EXPECT_TRUE(lines[3].covered);
   EXPECT_EQ(lines[3].missing_tablets, 0);
@@ -87,6 +92,41 @@ TEST(Plan, lines_follow_the_rows_and_say_which_have_no_plan) {
   // everything from lasting on their own.
   EXPECT_FALSE(program::everything_lasts(std::vector<program::PlanLine>{lines[1], lines[3]}));
   EXPECT_FALSE(program::everything_lasts(std::vector<program::PlanLine>{lines[2], lines[3]}));
+}
+
+// One row, its lead time read from the file and typed in the dialog: a text that is none
+// counts as the default where the file holds it, and gives no order-by date where it is typed;
+// the run-out date is the row's in both. A row planned unchanged keeps the plan it opened with.
+TEST(Plan, a_lead_time_that_is_none_has_one_rule_read_or_typed) {
+  struct Case {
+    std::string text;
+    std::string order_by_read;   // from the file
+    std::string order_by_typed;  // typed in the dialog
+  };
+  std::vector<Case> const cases = {
+      {"007", "06.01.2027", "06.01.2027"}, {"3", "10.01.2027", "10.01.2027"}, {"400", "06.01.2027", "???"},
+      {"", "06.01.2027", "???"},           {"abc", "06.01.2027", "???"},      {"-1", "06.01.2027", "???"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE("Vorlauf1=" + c.text);
+    Sandbox box;
+    program::OpenedSupply const opened = open_file(
+        box, "LetztesDatum=14.12.2026\nMedikament1=A\nEinnahme1=1 tgl.\nVorrat1=30\nVorlauf1=" + c.text + "\n");
+    ASSERT_EQ(opened.rows.size(), 1U);
+    program::OpenedSupply::Row const& row = opened.rows[0];
+    std::vector<program::PlannedRow> const read = program::planned_rows(opened);
+    ASSERT_EQ(read.size(), 1U);
+    EXPECT_EQ(read[0].plan.order_by, row.plan.order_by);
+    std::vector<program::PlannedRow> const typed = {
+        program::planned_row(row.n, row.name, row.dose, row.figures, supply::lead_days(c.text))};
+    for (auto const& [rows, order_by] : {std::pair{read, c.order_by_read}, std::pair{typed, c.order_by_typed}}) {
+      std::vector<program::PlanLine> const lines = program::plan_lines(rows, today, today);
+      ASSERT_EQ(lines.size(), 1U);
+      EXPECT_TRUE(lines[0].planned);
+      EXPECT_EQ(lines[0].run_out, "13.01.2027");
+      EXPECT_EQ(lines[0].order_by, order_by);
+    }
+  }
 }
 
 }  // namespace

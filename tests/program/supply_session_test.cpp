@@ -31,9 +31,9 @@ constexpr char const* kFile =
 // The rows as the file above holds them, which a save may then change.
 std::vector<RowEntry> rows_as_read() {
   std::vector<RowEntry> rows(10);
-  rows[0] = {"Ramipril 5 mg", "1 tgl.", "33", "7", 0};
-  rows[1] = {"ASS 100", "1 tgl.", "20", "7", 0};
-  for (std::size_t i = 2; i < rows.size(); ++i) rows[i] = {"", "wählen", "", "7", 0};
+  rows[0] = {"Ramipril 5 mg", "1 tgl.", "33", 7, 0};
+  rows[1] = {"ASS 100", "1 tgl.", "20", 7, 0};
+  for (std::size_t i = 2; i < rows.size(); ++i) rows[i] = {"", "wählen", "", 7, 0};
   return rows;
 }
 

@@ -320,19 +320,20 @@ TEST(DoseKinds, coverage_counts_intake_days_and_estimated_use_and_never_a_pause)
       EXPECT_FALSE(coverage(short_one, today, c.until).covered) << c.what;
     }
   }
-  EXPECT_FALSE(row_plan(row_figures("D", "pausiert", "10", 0, today), 7, today).planned);
-  EXPECT_FALSE(row_plan(row_figures("D", "bei Bedarf", "10", 0, today), 7, today).planned);
-  RowPlan const weekly = row_plan(row_figures("D", "1 wöchentl.", "12", 0, today, 0, monday), 7, today);
+  EXPECT_FALSE(row_plan(row_figures("D", "pausiert", "10", 0, today), 7).planned);
+  EXPECT_FALSE(row_plan(row_figures("D", "bei Bedarf", "10", 0, today), 7).planned);
+  RowPlan const weekly = row_plan(row_figures("D", "1 wöchentl.", "12", 0, today, 0, monday), 7);
   EXPECT_TRUE(weekly.planned);
   EXPECT_EQ(format_date(weekly.run_out), "29.03.2027");
-  EXPECT_EQ(format_date(weekly.order_by), "22.03.2027");
+  ASSERT_TRUE(weekly.order_by);
+  EXPECT_EQ(format_date(*weekly.order_by), "22.03.2027");
 }
 
 TEST(DoseKinds, the_input_check_takes_a_pause_and_as_needed_and_asks_for_an_intake_day) {
   std::vector<RowInput> const rows = {
       {"Aspirin", "pausiert", "10"},
       {"Ibuprofen", "bei Bedarf", "20"},
-      {"Vitamin D", "1 wöchentl.", "12", std::nullopt, monday},
+      {"Vitamin D", "1 wöchentl.", "12", kDefaultLeadDays, monday},
       {"Methotrexat", "1 wöchentl.", "4"},
   };
   InputCheck const check = check_input(rows);

@@ -112,7 +112,7 @@ TEST(Coverage, the_fewest_missing_tablets_make_the_day_covered_and_one_fewer_doe
     SCOPED_TRACE(dose + ", " + c.stock + " tablets, " + std::to_string(days_passed) + " days passed, until " +
                  format_date(until));
     RowFigures const figures = row_figures("Mittel", dose, c.stock, days_passed, today);
-    RowPlan const plan = row_plan(figures, kDefaultLeadDays, today);
+    RowPlan const plan = row_plan(figures, kDefaultLeadDays);
     ASSERT_TRUE(plan.planned);
     EXPECT_EQ(format_date(plan.run_out), figures.date_text);
     Coverage const found = coverage(std::stoi(figures.stock_text), dose_of(dose), figures.begun_quarters, today, until);
@@ -206,24 +206,34 @@ TEST(RowPlan, the_order_by_date_is_the_run_out_date_less_the_lead_time) {
   };
   for (auto const& [dose, stock, lead, run_out, order_by] : cases) {
     SCOPED_TRACE(dose + ", " + stock + ", lead " + std::to_string(lead));
-    RowPlan const plan = row_plan(row_figures("Mittel", dose, stock, 0, today), lead, today);
+    RowPlan const plan = row_plan(row_figures("Mittel", dose, stock, 0, today), lead);
     ASSERT_TRUE(plan.planned);
     EXPECT_EQ(format_date(plan.run_out), run_out);
-    EXPECT_EQ(format_date(plan.order_by), order_by);
+    ASSERT_TRUE(plan.order_by.has_value());
+    EXPECT_EQ(format_date(*plan.order_by), order_by);
   }
 }
 
+// A lead time entered that is none leaves the run-out date and gives no order-by date.
+TEST(RowPlan, a_row_whose_lead_time_is_none_has_its_run_out_date_and_no_order_by_date) {
+  RowPlan const plan = row_plan(row_figures("Mittel", "1 tgl.", "30", 0, today), lead_days("400"));
+  ASSERT_TRUE(plan.planned);
+  EXPECT_EQ(format_date(plan.run_out), "13.01.2027");
+  EXPECT_FALSE(plan.order_by.has_value());
+}
+
 TEST(RowPlan, a_row_without_a_dose_a_number_or_a_name_has_no_plan) {
-  EXPECT_FALSE(row_plan(row_figures("Mittel", "wählen", "30", 0, today), 7, today).planned);
-  EXPECT_FALSE(row_plan(row_figures("Mittel", "1 tgl.", "1.000", 0, today), 7, today).planned);
-  EXPECT_FALSE(row_plan(row_figures("", "1 tgl.", "30", 0, today), 7, today).planned);
-  EXPECT_FALSE(row_plan(input_figures("Mittel", "1 tgl.", "12+", today), 7, today).planned);
+  EXPECT_FALSE(row_plan(row_figures("Mittel", "wählen", "30", 0, today), 7).planned);
+  EXPECT_FALSE(row_plan(row_figures("Mittel", "1 tgl.", "1.000", 0, today), 7).planned);
+  EXPECT_FALSE(row_plan(row_figures("", "1 tgl.", "30", 0, today), 7).planned);
+  EXPECT_FALSE(row_plan(input_figures("Mittel", "1 tgl.", "12+", today), 7).planned);
 }
 
 TEST(InputCheck, a_named_row_needs_a_lead_time_from_0_to_365) {
   std::vector<RowInput> const rows = {
-      {"A", "1 tgl.", "10", "366"}, {"B", "1 tgl.", "10", "0"}, {"C", "1 tgl.", "10"},
-      {"D", "1 tgl.", "10", ""},    {"", "wählen", "", "abc"},  // an empty row's lead time is never saved
+      {"A", "1 tgl.", "10", lead_days("366")}, {"B", "1 tgl.", "10", lead_days("0")}, {"C", "1 tgl.", "10"},
+      {"D", "1 tgl.", "10", lead_days("")},    {"", "wählen", "", lead_days("abc")},  // an empty row's lead time is
+                                                                                      // never saved
   };
   InputCheck const result = check_input(rows);
   EXPECT_FALSE(result.passed);

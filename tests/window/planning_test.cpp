@@ -381,6 +381,57 @@ TEST_F(PlanningTest, an_unchanged_dialog_leaves_the_window_viewing_and_a_bad_lea
   EXPECT_TRUE(w.Button_Planen.has_focus()) << "the check points at where the lead time is entered";
 }
 
+// A lead time typed in the dialog: the field shows the days a text stands for, and keeps one that
+// stands for none as typed; the order-by date follows the days, and Speichern writes those days or the check refuses a
+// text that is none.
+struct TypedLead {
+  std::string typed;
+  std::string left;      // the field's text once left
+  std::string order_by;  // row 1's, in the dialog
+  std::string written;   // the file's line once saved; empty: the check refuses the save
+  // the field's text when the dialog opens again: the days the window kept, or none
+  std::string shown_next;
+};
+
+std::ostream& operator<<(std::ostream& out, TypedLead const& lead) { return out << "„" << lead.typed << "“"; }
+
+class TypedLeadTest : public PlanningTest, public testing::WithParamInterface<TypedLead> {};
+
+TEST_P(TypedLeadTest, is_planned_by_the_days_it_stands_for_and_saved_as_them) {
+  TypedLead const& lead = GetParam();
+  std::string const file =
+      "LetztesDatum=14.12.2026\nMedikament1=Ramipril 5 mg\nEinnahme1=1 tgl.\nVorrat1=29\nVorlauf1=3\n";
+  write_supply_file(file);
+  auto& w = open();
+  EXPECT_TRUE(use_plan_box(w, [&](GtkWidget* dialog) {
+    ASSERT_EQ(cell(dialog, 1, 5), "09.01.2027") << "Vorlauf1=3 in the file";
+    type_into(dialog, "PlanBox_Vorlauf1", lead.typed);
+    gtk_widget_grab_focus(find_widget(dialog, "PlanBox_until_text"));
+    EXPECT_EQ(field_text(dialog, "PlanBox_Vorlauf1"), lead.left);
+    EXPECT_EQ(cell(dialog, 1, 3), "12.01.2027") << "the run-out date stays";
+    EXPECT_EQ(cell(dialog, 1, 5), lead.order_by);
+  }));
+  expect_editing(w);
+  w.Button_Bearbeiten.click();
+  if (lead.written.empty()) {
+    expect_editing(w);
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0].text, "Keine gültige Vorlaufzeit für Ramipril 5 mg gewählt: erlaubt sind 0 bis 365 Tage\r\n");
+    EXPECT_EQ(supply_file(), file);
+  } else {
+    expect_viewing(w);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_NE(supply_file().find("Vorrat1=29\n" + lead.written + "\n"), std::string::npos) << supply_file();
+  }
+  EXPECT_TRUE(
+      use_plan_box(w, [&](GtkWidget* dialog) { EXPECT_EQ(field_text(dialog, "PlanBox_Vorlauf1"), lead.shown_next); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, TypedLeadTest,
+                         testing::Values(TypedLead{"007", "7", "05.01.2027", "Vorlauf1=7", "7"},
+                                         TypedLead{"", "", std::string(supply::kNoFigure), "", ""},
+                                         TypedLead{"400", "400", std::string(supply::kNoFigure), "", ""}));
+
 // The arrow key over a lead time's field, pressed and let go: a spin button steps the further
 // the longer its key is held.
 void step_up(GtkWidget* dialog) {
