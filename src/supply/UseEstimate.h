@@ -6,14 +6,14 @@
 #include <string>
 
 #include "supply/DateTime.h"
+#include "supply/EstimateLimits.h"
 
 // How long a stock taken as needed lasts, estimated from the stocks the saves of the past kept.
 namespace supply {
 
-// Only stocks saved within these days before today tell today's use; the first and the last of
-// them must lie at least kLeastEstimateSpanDays apart, so a few days' chance do not decide.
-inline constexpr std::int32_t kEstimateLookBackDays = 180;
-inline constexpr std::int32_t kLeastEstimateSpanDays = 14;
+// Only stocks saved within kEstimateLookBackDays before today tell today's use; the first and
+// the last of them must lie at least kLeastEstimateSpanDays apart, so a few days' chance do not
+// decide (supply/EstimateLimits.h).
 
 // A stock a save kept, and when.
 struct StockSeen {
