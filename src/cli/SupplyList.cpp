@@ -10,6 +10,14 @@
 #include "supply/Lamp.h"
 
 namespace cli {
+namespace {
+
+// A named row whose lamp shows no colour says so, so the column is never blank for a medication.
+std::string lamp_text(supply::Lamp lamp) {
+  return lamp == supply::Lamp::Off ? std::string(kNoLampWord) : std::string(supply::lamp_word(lamp));
+}
+
+}  // namespace
 
 std::string supply_list_text(program::OpenedSupply const& opened) {
   // The window shows the date line's text as it stands; an empty one means none was saved.
@@ -32,8 +40,7 @@ std::string supply_list_text(program::OpenedSupply const& opened) {
                                    : by_its_dose     ? std::string()
                                                      : std::string(supply::kNoFigure);
       lines.push_back({program::safe_to_show(row.name), row.dose, program::safe_to_show(row.figures.stock_text),
-                       row.figures.days_text, row.figures.date_text, std::string(supply::lamp_word(row.figures.lamp)),
-                       order_by});
+                       row.figures.days_text, row.figures.date_text, lamp_text(row.figures.lamp), order_by});
     }
     text += table_text(lines,
                        {Align::Left, Align::Left, Align::Right, Align::Right, Align::Left, Align::Left, Align::Left});

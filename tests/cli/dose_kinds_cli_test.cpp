@@ -72,11 +72,11 @@ TEST_F(DoseKindsTerminal, without_an_estimate_only_the_weekly_dose_is_due) {
   EXPECT_EQ(within->body, "Vitamin D: noch 7 Tage, bis 18.01.2027");
 
   std::string const list = cli::supply_list_text(opened);
-  // The pause and the dose taken as needed have no lamp to light and no order-by date to miss.
+  // The pause and the dose taken as needed light no lamp and have no order-by date to miss.
   EXPECT_NE(list.find("Medikament  Einnahme     Vorrat        Tage  Datum       Ampel  Bestellen bis\n"
                       "Vitamin D   1 wöchentl.       1           7  18.01.2027  rot    11.01.2027\n"
-                      "Aspirin     pausiert          0    pausiert  pausiert\n"
-                      "Ibuprofen   bei Bedarf       20  bei Bedarf  bei Bedarf\n"),
+                      "Aspirin     pausiert          0    pausiert  pausiert    keine\n"
+                      "Ibuprofen   bei Bedarf       20  bei Bedarf  bei Bedarf  keine\n"),
             std::string::npos)
       << list;
 }
