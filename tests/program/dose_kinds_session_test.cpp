@@ -12,6 +12,7 @@
 #include "program/OpenedSupply.h"
 #include "program/Plan.h"
 #include "program/SupplySession.h"
+#include "program/UnaskedQuestions.h"
 #include "program/UseEstimates.h"
 #include "supply/DateTime.h"
 #include "support/Sandbox.h"
@@ -33,14 +34,8 @@ supply::DateTime date(int y, unsigned m, unsigned d) {
 // Monday 04.01.2027, in the morning.
 supply::DateTime const monday = date(2027, 1, 4);
 
-bool no_large_change_question(std::vector<program::LargeChange> const& changes) {
-  ADD_FAILURE() << "large-change question about " << changes.size() << " rows";
-  return false;
-}
-ChangeChoice no_change_question(FileChange /*change*/) {
-  ADD_FAILURE() << "change question";
-  return ChangeChoice::Cancel;
-}
+using testing_support::no_change_question;
+using testing_support::no_large_change_question;
 
 // The rows a window would send for what the session shows, as a user who changes nothing.
 std::vector<RowEntry> rows_shown(program::SupplySession const& session) {
