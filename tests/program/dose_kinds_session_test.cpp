@@ -20,8 +20,6 @@
 
 namespace {
 
-using program::ChangeChoice;
-using program::FileChange;
 using program::RowEntry;
 using program::RowField;
 using program::WriteEnd;
