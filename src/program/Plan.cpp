@@ -60,6 +60,14 @@ std::vector<PlanLine> plan_lines(std::span<PlannedRow const> rows, supply::DateT
   return lines;
 }
 
+std::string run_out_description(supply::RowFigures const& figures, supply::RowPlan const& plan) {
+  if (!plan.planned) return {};
+  std::string text = figures.estimate ? "reicht geschätzt bis " : "reicht bis ";
+  text += supply::format_date(plan.run_out);
+  if (plan.order_by) text += ", bestellen bis " + supply::format_date(*plan.order_by);
+  return text;
+}
+
 bool everything_lasts(std::span<PlanLine const> lines) {
   return std::all_of(lines.begin(), lines.end(),
                      [](PlanLine const& line) { return !line.counted || (line.planned && line.covered); });

@@ -70,6 +70,11 @@ std::vector<PlanLine> plan_lines(std::span<PlannedRow const> rows, supply::DateT
 // are not counted, which take nothing by the days.
 bool everything_lasts(std::span<PlanLine const> lines);
 
+// What a row's run-out date tells beside itself, for its tooltip and a screen reader: "reicht bis
+// 19.03.2027, bestellen bis 12.03.2027", "reicht geschätzt bis …" for an estimate; the order-by
+// date is left out while the lead time is none. Empty for a row without a plan.
+std::string run_out_description(supply::RowFigures const& figures, supply::RowPlan const& plan);
+
 // The day "Reicht es bis …?" asks about until the user chooses another.
 inline constexpr std::int32_t kDefaultPlanDays = 28;
 

@@ -173,6 +173,12 @@ TEST_F(DoseKindsSession, the_plan_counts_intake_days_and_passes_over_a_pause_and
     EXPECT_EQ(lines[i].missing_tablets, 0) << lines[i].name;
   }
   EXPECT_EQ(lines[1].run_out, "pausiert");
+  // The run-out date's own description names the order-by date; a row without a plan has none.
+  EXPECT_EQ(program::run_out_description(row(1).figures, row(1).plan),
+            "reicht bis 29.03.2027, bestellen bis 22.03.2027");
+  EXPECT_EQ(program::run_out_description(row(2).figures, row(2).plan), "");
+  program::PlannedRow const typed = program::planned_row(1, "Vitamin D", "1 wöchentl.", row(1).figures, std::nullopt);
+  EXPECT_EQ(program::run_out_description(typed.figures, typed.plan), "reicht bis 29.03.2027");
   EXPECT_EQ(lines[2].run_out, "bei Bedarf");
   // Only the counted rows decide whether everything lasts.
   EXPECT_FALSE(program::everything_lasts(lines));
@@ -224,6 +230,8 @@ TEST_F(DoseKindsSession, an_as_needed_row_is_estimated_from_the_stocks_its_saves
   ASSERT_EQ(lines.size(), 1U);
   EXPECT_TRUE(lines[0].estimated);
   EXPECT_EQ(lines[0].run_out, "02.02.2027 geschätzt");
+  EXPECT_EQ(program::run_out_description(row(1).figures, row(1).plan),
+            "reicht geschätzt bis 02.02.2027, bestellen bis 26.01.2027");
   EXPECT_FALSE(lines[0].covered);
   EXPECT_EQ(lines[0].missing_tablets, 6);
 }
