@@ -44,12 +44,13 @@ std::vector<supply::StockSeen> stocks_seen(storage::History const& history, Open
     parser.finish();
     if (std::optional<supply::StockSeen> const stock = stock_in(values, name)) seen.push_back(*stock);
   }
-  // The file as read: a dose taken as needed is not carried forward, so its stock is the saved one.
-  if (opened.fault == supply::SavedDateFault::None) {
+  // The file as read or just saved: a dose taken as needed is not carried forward, so its stock
+  // is the one of the day it was saved.
+  if (opened.stocks_saved_on) {
     for (OpenedSupply::Row const& row : opened.rows) {
       if (row.name != name) continue;
       if (std::optional<std::int32_t> const stock = supply::stock_number(row.stock_in_file)) {
-        seen.push_back({opened.evaluation.saved_date, *stock});
+        seen.push_back({*opened.stocks_saved_on, *stock});
       }
       break;
     }

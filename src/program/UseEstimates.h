@@ -14,8 +14,8 @@ namespace program {
 bool has_as_needed_row(OpenedSupply const& opened);
 
 // The stocks of the medication `name` that the saves kept: each record's file before its write,
-// on its saved date, and the file `opened` read, on its saved date. A record whose file holds no
-// such medication, no saved date or no stock that is a number tells nothing.
+// on its saved date, and the file `opened` read or saved, on the day its stocks were saved. A record whose file holds
+// no such medication, no saved date or no stock that is a number tells nothing.
 std::vector<supply::StockSeen> stocks_seen(storage::History const& history, OpenedSupply const& opened,
                                            std::string const& name);
 

@@ -211,6 +211,10 @@ TEST_F(DoseKindsSession, an_as_needed_row_is_estimated_from_the_stocks_its_saves
                   .end,
               WriteEnd::Written);
   }
+  // Right after the last save its stock counts as of that day.
+  ASSERT_TRUE(session.estimate_as_needed());
+  EXPECT_EQ(row(1).figures.days_text, "≈30");
+  EXPECT_EQ(row(1).figures.date_text, "02.02.2027");
   now = monday + 9.0 / 24.0;
   open();
   EXPECT_EQ(row(1).figures.days_text, "bei Bedarf");  // before the history is read
