@@ -91,6 +91,13 @@ std::vector<std::string> changes_in_words(OpenedSupply const& opened, OpenedSupp
       lines.push_back(row.name + ": nächste Einnahme " + supply::format_date(*before.figures.next_intake) + " → " +
                       supply::format_date(*row.figures.next_intake));
     }
+    if (!before.ordered_on && row.ordered_on) lines.push_back(row.name + ": bestellt");
+    if (before.ordered_on && !row.ordered_on) {
+      // The mark goes with the pack that came, or because the user took it back.
+      bool const pack_in = before.figures.stock && row.figures.stock && *row.figures.stock > *before.figures.stock;
+      lines.push_back(row.name +
+                      (pack_in ? ": Packung eingetragen, Bestellung erledigt" : ": Bestellung zurückgenommen"));
+    }
     if (before.lead_days != row.lead_days) {
       lines.push_back(row.name + ": Vorlaufzeit " + std::to_string(before.lead_days) + " → " +
                       std::to_string(row.lead_days) + " Tage");

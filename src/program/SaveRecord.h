@@ -17,7 +17,9 @@ std::string stock_change(std::string const& before, std::string const& after);
 // The lines of a record for a save whose window showed `opened` (the opening, carry-forward
 // included) and then showed `saved` (saved_supply of what it wrote): per medication by name, the stock before → after
 // with the difference ("Vorrat 33 → 83 (+50)"), a dose change ("Einnahme 1 tgl. → pausiert"), a changed next
-// intake day ("nächste Einnahme 04.01.2027 → 06.01.2027"), a lead-time change, a new or a removed medication
+// intake day ("nächste Einnahme 04.01.2027 → 06.01.2027"), a row marked ordered ("bestellt") or no
+// longer ("Packung eingetragen, Bestellung erledigt" with a stock that rose, else "Bestellung
+// zurückgenommen"), a lead-time change, a new or a removed medication
 // ("name: neu", "name: entfernt"), one line each, "name: " first; a changed order of the rows once, last ("Reihenfolge
 // der Zeilen geändert").
 std::vector<std::string> changes_in_words(OpenedSupply const& opened, OpenedSupply const& saved);

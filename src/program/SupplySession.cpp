@@ -12,6 +12,7 @@
 #include "supply/Planning.h"
 #include "supply/RowFigures.h"
 #include "supply/StockSum.h"
+#include "supply/StockValue.h"
 #include "supply/SupplyFileName.h"
 
 namespace program {
@@ -66,6 +67,17 @@ Attempt write_asking(std::string const& path, std::optional<storage::FileSnapsho
   attempt.end = attempt.result.ok() ? WriteEnd::Written : WriteEnd::Failed;
   attempt.before_replaced = expected && attempt.before.snapshot() == *expected;
   return attempt;
+}
+
+// Whether `stock` is more than the stock the row of `name` showed: a pack came in, whichever way
+// it was entered. A name not shown before has no stock to rise above.
+bool stock_rises(OpenedSupply const& shown, std::string const& name, std::string const& stock) {
+  std::optional<std::int32_t> const after = supply::stock_number(stock);
+  for (OpenedSupply::Row const& row : shown.rows) {
+    if (row.name != name) continue;
+    return after && row.figures.stock && *after > *row.figures.stock;
+  }
+  return false;
 }
 
 }  // namespace
@@ -134,6 +146,9 @@ WriteOutcome SupplySession::save(std::vector<RowEntry> const& rows, LargeChangeQ
     bool const on_intake_days = supply::dose_of(entry.dose).kind == supply::DoseKind::Interval;
     input.at(n, Field::Einnahmetag) =
         on_intake_days && entry.next_intake ? supply::format_date(*entry.next_intake) : std::string();
+    bool const pack_in = entry.ordered_on && stock_rises(shown_, entry.name, entry.stock);
+    input.at(n, Field::Bestellt) =
+        entry.ordered_on && !pack_in ? supply::format_date(*entry.ordered_on) : std::string();
   }
   if (std::vector<LargeChange> const changes = large_stock_changes(shown_, input, stock_added_);
       !changes.empty() && !ask_large(changes)) {

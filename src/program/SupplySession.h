@@ -49,6 +49,9 @@ struct RowEntry {
   std::int32_t begun_quarters = 0;
   // Kept only for a dose taken on intake days.
   std::optional<supply::DateTime> next_intake = std::nullopt;
+  // The day the row was marked ordered; a save whose stock rises above the one shown takes the
+  // mark away: the pack is in.
+  std::optional<supply::DateTime> ordered_on = std::nullopt;
 };
 
 // What a save or a take-back came to.

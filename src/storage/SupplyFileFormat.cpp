@@ -18,7 +18,7 @@ bool is_number_key(std::size_t key) {
   if (key == kDateKey) return false;
   RowField const field = field_of_key(key);
   return field == RowField::Vorrat || field == RowField::Vorlauf || field == RowField::Anbruch ||
-         field == RowField::Einnahmetag;
+         field == RowField::Einnahmetag || field == RowField::Bestellt;
 }
 
 constexpr std::string_view kBlanks = " \t";
@@ -46,7 +46,7 @@ void SupplyFileParser::take_line(std::string_view line) {
   std::size_t const key_start = line.find_first_not_of(kBlanks);
   if (key_start == std::string_view::npos) return;
   char const first = line[key_start];
-  if (first != 'L' && first != 'M' && first != 'E' && first != 'V' && first != 'A') return;
+  if (first != 'L' && first != 'M' && first != 'E' && first != 'V' && first != 'A' && first != 'B') return;
   line.remove_prefix(key_start);
   for (std::size_t key = 0; key < kSupplyKeys.size(); ++key) {
     std::string_view const word = kSupplyKeys[key].substr(0, kSupplyKeys[key].size() - 1);
@@ -144,6 +144,10 @@ std::optional<std::string> supply_file_text(std::string_view save_date, SavedVal
     // Every named row says how far ahead it is due, so the file tells it without the program.
     std::int32_t const lead = supply::lead_days(values.at(row, RowField::Vorlauf)).value_or(supply::kDefaultLeadDays);
     add_line(key_index(row, RowField::Vorlauf), supply::lead_text(lead));
+    // Only a row marked ordered and still waiting for its pack has an order day.
+    if (std::string const& ordered = values.at(row, RowField::Bestellt); !ordered.empty()) {
+      if (!add_line(key_index(row, RowField::Bestellt), ordered)) return std::nullopt;
+    }
   }
   return text;
 }

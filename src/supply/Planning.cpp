@@ -36,6 +36,11 @@ std::int64_t days_wanted(DateTime today, DateTime until) { return day_number(unt
 
 }  // namespace
 
+bool order_pending(DateTime ordered_on, std::int32_t lead_days, DateTime run_out, DateTime today) {
+  std::int64_t const day = day_number(today);
+  return day <= day_number(ordered_on) + lead_days && day < day_number(run_out) - kOrderDueAgainDaysBeforeRunOut;
+}
+
 Coverage coverage(std::int32_t stock, Dose const& dose, std::int32_t begun, DateTime today, DateTime until) {
   std::int64_t const wanted = days_wanted(today, until);
   if (DaysOfSupply(stock, dose, 0, begun) >= wanted) return {true, 0};

@@ -40,6 +40,14 @@ struct RowPlan {
 // when the one entered is none (supply::lead_days): only a row with days of supply has one.
 RowPlan row_plan(RowFigures const& figures, std::optional<std::int32_t> lead_days);
 
+// A row marked ordered is due again this many days before it runs out, whether its pack came or not.
+inline constexpr std::int32_t kOrderDueAgainDaysBeforeRunOut = 2;
+
+// Whether a row marked ordered on `ordered_on` still waits for its pack on `today`, and so is not
+// due: until its expected arrival (the day ordered plus `lead_days`) has passed, and no later
+// than kOrderDueAgainDaysBeforeRunOut days before `run_out`, whichever comes first.
+bool order_pending(DateTime ordered_on, std::int32_t lead_days, DateTime run_out, DateTime today);
+
 // Whether a row's stock lasts until a day, and how many tablets it lacks for that.
 struct Coverage {
   bool covered = false;
