@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +34,21 @@ inline constexpr std::string_view kOwnEntry = "eigener Eintrag";
 inline constexpr std::string_view kOwnEntryCaption = "Eigener Autostart-Eintrag";
 inline constexpr std::string_view kOwnEntryYes = "_Ja";
 inline constexpr std::string_view kOwnEntryNo = "_Nein";
+// The heading of the next intake days of the rows with a dose on intake days, and their fields'
+// names for a screen reader, followed by the medication's name.
+inline constexpr std::string_view kNextIntakeHead = "nächste Einnahme";
+inline constexpr std::string_view kNextIntakeName = "nächste Einnahme: ";
 }  // namespace plan_texts
 
-// Shows the planning dialog over `form` until the user closes it; gives the lead times as the
-// user left them, one per row of `request.rows`, in that order.
-std::vector<std::string> show_plan(widgets::Form& form, PlanRequest const& request);
+// What the user left in the dialog, one entry per row of `request.rows`, in that order: the lead
+// times, and the next intake days (a row with a dose on intake days has its field; a text in it
+// that is no day gives none; any other row keeps the day it came with).
+struct PlanAnswer {
+  std::vector<std::string> leads;
+  std::vector<std::optional<supply::DateTime>> next_intakes;
+};
+
+// Shows the planning dialog over `form` until the user closes it.
+PlanAnswer show_plan(widgets::Form& form, PlanRequest const& request);
 
 }  // namespace ui

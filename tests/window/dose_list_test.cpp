@@ -17,7 +17,10 @@ namespace window_testing {
 namespace {
 
 // The doses a list offers, by entry.
-std::vector<std::string> const doses = {"wählen", "¼ tgl.", "½ tgl.", "1 tgl.", "2 tgl.", "3 tgl."};
+std::vector<std::string> const doses = {"wählen",        "¼ tgl.",        "½ tgl.",      "1 tgl.", "2 tgl.",
+                                        "3 tgl.",        "1½ tgl.",       "4 tgl.",      "1 alle 2 Tage",
+                                        "1 alle 3 Tage", "1 wöchentl.",   "pausiert",    "bei Bedarf"};
+int const kLast = 12;  // "bei Bedarf"
 
 std::string dose(int entry) { return entry >= 0 ? doses.at(static_cast<std::size_t>(entry)) : "(keine)"; }
 
@@ -232,16 +235,16 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, DoseListScrollTest,
     testing::Values(
         Way{"down_arrow", click_down_arrow, {4}}, Way{"up_arrow", click_up_arrow, {2}},
-        // Ten clicks on ▼ go to the last dose and stay there.
-        Way{"down_arrow_ten_times", click_down_arrow, {4, 5, 5, 5, 5, 5, 5, 5, 5, 5}},
+        // Eleven clicks on ▼ go to the last dose and stay there.
+        Way{"down_arrow_eleven_times", click_down_arrow, {4, 5, 6, 7, 8, 9, 10, 11, 12, 12, 12}},
         Way{"up_arrow_twice", click_up_arrow, {2, 1}},
         Way{"wheel_down", [](DoseList const& l) { turn_wheel(l, GDK_SCROLL_DOWN); }, {4}},
         Way{"wheel_up", [](DoseList const& l) { turn_wheel(l, GDK_SCROLL_UP); }, {2}},
-        Way{"wheel_down_three_times", [](DoseList const& l) { turn_wheel(l, GDK_SCROLL_DOWN); }, {4, 5, 5}},
+        Way{"wheel_down_three_times", [](DoseList const& l) { turn_wheel(l, GDK_SCROLL_DOWN); }, {4, 5, 6}},
         Way{"slider_dragged_down_one_and_a_half_entries", [](DoseList const& l) { drag_slider_by(l, 1.4); }, {4}},
         Way{"slider_dragged_up_two_entries", [](DoseList const& l) { drag_slider_by(l, -2.1); }, {1}},
         Way{"slider_dragged_a_third_of_an_entry", [](DoseList const& l) { drag_slider_by(l, 0.3); }, {kSaved}},
-        Way{"slider_dragged_beyond_the_end", [](DoseList const& l) { drag_slider_by(l, 9.0); }, {5}},
+        Way{"slider_dragged_beyond_the_end", [](DoseList const& l) { drag_slider_by(l, 14.0); }, {kLast}},
         Way{"trough_clicked_below_the_slider",
             [](DoseList const& l) { click_trough(l, GTK_SCROLL_PAGE_FORWARD); },
             {4}},
@@ -254,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // At the first and the last dose, a further step that way changes nothing and scrolls nothing.
 TEST_F(DoseListTest, a_step_beyond_the_first_or_last_dose_changes_nothing) {
-  write_supply_file(supply_with_dose("3 tgl."));
+  write_supply_file(supply_with_dose(dose(kLast)));
   auto& w = open();
   struct Case {
     std::string what;
@@ -274,13 +277,13 @@ TEST_F(DoseListTest, a_step_beyond_the_first_or_last_dose_changes_nothing) {
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
     DoseList const list = dose_list(w, c.row);
-    int const end = c.row == 2 ? 5 : 0;
+    int const end = c.row == 2 ? kLast : 0;
     expect_shows_selected_whole(list, end);
     c.scroll(list);
     expect_shows_selected_whole(list, end);
     expect_viewing(w);
   }
-  EXPECT_EQ(supply_file(), supply_with_dose("3 tgl."));
+  EXPECT_EQ(supply_file(), supply_with_dose(dose(kLast)));
 }
 
 // A list reached by Tab moves from its selected entry at the first arrow key, or, where none is
@@ -299,7 +302,7 @@ TEST_F(DoseListTest, the_first_key_after_tab_moves_from_the_selected_entry) {
       {"keypad Down, first start", false, GDK_KP_Down, {1}},
       {"Page Down, first start", false, GDK_Page_Down, {1, 2}},
       {"Page Up", true, GDK_Page_Up, {1}},
-      {"End, first start", false, GDK_End, {5}},
+      {"End, first start", false, GDK_End, {kLast}},
       {"Home", true, GDK_Home, {0}},
   };
   for (Case const& c : cases) {
