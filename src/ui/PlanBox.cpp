@@ -32,12 +32,26 @@ namespace {
 using namespace plan_texts;
 
 // The table's columns, in order; row 0 holds the headings.
-// The next intake day is the dialog's own: the terminal's table has no such column.
-enum Column : int { kName, kDose, kStock, kRunOut, kLead, kOrderBy, kLastsColumn, kMissing, kNextIntake, kColumns };
+// The next intake day and its weekday are the dialog's own: the terminal's table has no such
+// columns.
+enum Column : int {
+  kName,
+  kDose,
+  kStock,
+  kRunOut,
+  kLead,
+  kOrderBy,
+  kLastsColumn,
+  kMissing,
+  kNextIntake,
+  kWeekday,
+  kColumns
+};
 constexpr std::array<std::string_view, kColumns> kHeadings = {
     program::texts::kMedicationHead, program::texts::kDoseHead,    program::texts::kStockTodayHead,
     program::texts::kRunOutHead,     program::texts::kLeadHead,    program::texts::kOrderByHead,
     program::texts::kLastsHead,      program::texts::kMissingHead, kNextIntakeHead,
+    kWeekdayHead,
 };
 
 // The weekday of a day, as a calendar abbreviates it.
@@ -101,7 +115,12 @@ class PlanBox {
         show_lines();
       });
       leads_.push_back(std::move(field));
-      if (row.figures.dose.kind == supply::DoseKind::Interval) add_next_intake_field(i);
+      table_.set_text(static_cast<int>(i) + 1, kWeekday, "");
+      if (row.figures.dose.kind == supply::DoseKind::Interval) {
+        add_next_intake_field(i);
+      } else {
+        table_.set_text(static_cast<int>(i) + 1, kNextIntake, "");
+      }
     }
     for (int column = 0; column < kColumns; ++column) {
       // The lead time's heading marks the letter that, with Alt, goes to the first row's field.
@@ -140,22 +159,25 @@ class PlanBox {
                                             "PlanBox_Einnahmetag" + std::to_string(row.n),
                                             std::string(kNextIntakeName) + row.name, shown, kDateChars);
     widgets::TextCell& cell = *field;
-    show_weekday(cell, row);
+    show_weekday(cell, i);
     field->on_change([this, i, &cell](std::string const& text) {
       program::PlannedRow& changed = rows_[i];
       std::optional<supply::DateTime> const day = supply::parse_date(text);
       changed.figures = supply::input_figures(changed.name, changed.dose, changed.figures.stock_text,
                                               request_.today, changed.figures.begun_quarters, day);
-      show_weekday(cell, changed);
+      show_weekday(cell, i);
       show_lines();
     });
     next_intakes_.push_back(std::move(field));
   }
 
-  // A weekly dose is taken on one weekday, which the field tells beside the day.
-  static void show_weekday(widgets::TextCell& cell, program::PlannedRow const& row) {
+  // A weekly dose is taken on one weekday, which the row tells beside the day.
+  void show_weekday(widgets::TextCell& cell, std::size_t i) {
+    program::PlannedRow const& row = rows_[i];
     bool const weekly = row.figures.dose.cycle_days == kWeekDays && row.figures.next_intake;
-    cell.set_note(weekly ? weekday_text(*row.figures.next_intake) : "");
+    std::string_view const weekday = weekly ? weekday_text(*row.figures.next_intake) : "";
+    table_.set_text(static_cast<int>(i) + 1, kWeekday, weekday);
+    cell.set_description(weekday);
   }
 
   static constexpr int kDateChars = 10;  // "dd.mm.yyyy"

@@ -34,9 +34,11 @@ inline constexpr std::string_view kOwnEntry = "eigener Eintrag";
 inline constexpr std::string_view kOwnEntryCaption = "Eigener Autostart-Eintrag";
 inline constexpr std::string_view kOwnEntryYes = "_Ja";
 inline constexpr std::string_view kOwnEntryNo = "_Nein";
-// The heading of the next intake days of the rows with a dose on intake days, and their fields'
-// names for a screen reader, followed by the medication's name.
+// The heading of the next intake days of the rows with a dose on intake days, their fields'
+// names for a screen reader, followed by the medication's name, and the heading of the weekday
+// a weekly dose is taken on.
 inline constexpr std::string_view kNextIntakeHead = "nächste Einnahme";
+inline constexpr std::string_view kWeekdayHead = "Wochentag";
 inline constexpr std::string_view kNextIntakeName = "nächste Einnahme: ";
 }  // namespace plan_texts
 

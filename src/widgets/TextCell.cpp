@@ -4,28 +4,20 @@ namespace widgets {
 
 TextCell::TextCell(Grid& grid, int row, int column, std::string_view name, std::string_view accessible_name,
                    std::string_view text, int width_chars)
-    : entry_(gtk_entry_new()), note_(gtk_label_new("")) {
-  std::string const widget_name(name);
-  gtk_widget_set_name(entry_, widget_name.c_str());
-  gtk_widget_set_name(note_, (widget_name + "_note").c_str());
+    : entry_(gtk_entry_new()) {
+  gtk_widget_set_name(entry_, std::string(name).c_str());
   atk_object_set_name(gtk_widget_get_accessible(entry_), std::string(accessible_name).c_str());
   gtk_entry_set_width_chars(GTK_ENTRY(entry_), width_chars);
   gtk_entry_set_activates_default(GTK_ENTRY(entry_), TRUE);
   gtk_entry_set_text(GTK_ENTRY(entry_), std::string(text).c_str());
-  GtkWidget* box = gtk_hbox_new(FALSE, 4);
-  gtk_box_pack_start(GTK_BOX(box), entry_, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(box), note_, FALSE, FALSE, 0);
-  gtk_widget_show_all(box);
-  grid.put(row, column, box);
+  grid.put(row, column, entry_);
   signals_[0] = handles::connect_signal(entry_, "changed", handle_changed, this);
 }
 
 std::string TextCell::text() const { return gtk_entry_get_text(GTK_ENTRY(entry_)); }
 
-void TextCell::set_note(std::string_view note) {
-  std::string const shown(note);
-  gtk_label_set_text(GTK_LABEL(note_), shown.c_str());
-  atk_object_set_description(gtk_widget_get_accessible(entry_), shown.c_str());
+void TextCell::set_description(std::string_view description) {
+  atk_object_set_description(gtk_widget_get_accessible(entry_), std::string(description).c_str());
 }
 
 void TextCell::handle_changed(GtkEditable* editable, gpointer self) noexcept {

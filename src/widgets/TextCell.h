@@ -12,10 +12,9 @@
 
 namespace widgets {
 
-// A field to type a short text into, in a cell of a grid, with a note beside it that takes no
-// focus. Its text is what the user typed, for the caller to judge. The field carries the widget
-// name `name` and the note "<name>_note"; a screen reader hears the field by `accessible_name`
-// and the note as its description.
+// A field to type a short text into, in a cell of a grid. Its text is what the user typed, for
+// the caller to judge. The field carries the widget name `name`; a screen reader hears it by
+// `accessible_name`, and by the description the caller gives.
 class TextCell final {
  public:
   TextCell(Grid& grid, int row, int column, std::string_view name, std::string_view accessible_name,
@@ -25,7 +24,7 @@ class TextCell final {
   ~TextCell() = default;
 
   [[nodiscard]] std::string text() const;
-  void set_note(std::string_view note);
+  void set_description(std::string_view description);
   // Runs with the new text at every change.
   void on_change(std::function<void(std::string const& text)> handler) { change_handler_ = std::move(handler); }
   [[nodiscard]] GtkWidget* widget() const { return entry_; }
@@ -33,7 +32,6 @@ class TextCell final {
  private:
   static void handle_changed(GtkEditable* editable, gpointer self) noexcept;
   GtkWidget* entry_;  // the grid owns it
-  GtkWidget* note_;   // the grid owns it
   std::function<void(std::string const&)> change_handler_;
   std::array<handles::SignalConnection, 1> signals_;
 };

@@ -82,7 +82,7 @@ TEST_F(DoseKindsWindowTest, a_weekly_dose_lasts_a_week_per_tablet_from_its_next_
 
   bool seen = use_dialog("PlanBox", [&w] { w.Button_Planen.click(); }, [](GtkWidget* dialog) {
     EXPECT_EQ(field_text(dialog, "PlanBox_Einnahmetag1"), "04.01.2027");
-    EXPECT_EQ(label_text(dialog, "PlanBox_Einnahmetag1_note"), "Mo");
+    EXPECT_EQ(label_text(dialog, "PlanBox_table_1_9"), "Mo");
     EXPECT_EQ(run_out_cell(dialog, 1), "29.03.2027");
     GtkWidget* field = find_widget(dialog, "PlanBox_Einnahmetag1");
     ASSERT_NE(field, nullptr);
@@ -124,11 +124,11 @@ TEST_F(DoseKindsWindowTest, the_next_intake_day_set_in_the_planning_dialog_is_in
   EXPECT_EQ(shown(w, 2), (ShownRow{"Pflaster", "1 alle 3 Tage", "5", "16", "20.01.2027", clYellow}));
   bool seen = use_dialog("PlanBox", [&w] { w.Button_Planen.click(); }, [](GtkWidget* dialog) {
     type_into(dialog, "PlanBox_Einnahmetag1", "13.01.2027");
-    EXPECT_EQ(label_text(dialog, "PlanBox_Einnahmetag1_note"), "Mi");
+    EXPECT_EQ(label_text(dialog, "PlanBox_table_1_9"), "Mi");
     EXPECT_EQ(run_out_cell(dialog, 1), "07.04.2027");
     // A dose every third day has no weekday of its own.
     EXPECT_EQ(field_text(dialog, "PlanBox_Einnahmetag2"), "05.01.2027");
-    EXPECT_EQ(label_text(dialog, "PlanBox_Einnahmetag2_note"), "");
+    EXPECT_EQ(label_text(dialog, "PlanBox_table_2_9"), "");
   });
   ASSERT_TRUE(seen);
   expect_editing(w);
@@ -203,6 +203,12 @@ TEST_F(DoseKindsWindowTest, a_paused_row_keeps_its_stock_and_shows_no_colour) {
   auto& later = open();
   EXPECT_EQ(shown(later, 3), (ShownRow{"Metformin", "pausiert", "30", "pausiert", "pausiert", clDefault}));
   EXPECT_EQ(later.row(3).Shape.accessible_description(), "pausiert: der Vorrat bleibt, wie er ist");
+  // The days column is narrow: its word is set smaller to show whole there.
+  for (widgets::Label const* label : {&later.row(3).Label_Tage, &later.row(3).Label_Datum}) {
+    GtkAllocation place;
+    gtk_widget_get_allocation(gtk_widget_get_parent(label->widget()), &place);
+    EXPECT_LE(label->shown_text_width(), place.width) << label->caption();
+  }
   EXPECT_EQ(tooltip_of(later.row(3).Label_Tage), "");
   EXPECT_EQ(supply_file().find("Einnahmetag3"), std::string::npos) << supply_file();
 }

@@ -2,6 +2,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -341,6 +342,53 @@ TEST_F(DoseListTest, at_every_scale_the_list_shows_one_whole_entry) {
       click_up_arrow(list);
       expect_shows_selected_whole(list, entry);
     }
+  }
+}
+
+// Every entry shows its text whole within the list's fixed width, the longest ones set smaller,
+// and the list keeps its place and size whichever entry it shows.
+TEST_F(DoseListTest, every_entry_shows_its_text_whole_within_the_list) {
+  write_supply_file(supply_with_dose(dose(kSaved)));
+  for (double const scale : {1.0, 1.5}) {
+    SCOPED_TRACE("at " + std::to_string(scale) + " times 96 DPI");
+    auto& w = open(scale, Wait::LaidOut);
+    DoseList const list = dose_list(w, 2);
+    GtkAllocation const place_before = [&] {
+      GtkAllocation place;
+      gtk_widget_get_allocation(list.list.tab_stop(), &place);
+      return place;
+    }();
+    GtkAllocation view_place;
+    gtk_widget_get_allocation(GTK_WIDGET(list.view()), &view_place);
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(list.view(), 0);
+    GList* renderers = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+    ASSERT_NE(renderers, nullptr);
+    auto* renderer = GTK_CELL_RENDERER(renderers->data);
+    g_list_free(renderers);
+    GtkTreeModel* model = gtk_tree_view_get_model(list.view());
+    for (int entry = 0; entry < static_cast<int>(doses.size()); ++entry) {
+      SCOPED_TRACE(dose(entry));
+      w.row(2).ListBox_M.select(entry);
+      GtkTreeIter row;
+      ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &row, nullptr, entry));
+      gtk_tree_view_column_cell_set_cell_data(column, model, &row, FALSE, FALSE);
+      gint width = 0;
+      gtk_cell_renderer_get_size(renderer, GTK_WIDGET(list.view()), nullptr, nullptr, nullptr, &width, nullptr);
+      EXPECT_LE(width, view_place.width) << "the entry's text reaches past the list";
+      expect_shows_selected_whole(list, entry);
+      GtkAllocation place;
+      gtk_widget_get_allocation(list.list.tab_stop(), &place);
+      EXPECT_EQ((std::array{place.x, place.y, place.width, place.height}),
+                (std::array{place_before.x, place_before.y, place_before.width, place_before.height}));
+    }
+    // The short entries keep the list's font as it is.
+    w.row(2).ListBox_M.select(kSaved);
+    GtkTreeIter row;
+    ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &row, nullptr, kSaved));
+    gtk_tree_view_column_cell_set_cell_data(column, model, &row, FALSE, FALSE);
+    gdouble shown_scale = 0;
+    g_object_get(renderer, "scale", &shown_scale, nullptr);
+    EXPECT_EQ(shown_scale, 1.0);
   }
 }
 
