@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
   storage::HistoryRecord record;
   record.when = argv[3];
   record.before = bytes.str();
-  std::string const error =
-      storage::append_history(storage::history_path(storage::supply_file_path(argv[1])), record);
+  std::string const error = storage::append_history(storage::history_path(storage::supply_file_path(argv[1])), record);
   if (!error.empty()) {
     std::fprintf(stderr, "history_record: %s\n", error.c_str());
     return 1;

@@ -48,9 +48,15 @@ enum Column : int {
   kColumns
 };
 constexpr std::array<std::string_view, kColumns> kHeadings = {
-    program::texts::kMedicationHead, program::texts::kDoseHead,    program::texts::kStockTodayHead,
-    program::texts::kRunOutHead,     program::texts::kLeadHead,    program::texts::kOrderByHead,
-    program::texts::kLastsHead,      program::texts::kMissingHead, kNextIntakeHead,
+    program::texts::kMedicationHead,
+    program::texts::kDoseHead,
+    program::texts::kStockTodayHead,
+    program::texts::kRunOutHead,
+    program::texts::kLeadHead,
+    program::texts::kOrderByHead,
+    program::texts::kLastsHead,
+    program::texts::kMissingHead,
+    kNextIntakeHead,
     kWeekdayHead,
 };
 
@@ -154,17 +160,16 @@ class PlanBox {
   void add_next_intake_field(std::size_t i) {
     program::PlannedRow const& row = rows_[i];
     std::string const shown = row.figures.next_intake ? supply::format_date(*row.figures.next_intake) : "";
-    auto field =
-        std::make_unique<widgets::TextCell>(table_, static_cast<int>(i) + 1, kNextIntake,
-                                            "PlanBox_Einnahmetag" + std::to_string(row.n),
-                                            std::string(kNextIntakeName) + row.name, shown, kDateChars);
+    auto field = std::make_unique<widgets::TextCell>(table_, static_cast<int>(i) + 1, kNextIntake,
+                                                     "PlanBox_Einnahmetag" + std::to_string(row.n),
+                                                     std::string(kNextIntakeName) + row.name, shown, kDateChars);
     widgets::TextCell& cell = *field;
     show_weekday(cell, i);
     field->on_change([this, i, &cell](std::string const& text) {
       program::PlannedRow& changed = rows_[i];
       std::optional<supply::DateTime> const day = supply::parse_date(text);
-      changed.figures = supply::input_figures(changed.name, changed.dose, changed.figures.stock_text,
-                                              request_.today, changed.figures.begun_quarters, day);
+      changed.figures = supply::input_figures(changed.name, changed.dose, changed.figures.stock_text, request_.today,
+                                              changed.figures.begun_quarters, day);
       show_weekday(cell, i);
       show_lines();
     });
@@ -293,8 +298,6 @@ class PlanBox {
 
 }  // namespace
 
-PlanAnswer show_plan(widgets::Form& form, PlanRequest const& request) {
-  return PlanBox(form, request).run();
-}
+PlanAnswer show_plan(widgets::Form& form, PlanRequest const& request) { return PlanBox(form, request).run(); }
 
 }  // namespace ui

@@ -91,8 +91,7 @@ void fit_entry(GtkTreeViewColumn* /*column*/, GtkCellRenderer* renderer, GtkTree
   gtk_cell_renderer_get_padding(renderer, &padding, nullptr);
   gint focus_line = 0;
   gint separator = 0;
-  gtk_widget_style_get(GTK_WIDGET(view), "focus-line-width", &focus_line, "horizontal-separator", &separator,
-                       nullptr);
+  gtk_widget_style_get(GTK_WIDGET(view), "focus-line-width", &focus_line, "horizontal-separator", &separator, nullptr);
   int const room = place.width - 2 * padding - 2 * focus_line - separator;
   double ratio = 1.0;
   if (text != nullptr && place.width > 1 && room > 0) {

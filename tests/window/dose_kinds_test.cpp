@@ -38,7 +38,7 @@ class DoseKindsWindowTest : public WindowTest {
 
 std::string tooltip_of(widgets::Control const& control) {
   gchar* text = gtk_widget_get_tooltip_text(control.widget());
-  std::string const shown = text != nullptr ? text : "";
+  std::string shown = text != nullptr ? text : "";
   g_free(text);
   return shown;
 }
@@ -80,21 +80,22 @@ TEST_F(DoseKindsWindowTest, a_weekly_dose_lasts_a_week_per_tablet_from_its_next_
   expect_editing(w);
   EXPECT_EQ(shown(w, 1), (ShownRow{"Vitamin D", "1 wöchentl.", "12", "84", "29.03.2027", clGreen}));
 
-  bool seen = use_dialog("PlanBox", [&w] { w.Button_Planen.click(); }, [](GtkWidget* dialog) {
-    EXPECT_EQ(field_text(dialog, "PlanBox_Einnahmetag1"), "04.01.2027");
-    EXPECT_EQ(label_text(dialog, "PlanBox_table_1_9"), "Mo");
-    EXPECT_EQ(run_out_cell(dialog, 1), "29.03.2027");
-    GtkWidget* field = find_widget(dialog, "PlanBox_Einnahmetag1");
-    ASSERT_NE(field, nullptr);
-    EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(field)), "nächste Einnahme: Vitamin D");
-    EXPECT_STREQ(atk_object_get_description(gtk_widget_get_accessible(field)), "Mo");
-  });
+  bool seen = use_dialog(
+      "PlanBox", [&w] { w.Button_Planen.click(); },
+      [](GtkWidget* dialog) {
+        EXPECT_EQ(field_text(dialog, "PlanBox_Einnahmetag1"), "04.01.2027");
+        EXPECT_EQ(label_text(dialog, "PlanBox_table_1_9"), "Mo");
+        EXPECT_EQ(run_out_cell(dialog, 1), "29.03.2027");
+        GtkWidget* field = find_widget(dialog, "PlanBox_Einnahmetag1");
+        ASSERT_NE(field, nullptr);
+        EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(field)), "nächste Einnahme: Vitamin D");
+        EXPECT_STREQ(atk_object_get_description(gtk_widget_get_accessible(field)), "Mo");
+      });
   ASSERT_TRUE(seen);
   w.Button_Bearbeiten.click();
   ASSERT_TRUE(messages.empty()) << messages.front();
   expect_viewing(w);
-  EXPECT_NE(supply_file().find("Einnahme1=1 wöchentl.\nEinnahmetag1=04.01.2027\n"), std::string::npos)
-      << supply_file();
+  EXPECT_NE(supply_file().find("Einnahme1=1 wöchentl.\nEinnahmetag1=04.01.2027\n"), std::string::npos) << supply_file();
 
   for (int day = 1; day <= 20; ++day) {
     SCOPED_TRACE("day " + std::to_string(day) + " after the first intake");
@@ -122,23 +123,27 @@ TEST_F(DoseKindsWindowTest, the_next_intake_day_set_in_the_planning_dialog_is_in
       "Vorrat2=5\nVorlauf2=7\n");
   auto& w = open();
   EXPECT_EQ(shown(w, 2), (ShownRow{"Pflaster", "1 alle 3 Tage", "5", "16", "20.01.2027", clYellow}));
-  bool seen = use_dialog("PlanBox", [&w] { w.Button_Planen.click(); }, [](GtkWidget* dialog) {
-    type_into(dialog, "PlanBox_Einnahmetag1", "13.01.2027");
-    EXPECT_EQ(label_text(dialog, "PlanBox_table_1_9"), "Mi");
-    EXPECT_EQ(run_out_cell(dialog, 1), "07.04.2027");
-    // A dose every third day has no weekday of its own.
-    EXPECT_EQ(field_text(dialog, "PlanBox_Einnahmetag2"), "05.01.2027");
-    EXPECT_EQ(label_text(dialog, "PlanBox_table_2_9"), "");
-  });
+  bool seen = use_dialog(
+      "PlanBox", [&w] { w.Button_Planen.click(); },
+      [](GtkWidget* dialog) {
+        type_into(dialog, "PlanBox_Einnahmetag1", "13.01.2027");
+        EXPECT_EQ(label_text(dialog, "PlanBox_table_1_9"), "Mi");
+        EXPECT_EQ(run_out_cell(dialog, 1), "07.04.2027");
+        // A dose every third day has no weekday of its own.
+        EXPECT_EQ(field_text(dialog, "PlanBox_Einnahmetag2"), "05.01.2027");
+        EXPECT_EQ(label_text(dialog, "PlanBox_table_2_9"), "");
+      });
   ASSERT_TRUE(seen);
   expect_editing(w);
   EXPECT_EQ(shown(w, 1), (ShownRow{"Vitamin D", "1 wöchentl.", "12", "93", "07.04.2027", clGreen}));
 
-  seen = use_dialog("PlanBox", [&w] { w.Button_Planen.click(); }, [](GtkWidget* dialog) {
-    EXPECT_EQ(field_text(dialog, "PlanBox_Einnahmetag1"), "13.01.2027");
-    type_into(dialog, "PlanBox_Einnahmetag2", "morgen");
-    EXPECT_EQ(run_out_cell(dialog, 2), "???");
-  });
+  seen = use_dialog(
+      "PlanBox", [&w] { w.Button_Planen.click(); },
+      [](GtkWidget* dialog) {
+        EXPECT_EQ(field_text(dialog, "PlanBox_Einnahmetag1"), "13.01.2027");
+        type_into(dialog, "PlanBox_Einnahmetag2", "morgen");
+        EXPECT_EQ(run_out_cell(dialog, 2), "???");
+      });
   ASSERT_TRUE(seen);
   EXPECT_EQ(shown(w, 2), (ShownRow{"Pflaster", "1 alle 3 Tage", "5", "???", "???", clDefault}));
   w.Button_Bearbeiten.click();
@@ -148,8 +153,9 @@ TEST_F(DoseKindsWindowTest, the_next_intake_day_set_in_the_planning_dialog_is_in
   expect_editing(w);
   messages.clear();
 
-  seen = use_dialog("PlanBox", [&w] { w.Button_Planen.click(); },
-                      [](GtkWidget* dialog) { type_into(dialog, "PlanBox_Einnahmetag2", "06.01.2027"); });
+  seen = use_dialog(
+      "PlanBox", [&w] { w.Button_Planen.click(); },
+      [](GtkWidget* dialog) { type_into(dialog, "PlanBox_Einnahmetag2", "06.01.2027"); });
   ASSERT_TRUE(seen);
   w.Button_Bearbeiten.click();
   ASSERT_TRUE(messages.empty()) << messages.front();

@@ -18,10 +18,10 @@ namespace window_testing {
 namespace {
 
 // The doses a list offers, by entry.
-std::vector<std::string> const doses = {"wählen",        "¼ tgl.",        "½ tgl.",      "1 tgl.", "2 tgl.",
-                                        "3 tgl.",        "1½ tgl.",       "4 tgl.",      "1 alle 2 Tage",
-                                        "1 alle 3 Tage", "1 wöchentl.",   "pausiert",    "bei Bedarf"};
-int const kLast = 12;  // "bei Bedarf"
+std::vector<std::string> const doses = {"wählen",      "¼ tgl.",   "½ tgl.",    "1 tgl.",        "2 tgl.",
+                                        "3 tgl.",      "1½ tgl.",  "4 tgl.",    "1 alle 2 Tage", "1 alle 3 Tage",
+                                        "1 wöchentl.", "pausiert", "bei Bedarf"};
+constexpr int kLast = 12;  // "bei Bedarf"
 
 std::string dose(int entry) { return entry >= 0 ? doses.at(static_cast<std::size_t>(entry)) : "(keine)"; }
 
