@@ -12,9 +12,9 @@ tests/fixtures/filled.ini on 14.12.2026.
 The second form checks a program whose supply file is a directory at SUPPLY_FILE and which runs
 in another language than German: its error box and the context menu of a name field, a text of
 GTK's own, are told in German all the same; the lamps of its ten rows are told as empty rows.
-The third form checks tests/fixtures/dose_kinds.ini on 14.12.2026, with a history that tells the
-as-needed row's use: the weekly, paused and estimated rows' figures, lamps and descriptions, and
-the weekly row's next intake day in the planning dialog.
+The third form checks tests/fixtures/dose_kinds_window.txt on 14.12.2026, with a history that
+tells the as-needed row's use: the weekly, paused and estimated rows' figures, lamps and
+descriptions, and the weekly row's next intake day in the planning dialog.
 
 Every check waits for its condition, up to a deadline, and then reports what it saw."""
 
@@ -70,7 +70,7 @@ PLAN_ROWS = [
 ]
 
 
-# Per row of dose_kinds.ini on 14.12.2026: the days and the date as told, what their labels are
+# Per row of dose_kinds_window.txt on 14.12.2026: the days and the date as told, what their labels are
 # described by, the lamp's name and its description.
 ESTIMATE = "geschätzt aus dem Verbrauch vom 14.11. bis 14.12.2026 (0,4 Tabletten am Tag)"
 PAUSED = "pausiert: der Vorrat bleibt, wie er ist"

@@ -60,7 +60,7 @@ read_program "$work/englisch" -u LC_ALL -u LC_MESSAGES LANGUAGE=en LANG=C -- "$w
 # A weekly dose, a pause and a dose taken as needed whose history shows 20 → 8 tablets over 30 days.
 mkdir "$work/arten"
 cp "$program" "$work/arten/tabletten"
-cp "$fixtures/dose_kinds.ini" "$work/arten/Tabletten.ini"
-"$history_record" "$work/arten/" "$fixtures/dose_kinds_earlier.ini" "14.11.2026 10:00:00" ||
+cp "$fixtures/dose_kinds_window.txt" "$work/arten/Tabletten.ini"
+"$history_record" "$work/arten/" "$fixtures/dose_kinds_earlier.txt" "14.11.2026 10:00:00" ||
   fail "could not write the history of $work/arten"
 read_program "$work/arten" -- --dose-kinds
