@@ -259,4 +259,10 @@ inline std::string missing_until(std::string_view head, std::string_view day) {
 inline constexpr std::string_view kNoDayChosen = "Für „Reicht es bis …?“ ist kein Tag gewählt.";
 inline constexpr std::string_view kPrintFailed = "Drucken fehlgeschlagen: ";
 
+// The heading of the next intake days of the rows with a dose on intake days, their fields'
+// names for a screen reader, followed by the medication's name, and the heading of the weekday
+// a weekly dose is taken on.
+inline constexpr std::string_view kNextIntakeHead = "nächste Einnahme";
+inline constexpr std::string_view kWeekdayHead = "Wochentag";
+inline constexpr std::string_view kNextIntakeName = "nächste Einnahme: ";
 }  // namespace ui::plan_texts
