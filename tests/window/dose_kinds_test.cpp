@@ -220,7 +220,7 @@ TEST_F(DoseKindsWindowTest, a_paused_row_keeps_its_stock_and_shows_no_colour) {
 }
 
 // Ibuprofen taken as needed: no estimate before the history shows a use; 20 → 8 tablets over
-// 30 days is 0,4 a day, which makes 8 tablets last about 20 days.
+// 30 days is 0,4 a day, which makes 8 tablets last 20 days from the day they were saved.
 TEST_F(DoseKindsWindowTest, an_as_needed_row_is_estimated_from_the_stocks_its_saves_kept) {
   today = date(2027, 2, 1) + 9.0 / 24.0;
   write_supply_file("LetztesDatum=01.02.2027\nMedikament1=Ibuprofen\nEinnahme1=1 tgl.\nVorrat1=20\nVorlauf1=7\n");
@@ -244,20 +244,24 @@ TEST_F(DoseKindsWindowTest, an_as_needed_row_is_estimated_from_the_stocks_its_sa
   std::string const estimate = "geschätzt aus dem Verbrauch vom 01.02. bis 03.03.2027 (0,4 Tabletten am Tag)";
   today = date(2027, 3, 4) + 9.0 / 24.0;
   auto& next_day = open();
-  auto const estimated = [&next_day] { return next_day.row(1).Label_Tage.caption() == "≈20"; };
-  ASSERT_TRUE(pump_until(estimated)) << next_day.row(1).Label_Tage.caption();
-  EXPECT_EQ(shown(next_day, 1), (ShownRow{"Ibuprofen", "bei Bedarf", "8", "≈20", "24.03.2027", clYellow}));
+  // The 8 tablets of 03.03. last 20 days from then: a day later 19 are left to count.
+  auto const estimated = [&next_day](std::string const& days) {
+    return [&next_day, days] { return next_day.row(1).Label_Tage.caption() == days; };
+  };
+  ASSERT_TRUE(pump_until(estimated("≈19"))) << next_day.row(1).Label_Tage.caption();
+  EXPECT_EQ(shown(next_day, 1), (ShownRow{"Ibuprofen", "bei Bedarf", "8", "≈19", "23.03.2027", clYellow}));
   EXPECT_EQ(tooltip_of(next_day.row(1).Label_Tage), estimate);
   EXPECT_EQ(tooltip_of(next_day.row(1).Label_Datum), estimate);
   EXPECT_EQ(next_day.row(1).Label_Tage.accessible_description(), "Tage, Zeile 1; " + estimate);
   EXPECT_NE(next_day.row(1).Shape.accessible_description().find(estimate), std::string::npos)
       << next_day.row(1).Shape.accessible_description();
-  // A save shows the estimate again once the history is read anew.
+  // A save shows the estimate again once the history is read anew: the 8 tablets, saved today,
+  // at 12 used over 31 days, last 20 days from today.
   next_day.Button_Bearbeiten.click();
   next_day.Button_Bearbeiten.click();
   ASSERT_TRUE(messages.empty()) << messages.front();
   expect_viewing(next_day);
-  ASSERT_TRUE(pump_until(estimated)) << next_day.row(1).Label_Tage.caption();
+  ASSERT_TRUE(pump_until(estimated("≈20"))) << next_day.row(1).Label_Tage.caption();
   EXPECT_EQ(shown(next_day, 1), (ShownRow{"Ibuprofen", "bei Bedarf", "8", "≈20", "24.03.2027", clYellow}));
   // Typed input leaves the estimate: a stock typed is no use the history told.
   next_day.Button_Bearbeiten.click();
