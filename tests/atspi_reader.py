@@ -70,15 +70,16 @@ PLAN_ROWS = [
 ]
 
 
-# Per row of dose_kinds_window.txt on 14.12.2026: the days and the date as told, what their labels are
-# described by, the lamp's name and its description.
+# Per row of dose_kinds_window.txt on 14.12.2026: the days and the date as told, what the days'
+# and the date's labels are described by after their row, the lamp's name and its description.
 ESTIMATE = "geschätzt aus dem Verbrauch vom 14.11. bis 14.12.2026 (0,4 Tabletten am Tag)"
 PAUSED = "pausiert: der Vorrat bleibt, wie er ist"
 KIND_ROWS = {
-    1: ("84", "08.03.2027", "", "Ampel 1: " + GREEN, "grün: Vorrat reicht mehr als 30 Tage"),
-    2: ("pausiert", "pausiert", "", "Ampel 2: pausiert, der Vorrat bleibt, wie er ist", PAUSED),
-    3: ("≈20", "03.01.2027", "; " + ESTIMATE, f"Ampel 3: {YELLOW}; {ESTIMATE}",
-        f"gelb: Vorrat reicht 8 bis 30 Tage; {ESTIMATE}"),
+    1: ("84", "08.03.2027", "", "; reicht bis 08.03.2027, bestellen bis 01.03.2027", "Ampel 1: " + GREEN,
+        "grün: Vorrat reicht mehr als 30 Tage"),
+    2: ("pausiert", "pausiert", "", "", "Ampel 2: pausiert, der Vorrat bleibt, wie er ist", PAUSED),
+    3: ("≈20", "03.01.2027", "; " + ESTIMATE, "; reicht geschätzt bis 03.01.2027, bestellen bis 27.12.2026; " + ESTIMATE,
+        f"Ampel 3: {YELLOW}; {ESTIMATE}", f"gelb: Vorrat reicht 8 bis 30 Tage; {ESTIMATE}"),
 }
 NEXT_INTAKE_FIELD = "nächste Einnahme: Vitamin D"
 
@@ -211,9 +212,11 @@ def rows_problems(app, rows):
         if dose_list is not None and not dose_list[0].getState().contains(pyatspi.STATE_FOCUSABLE):
             problems.append(f"'Einnahme {n}' is not the focusable list")
         for text, what in ((days, "Tage"), (date, "Datum")):
-            labels = [entry for entry in tree.objects
-                      if entry[1] == pyatspi.ROLE_LABEL and entry[3] == f"{what}, Zeile {n}"]
-            expect(problems, f"names of labels described '{what}, Zeile {n}'", [text], [e[2] for e in labels])
+            # A date with a plan tells it after its row: "Datum, Zeile 1; reicht bis …".
+            of_row = f"{what}, Zeile {n}"
+            labels = [entry for entry in tree.objects if entry[1] == pyatspi.ROLE_LABEL and
+                      (entry[3] == of_row or entry[3].startswith(of_row + "; "))]
+            expect(problems, f"names of labels described '{of_row}'", [text], [e[2] for e in labels])
         tree.one(f"Ampel {n}: {lamp}", [pyatspi.ROLE_IMAGE], problems)
     return problems
 
@@ -408,8 +411,8 @@ def kind_rows_problems(app):
     """The figures, lamps and descriptions of the weekly, paused and estimated rows."""
     tree = Tree(app)
     problems = []
-    for n, (days, date, note, lamp_name, lamp_description) in KIND_ROWS.items():
-        for text, what in ((days, "Tage"), (date, "Datum")):
+    for n, (days, date, days_note, date_note, lamp_name, lamp_description) in KIND_ROWS.items():
+        for text, what, note in ((days, "Tage", days_note), (date, "Datum", date_note)):
             described = f"{what}, Zeile {n}{note}"
             labels = [entry for entry in tree.objects if entry[1] == pyatspi.ROLE_LABEL and entry[3] == described]
             expect(problems, f"names of labels described '{described}'", [text], [e[2] for e in labels])

@@ -7,6 +7,7 @@
 #include "program/Autostart.h"
 #include "program/LoadFailure.h"
 #include "program/OpenedSupply.h"
+#include "program/Plan.h"
 #include "program/SaveRecord.h"
 #include "program/StockCheck.h"
 #include "program/TableTexts.h"
@@ -67,15 +68,19 @@ void offer_reminder_at_login(widgets::Form& form) {
   if (!error.empty()) form.message_box(kErrorCaption, std::string(kReminderFailure) + error);
 }
 
-// The labels' texts are their names; the row they belong to is told by their descriptions, and
-// days and a date that are estimated tell from what, there and as a tooltip.
-void show_estimate_note(MedicationRow& row, int n, supply::RowFigures const& figures) {
-  std::string const note = figures.has_days && figures.estimate ? supply::estimate_description(*figures.estimate) : "";
-  std::string const of_estimate = note.empty() ? "" : "; " + note;
-  row.Label_Tage.set_accessible_description(row_figure_description(program::texts::kDaysHead, n) + of_estimate);
-  row.Label_Datum.set_accessible_description(row_figure_description(program::texts::kDateHead, n) + of_estimate);
-  row.Label_Tage.set_tooltip(note);
-  row.Label_Datum.set_tooltip(note);
+// The labels' texts are their names; the row they belong to is told by their descriptions. The
+// date tells its plan beside itself (run-out and order-by date), and days and a date that are
+// estimated tell from what, there and as a tooltip.
+void show_figure_notes(MedicationRow& row, int n, supply::RowFigures const& figures, supply::RowPlan const& plan) {
+  std::string const estimate =
+      figures.has_days && figures.estimate ? supply::estimate_description(*figures.estimate) : "";
+  std::string date_note = program::run_out_description(figures, plan);
+  if (!estimate.empty()) date_note += (date_note.empty() ? "" : "; ") + estimate;
+  auto const after = [](std::string const& note) { return note.empty() ? note : "; " + note; };
+  row.Label_Tage.set_accessible_description(row_figure_description(program::texts::kDaysHead, n) + after(estimate));
+  row.Label_Datum.set_accessible_description(row_figure_description(program::texts::kDateHead, n) + after(date_note));
+  row.Label_Tage.set_tooltip(estimate);
+  row.Label_Datum.set_tooltip(date_note);
 }
 
 }  // namespace
@@ -99,7 +104,7 @@ MedicationRow::MedicationRow(widgets::Container& form, int n, layout::RowPlaces 
   Edit_Vorrat.set_accessible_name(row_field_name(program::texts::kStockHead, n));
   Edit_Vorrat.set_tooltip(kStockTip);
   // The labels' texts are their names; the row they belong to is told by their descriptions.
-  show_estimate_note(*this, n, supply::RowFigures{});
+  show_figure_notes(*this, n, supply::RowFigures{}, supply::RowPlan{});
 }
 
 TForm_Tabletten::TForm_Tabletten(Environment environment)
@@ -528,7 +533,7 @@ void TForm_Tabletten::show_figures(int n, supply::RowFigures const& figures, boo
   }
   state(n).figures.shown = figures;
   show_row_lamp(shown.Shape, n, figures.lamp, supply::row_lamp_description(figures));
-  show_estimate_note(shown, n, figures);
+  show_figure_notes(shown, n, figures, supply::row_plan(figures, state(n).lead));
 }
 
 void TForm_Tabletten::follow_input(int n) {
@@ -706,7 +711,7 @@ void TForm_Tabletten::write_row(int n, RowValues const& values) {
   state(n).figures = values.figures;
   supply::RowFigures const& lamp = values.figures.shown;
   show_row_lamp(shown.Shape, n, lamp.lamp, supply::row_lamp_description(lamp));
-  show_estimate_note(shown, n, lamp);
+  show_figure_notes(shown, n, lamp, supply::row_plan(lamp, state(n).lead));
 }
 
 void TForm_Tabletten::SwapRows(int a, int b) {

@@ -96,6 +96,17 @@ TEST_F(DoseKindsWindowTest, a_weekly_dose_lasts_a_week_per_tablet_from_its_next_
   ASSERT_TRUE(messages.empty()) << messages.front();
   expect_viewing(w);
   EXPECT_NE(supply_file().find("Einnahme1=1 wöchentl.\nEinnahmetag1=04.01.2027\n"), std::string::npos) << supply_file();
+  // The run-out date tells its order-by date beside itself, to the pointer and to a screen reader.
+  EXPECT_EQ(tooltip_of(w.row(1).Label_Datum), "reicht bis 29.03.2027, bestellen bis 22.03.2027");
+  EXPECT_EQ(w.row(1).Label_Datum.accessible_description(),
+            "Datum, Zeile 1; reicht bis 29.03.2027, bestellen bis 22.03.2027");
+  // Typed input has the plan it would save: 6 tablets reach 15.02.2027.
+  w.Button_Bearbeiten.click();
+  w.row(1).Edit_Vorrat.set_text("6");
+  EXPECT_EQ(tooltip_of(w.row(1).Label_Datum), "reicht bis 15.02.2027, bestellen bis 08.02.2027");
+  w.row(1).Edit_Vorrat.set_text("12");
+  w.Button_Bearbeiten.click();
+  ASSERT_TRUE(messages.empty()) << messages.front();
 
   for (int day = 1; day <= 20; ++day) {
     SCOPED_TRACE("day " + std::to_string(day) + " after the first intake");
@@ -251,7 +262,8 @@ TEST_F(DoseKindsWindowTest, an_as_needed_row_is_estimated_from_the_stocks_its_sa
   ASSERT_TRUE(pump_until(estimated("≈19"))) << next_day.row(1).Label_Tage.caption();
   EXPECT_EQ(shown(next_day, 1), (ShownRow{"Ibuprofen", "bei Bedarf", "8", "≈19", "23.03.2027", clYellow}));
   EXPECT_EQ(tooltip_of(next_day.row(1).Label_Tage), estimate);
-  EXPECT_EQ(tooltip_of(next_day.row(1).Label_Datum), estimate);
+  EXPECT_EQ(tooltip_of(next_day.row(1).Label_Datum),
+            "reicht geschätzt bis 23.03.2027, bestellen bis 16.03.2027; " + estimate);
   EXPECT_EQ(next_day.row(1).Label_Tage.accessible_description(), "Tage, Zeile 1; " + estimate);
   EXPECT_NE(next_day.row(1).Shape.accessible_description().find(estimate), std::string::npos)
       << next_day.row(1).Shape.accessible_description();
