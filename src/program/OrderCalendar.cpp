@@ -65,8 +65,7 @@ std::string event_description(PlannedRow const& row, supply::DateTime today) {
          ")\nfehlen bis " + supply::format_date(until) + ": " + tablets(line.missing_tablets);
 }
 
-icalcomponent* order_event(PlannedRow const& row, std::string const& uid, supply::DateTime today,
-                           icaltimetype stamp) {
+icalcomponent* order_event(PlannedRow const& row, std::string const& uid, supply::DateTime today, icaltimetype stamp) {
   supply::DateTime const day = *row.plan.order_by;
   std::string const summary = row.name + " bestellen";
   std::string const description = event_description(row, today);
@@ -75,12 +74,11 @@ icalcomponent* order_event(PlannedRow const& row, std::string const& uid, supply
       icalproperty_new_trigger(icaltriggertype{.time = icaltime_null_time(),
                                                .duration = icaldurationtype_from_int(kAlarmHour * kSecondsAnHour)}),
       icalproperty_new_description(summary.c_str()), nullptr);
-  return icalcomponent_vanew(ICAL_VEVENT_COMPONENT, icalproperty_new_uid(uid.c_str()), icalproperty_new_dtstamp(stamp),
-                             icalproperty_new_dtstart(calendar_date(day)),
-                             icalproperty_new_dtend(calendar_date(supply::add_days(day, 1))),
-                             icalproperty_new_summary(summary.c_str()),
-                             icalproperty_new_description(description.c_str()),
-                             icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT), alarm, nullptr);
+  return icalcomponent_vanew(
+      ICAL_VEVENT_COMPONENT, icalproperty_new_uid(uid.c_str()), icalproperty_new_dtstamp(stamp),
+      icalproperty_new_dtstart(calendar_date(day)), icalproperty_new_dtend(calendar_date(supply::add_days(day, 1))),
+      icalproperty_new_summary(summary.c_str()), icalproperty_new_description(description.c_str()),
+      icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT), alarm, nullptr);
 }
 
 std::string calendar_failure(std::string const& detail, std::string_view what) {

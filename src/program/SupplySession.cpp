@@ -259,7 +259,8 @@ std::string SupplySession::failure_text(std::string const& error) const {
 // Every write of the supply file, by this window or any later one, renews the calendar file
 // where the user keeps it; a calendar that cannot be written leaves the save as it is.
 void SupplySession::keep_order_calendar(OpenedSupply const& written, WriteOutcome& outcome) const {
-  if (std::string error = renew_order_calendar(path_, written); !error.empty()) outcome.notes.push_back(std::move(error));
+  if (std::string error = renew_order_calendar(path_, written); !error.empty())
+    outcome.notes.push_back(std::move(error));
 }
 
 void SupplySession::record(HistoryRecord entry, WriteOutcome& outcome) const {

@@ -13,11 +13,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program/SupplySession.h"
 #include "storage/CalendarFile.h"
 #include "supply/DateTime.h"
+#include "support/RunInChild.h"
 #include "support/Sandbox.h"
 #include "support/ScopedEnvironment.h"
 
@@ -275,6 +277,45 @@ TEST(OrderCalendarText, a_uid_follows_the_name_alone_and_two_rows_of_one_name_ge
   EXPECT_EQ(second[1], first[0]);
 }
 
+// The desktop's calendar program: an entry of the user's own for text/calendar, which notes the
+// address it was handed. GIO learns of the user's folders once a process, so a child asks it.
+TEST_F(OrderCalendarTest, the_file_is_handed_to_the_desktops_calendar_program) {
+  ASSERT_EQ(program::switch_order_calendar(session.path(), true, session.shown()), "");
+  Sandbox desktop;
+  std::string const marker = desktop.path("geöffnet");
+  desktop.write("kalender.sh",
+                "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker + ".neu' && mv '" + marker + ".neu' '" + marker + "'\n");
+  ASSERT_EQ(chmod(desktop.path("kalender.sh").c_str(), 0700), 0);
+  ASSERT_EQ(g_mkdir_with_parents(desktop.path("daten/applications").c_str(), 0700), 0);
+  ASSERT_EQ(g_mkdir_with_parents(desktop.path("konfig").c_str(), 0700), 0);
+  desktop.write("daten/applications/tabletten-testkalender.desktop",
+                "[Desktop Entry]\nType=Application\nName=Testkalender\nExec=" + desktop.path("kalender.sh") +
+                    " %u\nMimeType=text/calendar;\n");
+  desktop.write("konfig/mimeapps.list", "[Default Applications]\ntext/calendar=tabletten-testkalender.desktop\n");
+  std::string const opened = testing_support::run_in_child([&] {
+    g_setenv("XDG_DATA_HOME", desktop.path("daten").c_str(), TRUE);
+    g_setenv("XDG_CONFIG_HOME", desktop.path("konfig").c_str(), TRUE);
+    std::string const error = program::open_order_calendar(session.path());
+    return error.empty() ? std::string("gestartet") : error;
+  });
+  ASSERT_EQ(opened, "gestartet");
+  auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!desktop.exists("geöffnet") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(desktop.exists("geöffnet")) << "the calendar program was not started";
+  // GIO hands a file on this machine by its path, as %u allows; an address would name the same.
+  gchar* const uri = g_filename_to_uri(calendar_path.c_str(), nullptr, nullptr);
+  std::string const handed = desktop.read("geöffnet");
+  EXPECT_TRUE(handed == calendar_path || handed == uri) << handed;
+  g_free(uri);
+}
+
+TEST_F(OrderCalendarTest, a_calendar_file_that_is_not_there_cannot_be_opened_and_says_so) {
+  std::string const error = program::open_order_calendar(session.path());
+  EXPECT_EQ(error.rfind("Die Kalenderdatei kann nicht geöffnet werden:\n" + calendar_path + ": ", 0), 0U) << error;
+}
+
 // ---- a real calendar program: khal imports the file into a calendar of its own ----
 
 struct Khal {
@@ -285,27 +326,29 @@ struct Khal {
 
   Khal() {
     g_mkdir_with_parents(home.path("kalender").c_str(), 0700);
-    home.write("khal.conf",
-               "[calendars]\n[[bestellen]]\npath = " + home.path("kalender") +
-                   "\ntype = calendar\n"
-                   "[locale]\ntimeformat = %H:%M\ndateformat = %d.%m.%Y\nlongdateformat = %d.%m.%Y\n"
-                   "datetimeformat = %d.%m.%Y %H:%M\nlongdatetimeformat = %d.%m.%Y %H:%M\n"
-                   "[default]\ndefault_calendar = bestellen\n");
+    home.write("khal.conf", "[calendars]\n[[bestellen]]\npath = " + home.path("kalender") +
+                                "\ntype = calendar\n"
+                                "[locale]\ntimeformat = %H:%M\ndateformat = %d.%m.%Y\nlongdateformat = %d.%m.%Y\n"
+                                "datetimeformat = %d.%m.%Y %H:%M\nlongdatetimeformat = %d.%m.%Y %H:%M\n"
+                                "[default]\ndefault_calendar = bestellen\n");
   }
 
   // khal's output and exit status, with its error output when it fails.
-  std::string run(std::vector<std::string> arguments) const {
+  [[nodiscard]] std::string run(std::vector<std::string> arguments) const {
+#ifdef KHAL_PROGRAM
     arguments.insert(arguments.begin(), {KHAL_PROGRAM, "-c", config});
+#endif
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     gchar* out = nullptr;
     gchar* err = nullptr;
     gint status = 0;
     GError* error = nullptr;
-    bool const ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err,
-                                  &status, &error) != FALSE;
-    std::string const output = out != nullptr ? out : "";
+    bool const ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &status,
+                                  &error) != FALSE;
+    std::string output = out != nullptr ? out : "";
     std::string const errors = err != nullptr ? err : "";
     g_free(out);
     g_free(err);
@@ -318,7 +361,8 @@ struct Khal {
     return output;
   }
 
-  void import(std::string const& file) const { run({"import", "--batch", file}); }
+  // khal says nothing of an import that went well.
+  void import(std::string const& file) const { EXPECT_EQ(run({"import", "--batch", file}), ""); }
 
   // The events khal lists from December 2026 to the end of 2027, one line each: date, title, UID.
   [[nodiscard]] std::vector<std::string> events() const {
@@ -333,6 +377,9 @@ struct Khal {
 };
 
 TEST_F(OrderCalendarTest, khal_lists_one_event_per_row_on_its_order_by_date_and_updates_them_after_a_save) {
+#ifndef KHAL_PROGRAM
+  GTEST_SKIP() << "khal was not found when the tests were built";
+#endif
   Khal const khal;
   ASSERT_EQ(program::switch_order_calendar(session.path(), true, session.shown()), "");
   Calendar const first = calendar();

@@ -27,7 +27,8 @@ class OrderCalendarWindowTest : public WindowTest {
 };
 
 bool use_plan_box(ui::TForm_Tabletten& w, InDialog in_box) {
-  return use_dialog("PlanBox", [&w] { w.Button_Planen.click(); }, std::move(in_box));
+  return use_dialog(
+      "PlanBox", [&w] { w.Button_Planen.click(); }, std::move(in_box));
 }
 
 GtkToggleButton* check_box(GtkWidget* dialog) { return GTK_TOGGLE_BUTTON(find_widget(dialog, "PlanBox_calendar")); }
