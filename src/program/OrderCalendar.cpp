@@ -13,6 +13,7 @@
 #include "handles/GLibPtr.h"
 #include "program/BuildFacts.h"
 #include "program/Plan.h"
+#include "program/SafeText.h"
 #include "storage/CalendarFile.h"
 #include "storage/DisplayPath.h"
 #include "supply/DateTime.h"
@@ -67,7 +68,8 @@ std::string event_description(PlannedRow const& row, supply::DateTime today) {
 
 icalcomponent* order_event(PlannedRow const& row, std::string const& uid, supply::DateTime today, icaltimetype stamp) {
   supply::DateTime const day = *row.plan.order_by;
-  std::string const summary = row.name + " bestellen";
+  // A calendar's text holds no control character, and a hand-edited name may.
+  std::string const summary = safe_to_show(row.name) + " bestellen";
   std::string const description = event_description(row, today);
   icalcomponent* const alarm = icalcomponent_vanew(
       ICAL_VALARM_COMPONENT, icalproperty_new_action(ICAL_ACTION_DISPLAY),

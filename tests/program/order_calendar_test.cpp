@@ -247,6 +247,17 @@ TEST_F(OrderCalendarTest, a_calendar_that_cannot_be_written_is_told_and_the_save
   EXPECT_EQ(off.rfind("Die Kalenderdatei kann nicht entfernt werden:\n", 0), 0U) << off;
 }
 
+TEST_F(OrderCalendarTest, a_control_character_of_a_name_is_not_written_into_the_calendar) {
+  box.write("Tabletten.ini", "LetztesDatum=14.12.2026\nMedikament1=Ramipril\x01 5 mg\nEinnahme1=1 tgl.\nVorrat1=33\n");
+  ASSERT_EQ(session.open().found, program::FileKind::Read);
+  ASSERT_EQ(program::switch_order_calendar(session.path(), true, session.shown()), "");
+  Calendar const read = calendar();
+  ASSERT_TRUE(read.parsed);
+  ASSERT_EQ(read.events.size(), 1U);
+  EXPECT_EQ(read.events[0].summary, "Ramipril\uFFFD 5 mg bestellen");
+  EXPECT_EQ(box.read(storage::kCalendarFileName).find('\x01'), std::string::npos);
+}
+
 TEST(OrderCalendarText, a_uid_follows_the_name_alone_and_two_rows_of_one_name_get_two) {
   auto const uids = [](std::vector<std::string> const& names, std::string const& stock) {
     program::OpenedSupply shown;
