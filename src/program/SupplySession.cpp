@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "program/LoadFailure.h"
+#include "program/OrderCalendar.h"
 #include "program/SaveRecord.h"
 #include "program/SupplyFileLocation.h"
 #include "program/UseEstimates.h"
@@ -202,6 +203,7 @@ WriteOutcome SupplySession::save(std::vector<RowEntry> const& rows, LargeChangeQ
   shown_ = std::move(saved);
   values_ = shown_.values;
   saved_date_ = shown_.evaluation.saved_date;
+  keep_order_calendar(shown_, outcome);
   return outcome;
 }
 
@@ -232,6 +234,7 @@ WriteOutcome SupplySession::take_back(TakeBackTarget const& target, ChangeQuesti
   entry.before = attempt.before.contents();
   entry.written_digest = digest_of(attempt.result.written);
   record(std::move(entry), outcome);
+  if (order_calendar_on(path_)) keep_order_calendar(open_supply(path_, clock_(), saved_date_), outcome);
   return outcome;
 }
 
@@ -266,6 +269,13 @@ std::string SupplySession::failure_text(std::string const& error) const {
     text += "\nDer Ordner „" + storage::display_path(*folder) + "“ kann nicht beschrieben werden.";
   }
   return text;
+}
+
+// Every write of the supply file, by this window or any later one, renews the calendar file
+// where the user keeps it; a calendar that cannot be written leaves the save as it is.
+void SupplySession::keep_order_calendar(OpenedSupply const& written, WriteOutcome& outcome) const {
+  if (std::string error = renew_order_calendar(path_, written); !error.empty())
+    outcome.notes.push_back(std::move(error));
 }
 
 void SupplySession::record(HistoryRecord entry, WriteOutcome& outcome) const {

@@ -138,6 +138,7 @@ class SupplySession {
  private:
   [[nodiscard]] std::string failure_text(std::string const& error) const;
   void record(HistoryRecord record, WriteOutcome& outcome) const;
+  void keep_order_calendar(OpenedSupply const& written, WriteOutcome& outcome) const;
 
   std::function<supply::DateTime()> clock_;
   std::string program_directory_;

@@ -103,6 +103,8 @@ class PlanBox {
         actions_(dialog_),
         reminder_(actions_, "PlanBox_reminder", kReminder, request.reminder_at_login),
         print_(actions_, "PlanBox_print", kPrint),
+        calendar_(actions_, "PlanBox_calendar", kCalendar, request.calendar_on),
+        open_calendar_(actions_, "PlanBox_open_calendar", kOpenCalendar),
         own_entry_note_(actions_, "PlanBox_reminder_own") {
     dialog_.set_description(kDescription);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -133,6 +135,11 @@ class PlanBox {
     reminder_.on_toggle([this](bool on) { switch_reminder(on); });
     print_.set_tooltip(kPrintTip);
     print_.on_click([this] { print(); });
+    calendar_.set_description(calendar_description());
+    calendar_.on_toggle([this](bool on) { switch_calendar(on); });
+    open_calendar_.set_tooltip(kOpenCalendarTip);
+    open_calendar_.set_enabled(request.calendar_on);
+    open_calendar_.on_click([this] { open_calendar(); });
     show_lines();
   }
 
@@ -237,6 +244,20 @@ class PlanBox {
     reminder_.set_checked(!on);
   }
 
+  void switch_calendar(bool on) {
+    std::string const reason = request_.set_calendar ? request_.set_calendar(on) : std::string(kReminderUnavailable);
+    if (!reason.empty()) {
+      dialog_.form().message_box(texts::kErrorCaption, reason);
+      calendar_.set_checked(!on);
+    }
+    open_calendar_.set_enabled(calendar_.checked());
+  }
+
+  void open_calendar() {
+    std::string const reason = request_.open_calendar ? request_.open_calendar() : std::string(kReminderUnavailable);
+    if (!reason.empty()) dialog_.form().message_box(texts::kErrorCaption, reason);
+  }
+
   void print() {
     std::optional<supply::DateTime> const chosen = until();
     using Cell = widgets::PrintedCell;
@@ -286,6 +307,8 @@ class PlanBox {
   widgets::PartRow actions_;
   widgets::CheckBox reminder_;
   widgets::PushButton print_;
+  widgets::CheckBox calendar_;
+  widgets::PushButton open_calendar_;
   widgets::TextLine own_entry_note_;
   bool own_entry_ = false;  // the autostart entry is the user's own
 };

@@ -24,6 +24,11 @@ struct PlanRequest {
   bool reminder_at_login = false;
   bool reminder_entry_own = false;
   std::function<std::string(bool on, bool over_own_entry)> set_reminder_at_login;
+  // Whether the calendar file of order-by dates is kept, how to keep it or not, and how to hand
+  // it to the desktop's calendar: each "" when done, else the reason it failed.
+  bool calendar_on = false;
+  std::function<std::string(bool on)> set_calendar;
+  std::function<std::string()> open_calendar;
 };
 
 // What the user left in the dialog, one entry per row of `request.rows`, in that order: the lead

@@ -8,6 +8,7 @@
 #include "program/LoadFailure.h"
 #include "program/OpenedSupply.h"
 #include "program/Plan.h"
+#include "program/OrderCalendar.h"
 #include "program/SaveRecord.h"
 #include "program/StockCheck.h"
 #include "program/TableTexts.h"
@@ -651,6 +652,12 @@ void TForm_Tabletten::Button_PlanenClick() {
   request.set_reminder_at_login = [](bool on, bool over_own_entry) {
     return program::set_reminder_at_login(on, over_own_entry);
   };
+  request.calendar_on = program::order_calendar_on(session_.path());
+  // The calendar file shows what is saved, which every later save writes anew.
+  request.set_calendar = [this](bool on) {
+    return program::switch_order_calendar(session_.path(), on, session_.shown());
+  };
+  request.open_calendar = [this] { return program::open_order_calendar(session_.path()); };
   PlanAnswer const answer = show_plan(Form, request);
   bool changed = false;
   for (std::size_t i = 0; i < answer.leads.size() && i < request.rows.size(); ++i) {

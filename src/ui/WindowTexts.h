@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "storage/CalendarFile.h"
 #include "supply/SupplyFileName.h"
 
 // The window's own texts, and its questions with their answers.
@@ -247,6 +248,15 @@ inline std::string own_entry_question(std::string_view entry, bool on) {
              : "Soll Tabletten ihn entfernen, sodass beim Anmelden keine Erinnerung mehr kommt?");
 }
 inline constexpr std::string_view kReminderUnavailable = "Nicht verfügbar.";
+
+// The calendar file of order-by dates.
+inline constexpr std::string_view kCalendar = "Bestelltage im _Kalender";
+inline std::string calendar_description() {
+  return "Hält die Bestelldaten in der Kalenderdatei " + std::string(storage::kCalendarFileName) + " neben " +
+         std::string(supply::kSupplyFileName) + ", nach jedem Speichern neu geschrieben.";
+}
+inline constexpr std::string_view kOpenCalendar = "_Im Kalender öffnen";
+inline constexpr std::string_view kOpenCalendarTip = "Die Kalenderdatei mit dem Kalenderprogramm des Desktops öffnen";
 
 // The printed page.
 inline constexpr std::string_view kPrintTitle = "Tabletten: Bestellliste";
