@@ -13,16 +13,17 @@ int main() {
   handles::GObjectPtr<GDBusConnection> const bus(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &raw_error));
   handles::GErrorPtr const bus_error(raw_error);
   if (!bus) return 1;
-  handles::GVariantPtr const owned(g_dbus_connection_call_sync(
-      bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-      g_variant_new("(su)", "org.freedesktop.login1", 4U), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-      nullptr));
+  handles::GVariantPtr const owned(
+      g_dbus_connection_call_sync(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "RequestName", g_variant_new("(su)", "org.freedesktop.login1", 4U),
+                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
   guint32 result = 0;
   if (owned) g_variant_get(owned.get(), "(u)", &result);
   if (result != 1) return 1;
   for (bool const going_to_sleep : {true, false}) {
     if (g_dbus_connection_emit_signal(bus.get(), nullptr, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                      "PrepareForSleep", g_variant_new("(b)", static_cast<gboolean>(going_to_sleep)), nullptr) == FALSE) {
+                                      "PrepareForSleep", g_variant_new("(b)", static_cast<gboolean>(going_to_sleep)),
+                                      nullptr) == FALSE) {
       return 1;
     }
   }

@@ -210,8 +210,8 @@ class BusSignal {
   BusSignal(GDBusConnection* bus, char const* sender, char const* interface, char const* member, char const* path,
             GDBusSignalCallback handler, gpointer data)
       : bus_(bus),
-        id_(g_dbus_connection_signal_subscribe(bus, sender, interface, member, path, nullptr,
-                                               G_DBUS_SIGNAL_FLAGS_NONE, handler, data, nullptr)) {}
+        id_(g_dbus_connection_signal_subscribe(bus, sender, interface, member, path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                               handler, data, nullptr)) {}
   ~BusSignal() { g_dbus_connection_signal_unsubscribe(bus_, id_); }
   BusSignal(BusSignal const&) = delete;
   BusSignal& operator=(BusSignal const&) = delete;
@@ -226,8 +226,8 @@ class BusSignal {
 // One object registered on a bus, taken off when this is destroyed.
 class BusObject {
  public:
-  BusObject(GDBusConnection* bus, char const* path, GDBusInterfaceInfo* interface,
-            GDBusInterfaceVTable const* vtable, gpointer data)
+  BusObject(GDBusConnection* bus, char const* path, GDBusInterfaceInfo* interface, GDBusInterfaceVTable const* vtable,
+            gpointer data)
       : bus_(bus), id_(g_dbus_connection_register_object(bus, path, interface, vtable, data, nullptr, nullptr)) {}
   ~BusObject() {
     if (id_ != 0) g_dbus_connection_unregister_object(bus_, id_);
@@ -481,8 +481,8 @@ void on_method_call(GDBusConnection* /*bus*/, gchar const* /*sender*/, gchar con
   // The reply comes once the check is done: whoever asked may rely on it.
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
-constexpr GDBusInterfaceVTable kReminderVTable = {.method_call = &on_method_call, .get_property = nullptr,
-                                                  .set_property = nullptr, .padding = {}};
+constexpr GDBusInterfaceVTable kReminderVTable = {
+    .method_call = &on_method_call, .get_property = nullptr, .set_property = nullptr, .padding = {}};
 
 // The reminder's own name on the session bus, which only one process holds at a time.
 std::string reminder_bus_name() { return std::string(program::kAppId) + ".Reminder"; }
@@ -506,10 +506,9 @@ bool own_reminder_name(GDBusConnection* bus, std::string const& name) {
 // waited for, so this process ends after that check.
 void hand_over(GDBusConnection* bus, std::string const& name) {
   GError* raw_error = nullptr;
-  handles::GVariantPtr const reply(g_dbus_connection_call_sync(bus, name.c_str(), kReminderPath,
-                                                               name.c_str(), kCheckMethod, nullptr, nullptr,
-                                                               G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
-                                                               &raw_error));
+  handles::GVariantPtr const reply(
+      g_dbus_connection_call_sync(bus, name.c_str(), kReminderPath, name.c_str(), kCheckMethod, nullptr, nullptr,
+                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, &raw_error));
   handles::GErrorPtr const error(raw_error);
 }
 
@@ -542,8 +541,8 @@ program::ExitCode remind(std::string const& path, supply::DateTime today, std::o
   // A closing bus ends the reminder with its own exit code, not with the signal GLib would raise.
   g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
   std::string const name = reminder_bus_name();
-  std::string const introspection = "<node><interface name='" + name + "'><method name='" + kCheckMethod +
-                                    "'/></interface></node>";
+  std::string const introspection =
+      "<node><interface name='" + name + "'><method name='" + kCheckMethod + "'/></interface></node>";
   NodeInfoPtr const node(g_dbus_node_info_new_for_xml(introspection.c_str(), nullptr));
   SessionReminder reminder(bus.get(), path, days);
   // Reachable before the name is taken: a later reminder that finds the name taken may call at once.

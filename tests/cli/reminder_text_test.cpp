@@ -311,8 +311,7 @@ TEST(ReminderMessage, leaves_out_the_rows_shown_already_and_takes_its_urgency_fr
   ASSERT_TRUE(rest);
   EXPECT_EQ(rest->body, "Ramipril 5 mg: heute bestellen, reicht bis 19.03.2027");
   EXPECT_EQ(rest->urgency, ReminderUrgency::Normal);
-  EXPECT_FALSE(
-      cli::reminder_message(opened, "/x/Tabletten.ini", std::nullopt, {"Bisoprolol 2,5", "Ramipril 5 mg"}));
+  EXPECT_FALSE(cli::reminder_message(opened, "/x/Tabletten.ini", std::nullopt, {"Bisoprolol 2,5", "Ramipril 5 mg"}));
 }
 
 // The rows counted in "und n weitere" are told too; a supply that cannot be checked is told once
