@@ -65,7 +65,7 @@ TEST_F(DoseKindsTerminal, without_an_estimate_only_the_weekly_dose_is_due) {
   program::OpenedSupply const opened = program::open_supply_estimated(box.path("Tabletten.ini"), date(2027, 1, 11));
   std::optional<cli::ReminderMessage> const message = cli::reminder_message(opened, "Tabletten.ini", std::nullopt);
   ASSERT_TRUE(message);
-  EXPECT_EQ(message->body, "Vitamin D: bis 11.01. bestellen, reicht bis 18.01.2027");
+  EXPECT_EQ(message->body, "Vitamin D: heute bestellen, reicht bis 18.01.2027");
   // A pause is never due, not even for the days asked: its stock of 0 is no emergency.
   std::optional<cli::ReminderMessage> const within = cli::reminder_message(opened, "Tabletten.ini", 365);
   ASSERT_TRUE(within);
@@ -90,7 +90,7 @@ TEST_F(DoseKindsTerminal, an_as_needed_row_is_due_by_its_estimate_and_told_as_es
   std::optional<cli::ReminderMessage> const message = cli::reminder_message(opened, "Tabletten.ini", std::nullopt);
   ASSERT_TRUE(message);
   EXPECT_EQ(message->body,
-            "Vitamin D: Bestelltag 11.01.2027 vorbei – reicht bis 18.01.2027\n"
+            "Vitamin D: überfällig seit 11.01., reicht noch 1 Tag (bis 18.01.2027)\n"
             "Ibuprofen: bei Bedarf, reicht geschätzt bis 23.01.2027");
   std::string const list = cli::supply_list_text(opened);
   EXPECT_NE(list.find("Ibuprofen   bei Bedarf        8        ≈6  23.01.2027  rot    16.01.2027\n"), std::string::npos)
