@@ -15,6 +15,7 @@
 #include "program/ProgramLocale.h"
 #include "program/ProgramLocation.h"
 #include "program/SupplyFileLocation.h"
+#include "program/UseEstimates.h"
 #include "program/Version.h"
 #include "storage/DisplayPath.h"
 #include "storage/History.h"
@@ -85,9 +86,10 @@ int main(int argc, char** argv) {
     case cli::Command::Action::Version:
       return print({program::ExitCode::Ok, cli::version_text(program::kProductVersion, program::kComment), {}});
     case cli::Command::Action::List:
-      return print(cli::supply_list(program::open_supply(supply_file, supply::local_now()), supply_file));
+      return print(cli::supply_list(program::open_supply_estimated(supply_file, supply::local_now()), supply_file));
     case cli::Command::Action::Until:
-      return print(cli::plan_list(program::open_supply(supply_file, supply::local_now()), supply_file, command.until));
+      return print(
+          cli::plan_list(program::open_supply_estimated(supply_file, supply::local_now()), supply_file, command.until));
     case cli::Command::Action::History: {
       std::string const history_file = storage::history_path(supply_file);
       return print(cli::history_list(storage::read_history(history_file), history_file));

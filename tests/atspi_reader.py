@@ -7,10 +7,14 @@ tests/fixtures/filled.ini on 14.12.2026.
 
     atspi_reader.py PROGRAM_PID
     atspi_reader.py PROGRAM_PID SUPPLY_FILE
+    atspi_reader.py PROGRAM_PID --dose-kinds
 
 The second form checks a program whose supply file is a directory at SUPPLY_FILE and which runs
 in another language than German: its error box and the context menu of a name field, a text of
 GTK's own, are told in German all the same; the lamps of its ten rows are told as empty rows.
+The third form checks tests/fixtures/dose_kinds_window.txt on 14.12.2026, with a history that
+tells the as-needed row's use: the weekly, paused and estimated rows' figures, lamps and
+descriptions, and the weekly row's next intake day in the planning dialog.
 
 Every check waits for its condition, up to a deadline, and then reports what it saw."""
 
@@ -56,7 +60,7 @@ ROWS = {
 # order the name, dose and run-out date; the lead time's field is named after the medication.
 PLAN_BOX = "Planen"
 PLAN_HEADINGS = ["Medikament", "Einnahme", "Vorrat heute", "Reicht bis", "Vorlauf (Tage)", "Bestellen bis",
-                 "Reicht es?", "Fehlen"]
+                 "Reicht es?", "Fehlen", "nächste Einnahme", "Wochentag"]
 PLAN_ROWS = [
     ("Blutdruck 5 mg", "1 tgl.", "12.01.2027"),
     ("Vitamin D", "½ tgl.", "31.12.2026"),
@@ -64,6 +68,20 @@ PLAN_ROWS = [
     ("Magnesium", "¼ tgl.", "10.01.2027"),
     ("Schilddrüse 50 µg", "1 tgl.", "11.03.2027"),
 ]
+
+
+# Per row of dose_kinds_window.txt on 14.12.2026: the days and the date as told, what the days'
+# and the date's labels are described by after their row, the lamp's name and its description.
+ESTIMATE = "geschätzt aus dem Verbrauch vom 14.11. bis 14.12.2026 (0,4 Tabletten am Tag)"
+PAUSED = "pausiert: der Vorrat bleibt, wie er ist"
+KIND_ROWS = {
+    1: ("84", "08.03.2027", "", "; reicht bis 08.03.2027, bestellen bis 01.03.2027", "Ampel 1: " + GREEN,
+        "grün: Vorrat reicht mehr als 30 Tage"),
+    2: ("pausiert", "pausiert", "", "", "Ampel 2: pausiert, der Vorrat bleibt, wie er ist", PAUSED),
+    3: ("≈20", "03.01.2027", "; " + ESTIMATE, "; reicht geschätzt bis 03.01.2027, bestellen bis 27.12.2026; " + ESTIMATE,
+        f"Ampel 3: {YELLOW}; {ESTIMATE}", f"gelb: Vorrat reicht 8 bis 30 Tage; {ESTIMATE}"),
+}
+NEXT_INTAKE_FIELD = "nächste Einnahme: Vitamin D"
 
 
 class Failure(Exception):
@@ -79,7 +97,7 @@ def log(message):
 
 
 def arguments():
-    """The program's process id, and the supply file that is a directory or None."""
+    """The program's process id, and the supply file that is a directory, "--dose-kinds" or None."""
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
     return int(sys.argv[1]), sys.argv[2] if len(sys.argv) == 3 else None
@@ -194,9 +212,11 @@ def rows_problems(app, rows):
         if dose_list is not None and not dose_list[0].getState().contains(pyatspi.STATE_FOCUSABLE):
             problems.append(f"'Einnahme {n}' is not the focusable list")
         for text, what in ((days, "Tage"), (date, "Datum")):
-            labels = [entry for entry in tree.objects
-                      if entry[1] == pyatspi.ROLE_LABEL and entry[3] == f"{what}, Zeile {n}"]
-            expect(problems, f"names of labels described '{what}, Zeile {n}'", [text], [e[2] for e in labels])
+            # A date with a plan tells it after its row: "Datum, Zeile 1; reicht bis …".
+            of_row = f"{what}, Zeile {n}"
+            labels = [entry for entry in tree.objects if entry[1] == pyatspi.ROLE_LABEL and
+                      (entry[3] == of_row or entry[3].startswith(of_row + "; "))]
+            expect(problems, f"names of labels described '{of_row}'", [text], [e[2] for e in labels])
         tree.one(f"Ampel {n}: {lamp}", [pyatspi.ROLE_IMAGE], problems)
     return problems
 
@@ -387,8 +407,60 @@ def check_german_in_another_language(pid, supply_file):
     wait_until("the context menu of 'Medikament 1' reads German", lambda: field_menu_problems(app), pid)
 
 
+def kind_rows_problems(app):
+    """The figures, lamps and descriptions of the weekly, paused and estimated rows."""
+    tree = Tree(app)
+    problems = []
+    for n, (days, date, days_note, date_note, lamp_name, lamp_description) in KIND_ROWS.items():
+        for text, what, note in ((days, "Tage", days_note), (date, "Datum", date_note)):
+            described = f"{what}, Zeile {n}{note}"
+            labels = [entry for entry in tree.objects if entry[1] == pyatspi.ROLE_LABEL and entry[3] == described]
+            expect(problems, f"names of labels described '{described}'", [text], [e[2] for e in labels])
+        lamp = tree.one(lamp_name, [pyatspi.ROLE_IMAGE], problems)
+        if lamp is not None:
+            expect(problems, f"description of '{lamp_name}'", lamp_description, lamp[3])
+    return problems
+
+
+def next_intake_problems(app):
+    """The weekly row's next intake day in the planning dialog: named after the medication, its
+    weekday as its description, and its run-out date in the row."""
+    shown = [box for box in boxes(app) if box.name == PLAN_BOX]
+    if len(shown) != 1:
+        return [f"expected one dialog '{PLAN_BOX}', found {[box.name for box in boxes(app)]}"]
+    problems = []
+    tree = Tree(shown[0])
+    field = tree.one(NEXT_INTAKE_FIELD, [pyatspi.ROLE_TEXT], problems)
+    if field is not None:
+        expect(problems, f"text of '{NEXT_INTAKE_FIELD}'", "14.12.2026", text_of(field[0]))
+        expect(problems, f"description of '{NEXT_INTAKE_FIELD}'", "Mo", field[3])
+        if not field[0].getState().contains(pyatspi.STATE_FOCUSABLE):
+            problems.append(f"'{NEXT_INTAKE_FIELD}' takes no focus")
+    tables = [node for node in descendants(shown[0]) if node.getRole() == pyatspi.ROLE_TABLE]
+    if len(tables) == 1:
+        names = [cell.name for cell in tables[0]]
+        first_row = names[len(PLAN_HEADINGS):2 * len(PLAN_HEADINGS)]
+        expect(problems, "the weekly row (name, dose, run-out date, next intake field, weekday)",
+               ["Vitamin D", "1 wöchentl.", "08.03.2027", NEXT_INTAKE_FIELD, "Mo"],
+               [first_row[i] for i in (0, 1, 3, 8, 9)] if len(first_row) == len(PLAN_HEADINGS) else first_row)
+    return problems
+
+
+def check_dose_kinds(pid):
+    app = find_application(pid)
+    wait_until("the weekly, paused and estimated rows' figures, lamps and descriptions",
+               lambda: kind_rows_problems(app), pid)
+    click(app, "Planen")
+    wait_until("the weekly row's next intake day in the planning dialog", lambda: next_intake_problems(app), pid)
+    pyatspi.Registry.generateKeyboardEvent(ESCAPE_KEY, None, pyatspi.KEY_SYM)
+    wait_until("Escape closes the planning dialog", lambda: boxes_problems(app, []), pid)
+
+
 def main():
     pid, supply_file = arguments()
+    if supply_file == "--dose-kinds":
+        check_dose_kinds(pid)
+        return
     if supply_file is not None:
         check_german_in_another_language(pid, supply_file)
         return

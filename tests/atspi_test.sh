@@ -4,11 +4,14 @@
 # own session bus, with GTK's accessibility bridge loaded as a desktop session loads it. The
 # reader (tests/atspi_reader.py) is a second process: one inside the program would block its
 # event loop.
-#   tests/atspi_test.sh BUILT_PROGRAM FIXTURES_DIR
+# A second run reads the doses beyond the daily ones: a weekly row, a paused one and one taken as
+# needed, whose history (written by HISTORY_RECORD) tells an estimate.
+#   tests/atspi_test.sh BUILT_PROGRAM FIXTURES_DIR HISTORY_RECORD
 set -euo pipefail
 test_name=atspi
 source "$(dirname "$(realpath "$0")")/shell_test.sh"
 reader=$(dirname "$(realpath "$0")")/atspi_reader.py
+history_record=$(realpath "$3")
 
 # pyatspi is Debian's package for Debian's Python, whatever python3 comes first on the PATH.
 python=/usr/bin/python3
@@ -53,3 +56,11 @@ read_program "$work" --
 mkdir "$work/englisch" "$work/englisch/Tabletten.ini"
 cp "$program" "$work/englisch/tabletten"
 read_program "$work/englisch" -u LC_ALL -u LC_MESSAGES LANGUAGE=en LANG=C -- "$work/englisch/Tabletten.ini"
+
+# A weekly dose, a pause and a dose taken as needed whose history shows 20 → 8 tablets over 30 days.
+mkdir "$work/arten"
+cp "$program" "$work/arten/tabletten"
+cp "$fixtures/dose_kinds_window.txt" "$work/arten/Tabletten.ini"
+"$history_record" "$work/arten/" "$fixtures/dose_kinds_earlier.txt" "14.11.2026 10:00:00" ||
+  fail "could not write the history of $work/arten"
+read_program "$work/arten" -- --dose-kinds

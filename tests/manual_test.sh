@@ -63,6 +63,15 @@ check "the history's bounds the program is built with" \
   "höchstens die neuesten $german_records Einträge und höchstens $most_mib MiB" \
   "$(found 'höchstens die neuesten [0-9.]+ Einträge und höchstens [0-9]+ MiB' "$rendered" page)"
 
+estimate_limits="$build_dir/src/supply/EstimateLimits.h"
+[[ -f $estimate_limits ]] || fail "no estimate limits at $estimate_limits"
+look_back=$(sed -nE 's/.*kEstimateLookBackDays = ([0-9]+);.*/\1/p' "$estimate_limits")
+least_span=$(sed -nE 's/.*kLeastEstimateSpanDays = ([0-9]+);.*/\1/p' "$estimate_limits")
+[[ -n $look_back && -n $least_span ]] || fail "no estimate limits in $estimate_limits"
+check "the days an estimate of a dose taken as needed is made from" \
+  "mindestens $least_span Tage auseinander und nicht älter als $look_back Tage" \
+  "$(found 'mindestens [0-9]+ Tage auseinander und nicht älter als [0-9]+ Tage' "$rendered" page)"
+
 # The page is filled from the build's numbers: with others it says the others.
 cat >"$work/fill.cmake" <<FILL
 include("$source_dir/cmake/ManualPage.cmake")
@@ -70,6 +79,8 @@ set(TABLETTEN_MOST_LEAD_DAYS 99)
 set(TABLETTEN_DEFAULT_LEAD_DAYS 11)
 set(TABLETTEN_HISTORY_MOST_RECORDS 1234567)
 set(TABLETTEN_HISTORY_MOST_MIB 5)
+set(TABLETTEN_ESTIMATE_LOOK_BACK_DAYS 90)
+set(TABLETTEN_ESTIMATE_LEAST_SPAN_DAYS 21)
 configure_manual_page("$source_dir/data/tabletten.1.in" "$work/other.1" /usr/share)
 FILL
 cmake -P "$work/fill.cmake" || fail "the page could not be filled with other numbers"
@@ -80,6 +91,8 @@ check "the reminder's days of another build" "0 99" \
   "$(days 'TAGE ist eine ganze Zahl von [0-9]+ bis [0-9]+\.' "$other" "page of another build")"
 check "the history's bounds of another build" "höchstens die neuesten 1.234.567 Einträge und höchstens 5 MiB" \
   "$(found 'höchstens die neuesten [0-9.]+ Einträge und höchstens [0-9]+ MiB' "$other" "page of another build")"
+check "the estimate's days of another build" "mindestens 21 Tage auseinander und nicht älter als 90 Tage" \
+  "$(found 'mindestens [0-9]+ Tage auseinander und nicht älter als [0-9]+ Tage' "$other" "page of another build")"
 
 # Each exit code with its meaning up to the first comma or semicolon, in the order listed.
 help_codes=$(sed -n '/^Rückgabewert:$/,$p' <<<"$help" | sed -nE 's/^  ([0-9]+)  ([^,;]*).*/\1 \2/p')

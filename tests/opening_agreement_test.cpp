@@ -45,12 +45,13 @@ std::vector<std::string> supply_fixtures() {
   return names;
 }
 
-// The words a terminal gives the lamps the window shows.
+// The words a terminal gives the lamps the window shows; a lamp without colour (a pause, a dose
+// taken as needed without an estimate) is "keine".
 std::string lamp_word(widgets::Color shown) {
   static std::map<widgets::Color, std::string> const words = {
       {widgets::clGreen, "grün"}, {widgets::clYellow, "gelb"}, {widgets::clRed, "rot"}};
   auto const found = words.find(shown);
-  return found != words.end() ? found->second : "keine Ampel";
+  return found != words.end() ? found->second : "keine";
 }
 
 // UTF-8 text as its characters, so columns are counted as a terminal shows them.

@@ -40,10 +40,10 @@ check "version from the project's version record" "$project_version" "$(field Ve
 check "section" "utils" "$(field Section)"
 check "maintainer names the project" "Tabletten-Projekt <tabletten@example.org>" "$(field Maintainer)"
 depends=$(field Depends)
-for needed in libgtk2.0-0 libglib2.0-0 libc6 libc-l10n libgtk2.0-common fonts-liberation; do
+for needed in libgtk2.0-0 libglib2.0-0 libical3 libc6 libc-l10n libgtk2.0-common fonts-liberation; do
   [[ ", $depends," == *", $needed "* || ", $depends," == *", $needed,"* ]] || fail "Depends lacks $needed: $depends"
 done
-echo "package: ok: Depends names the GTK 2 and GLib libraries and the run-time parts"
+echo "package: ok: Depends names the GTK 2, GLib and libical libraries and the run-time parts"
 check "Recommends: the screen-reader bridge" "libatk-adaptor, libgail-common" "$(field Recommends)"
 
 # --- lintian ---

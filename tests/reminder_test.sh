@@ -8,12 +8,18 @@
 # answers are read off the bus with dbus-monitor; what dunst drew, from its history. While the
 # program waits for an answer, dunst and then the bus itself are ended under it. Later openbox
 # manages the display: the action then starts the program, which brings a window open on the same
-# file to the front, also one busy for a while, and opens a window of its own otherwise. A second bus, whose configuration names no
-# service directories, has no notification service at all.
-#   tests/reminder_test.sh BUILT_PROGRAM FIXTURES_DIR
+# file to the front, also one busy for a while, and opens a window of its own otherwise. The
+# reminder stays with the session: each run ends it once its first check is done. One reminder is
+# kept for a session over two faked days, told of the resume on a system bus of the test's own by a
+# fake logind; a second start hands over to it, and it takes no CPU while it waits. A second bus,
+# whose configuration names no service directories, has no notification service at all.
+#   tests/reminder_test.sh BUILT_PROGRAM FIXTURES_DIR FAKE_LOGIN_MANAGER
 set -euo pipefail
 test_name=reminder
 source "$(dirname "$(realpath "$0")")/shell_test.sh"
+fake_login_manager=$(realpath "$3")
+# The reminder's own name on the session bus, held by the one reminder of the session.
+reminder_name=org.example.Tabletten.Reminder
 
 # what describe... -- command...: as wait_until, and on failure says what `describe` prints
 wait_until_or() {
@@ -74,9 +80,11 @@ error_lines() { [[ -z $1 ]] || echo "tabletten: ${1//$'\n'/$'\n'tabletten: }"; }
 # Runs the copied program in a directory of its own, with the fixture (or none, "-") as its
 # Tabletten.ini, on the given day; with no display unless `display` is set. `in_dir` names an
 # earlier run's directory to run in once more, its Tabletten.ini left as it is for "-". With an
-# answer (a command), waits until the notification is shown and runs the answer. Then waits for
-# the program to end (the 20 seconds of `timeout` at most); sets dir, status, error_output and
-# finished_at, when the wait ended (in microseconds).
+# answer (a command), waits until the notification is shown and runs the answer. The reminder
+# stays with the session: once its first check is done it is asked to end, unless `ends_itself`
+# is set. Then waits for the program to end (the 20 seconds of `timeout` at most); sets dir,
+# status, error_output and finished_at, when the wait ended (in microseconds). Without a system
+# bus it goes on as with one.
 run=0
 remind() { # fixture day option [answer...]
   run=$((run + 1))
@@ -90,12 +98,16 @@ remind() { # fixture day option [answer...]
   [[ -z ${display:-} ]] || display_setting=(DISPLAY="$display")
   # A window it opens has no screen reader to talk to on this bus.
   (cd "$dir" && exec env "${display_setting[@]}" NO_AT_BRIDGE=1 DBUS_SESSION_BUS_ADDRESS="$bus_address" \
-    timeout 20 faketime "$2" ./tabletten "$3") 2>"$dir/stderr" &
+    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-system-bus" timeout 20 faketime "$2" ./tabletten "$3") \
+    2>"$dir/stderr" &
   local pid=$!
   if (($# > 3)); then
     wait_until_or "run $run: no notification shown" reminder_state "$pid" "$dir" -- notification_shown
     "${@:4}"
+    # The server may pass the answer on after the command returns: the reminder acts on it first.
+    wait_until_or "run $run: the notification stayed" reminder_state "$pid" "$dir" -- answered
   fi
+  [[ -n ${ends_itself:-} ]] || end_after_its_check "$pid" "$dir"
   status=0
   wait "$pid" || status=$?
   finished_at=${EPOCHREALTIME//[!0-9]/}
@@ -103,6 +115,21 @@ remind() { # fixture day option [answer...]
   if [[ $1 != - ]]; then
     cmp -s "$fixtures/$1" "$dir/Tabletten.ini" || fail "run $run: Tabletten.ini was written"
   fi
+}
+
+# pid dir: a check asked of the running reminder is answered once it is done, and so is every
+# check before it; then the reminder, the process that holds its name, is asked to end, as at a
+# logout.
+end_after_its_check() {
+  wait_until_or "run $run: the reminder did not take its name" reminder_state "$1" "$2" -- has_owner "$reminder_name"
+  local reminder
+  reminder=$(dbus-send --bus="$bus_address" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetConnectionUnixProcessID "string:$reminder_name" | sed -n 's/^ *uint32 //p')
+  ask_to_check || fail "run $run: the reminder did not answer a check"
+  kill -TERM "$reminder"
+}
+ask_to_check() {
+  dbus-send --bus="$bus_address" --print-reply --dest="$reminder_name" /Reminder "$reminder_name.Check" >/dev/null
 }
 
 # --- a session bus with dunst ---
@@ -141,7 +168,9 @@ END
 }
 start_dunst full
 dunst_control() { DBUS_SESSION_BUS_ADDRESS=$bus_address dunstctl "$@" >/dev/null; }
-notification_shown() { (($(DBUS_SESSION_BUS_ADDRESS=$bus_address dunstctl count displayed) > 0)); }
+notification_shown() { (($(DBUS_SESSION_BUS_ADDRESS=$bus_address dunstctl count displayed 2>/dev/null) > 0)); }
+# Whether no notification shows, also with the server gone: a question to the bus would start dunst.
+answered() { lacks_owner org.freedesktop.Notifications || ! notification_shown; }
 
 monitor_log=$work/monitor.log
 dbus-monitor --address "$bus_address" \
@@ -252,8 +281,8 @@ notified() {
 notified "four due, one run out, one without a dose, a name with markup, the fewest days first" reminder_due.ini \
   "2026-12-14 10:00:00" --erinnern 0 "$due_summary / Eisen: aufgebraucht seit 12.12.2026
 Pflaster: keine Einnahme gewählt
-Salbe &amp; &lt;Creme&gt;: Bestelltag 08.12.2026 vorbei – reicht bis 15.12.2026
-Schmerzmittel: Bestelltag 12.12.2026 vorbei – reicht bis 19.12.2026 / 2 / $icon_and_actions"
+Salbe &amp; &lt;Creme&gt;: überfällig seit 08.12., reicht noch 1 Tag (bis 15.12.2026)
+Schmerzmittel: überfällig seit 12.12., reicht noch 5 Tage (bis 19.12.2026) / 2 / $icon_and_actions"
 check "the notification names the menu entry, as dunst read it" "$menu_entry_category" "$(latest_category)"
 notified "only what has run out" reminder_due.ini "2026-12-14 10:00:00" --erinnern=0 0 \
   "$due_summary / Eisen: aufgebraucht seit 12.12.2026
@@ -267,9 +296,9 @@ Schmerzmittel: noch 3 Tage, bis 17.12.2026
 Folsäure: noch 7 Tage, bis 21.12.2026
 und 3 weitere / 2 / $icon_and_actions"
 notified "each due by its own lead time: 7 days ahead, 30 days ahead, a year ahead with its order-by date a year gone by; not 0 days ahead of 3" \
-  reminder_lead.ini "2026-12-14 10:00:00" --erinnern 0 "$due_summary / Ramipril: Bestelltag 12.12.2026 vorbei – reicht bis 19.12.2026
-Insulin: bis 14.12. bestellen, reicht bis 13.01.2027
-Jahr: Bestelltag 23.01.2026 vorbei – reicht bis 23.01.2027 / 2 / $icon_and_actions"
+  reminder_lead.ini "2026-12-14 10:00:00" --erinnern 0 "$due_summary / Ramipril: überfällig seit 12.12., reicht noch 5 Tage (bis 19.12.2026)
+Insulin: heute bestellen, reicht bis 13.01.2027
+Jahr: überfällig seit 23.01.2026, reicht noch 40 Tage (bis 23.01.2027) / 2 / $icon_and_actions"
 notified "days asked for, whatever the lead times" reminder_lead.ini "2026-12-14 10:00:00" --erinnern=3 0 \
   "$due_summary / Eisen: noch 3 Tage, bis 17.12.2026 / 2 / $icon_and_actions"
 notified "a dose that is no list entry, nothing else due" reminder_unknown_dose.ini "2026-12-14 10:00:00" \
@@ -423,22 +452,86 @@ ends_soon() {
   check "$1: exit code" "$2" "$status"
   check "$1: ends within 2 s" "at most 2000 ms" "$( ((took <= 2000)) && echo "at most 2000 ms" || echo "$took ms")"
 }
+# The server takes its notifications with it: the reminder stays, and ends with nothing to say.
 remind reminder_markup.ini "2026-12-14 10:00:00" --erinnern end_process "$dunst"
 settle
-ends_soon "the server ended while the program waits" 0
+check "the server ended while the program waits: exit code" 0 "$status"
 check "the server ended while the program waits: nothing on stderr" "" "$error_output"
-check "the server ended while the program waits: the program left" "Notify, left the bus" "$(bus_log events)"
+check "the server ended while the program waits: the program stayed, then left" "Notify, left the bus" \
+  "$(bus_log events)"
 
 start_dunst no
 shown_as_typed "a server that shows the body as sent" "<b>&Co: noch 1 Tag, bis 15.12.2026
 Salbe &amp; <i>Creme</i>: noch 3 Tage, bis 17.12.2026"
 
+# --- one reminder for a session that is never logged out ---
+# The faked clock stands at the time its file holds, which the test moves on; the wait for the
+# next check runs on the real monotonic clock.
+libfaketime=$(find /usr/lib -path '*/faketime/libfaketime.so.1' -print -quit)
+[[ -n $libfaketime ]] || fail "libfaketime.so.1 not found"
+faked_now=$work/faked-now
+mapfile -t started < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+((${#started[@]} == 2)) || fail "the system bus of the test did not start"
+system_address=${started[0]}
+pids+=("${started[1]}")
+session_reminder() { # runs the reminder of the run's directory on the faked clock
+  cd "$dir" && exec env -u DISPLAY NO_AT_BRIDGE=1 DBUS_SESSION_BUS_ADDRESS="$bus_address" \
+    DBUS_SYSTEM_BUS_ADDRESS="$system_address" LD_PRELOAD="$libfaketime" FAKETIME_TIMESTAMP_FILE="$faked_now" \
+    FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 ./tabletten --erinnern
+}
+notifications_shown() { # count
+  (($(DBUS_SESSION_BUS_ADDRESS=$bus_address dunstctl count displayed) == $1))
+}
+cpu_ticks() { # pid: the time the process has run, user and system, in clock ticks
+  local stat
+  stat=$(<"/proc/$1/stat")
+  read -ra fields <<<"${stat##*) }"
+  echo $((fields[11] + fields[12]))
+}
+run=$((run + 1))
+dir=$work/run-$run
+mkdir "$dir"
+cp "$program" "$dir/tabletten"
+cp "$fixtures/reminder_lead.ini" "$dir/Tabletten.ini"
+echo "2026-12-14 10:00:00" >"$faked_now"
+(session_reminder) 2>"$dir/stderr" &
+session=$!
+pids+=("$session")
+wait_until_or "the session's reminder showed nothing" reminder_state "$session" "$dir" -- notifications_shown 1
+# A second start on the same day hands over to the first, which checks and shows nothing new.
+second_status=0
+(session_reminder) 2>"$dir/stderr-second" || second_status=$?
+check "a second start hands over: exit code" 0 "$second_status"
+check "a second start hands over: nothing on stderr" "" "$(<"$dir/stderr-second")"
+kill -0 "$session" 2>/dev/null || fail "the session's reminder ended when a second one started"
+ticks_before=$(cpu_ticks "$session")
+sleep 30
+check "the waiting reminder takes no CPU over 30 s (clock ticks)" 0 $(($(cpu_ticks "$session") - ticks_before))
+# A night later the session resumes from a suspend.
+echo "2026-12-15 10:00:00" >"$faked_now"
+DBUS_SYSTEM_BUS_ADDRESS=$system_address "$fake_login_manager" || fail "the fake logind did not tell of a resume"
+wait_until_or "no notification after the resume on the next day" reminder_state "$session" "$dir" -- \
+  notifications_shown 2
+kill -TERM "$session"
+status=0
+wait "$session" || status=$?
+settle
+check "the session's reminder: exit code" 0 "$status"
+check "the session's reminder: nothing on stderr" "" "$(<"$dir/stderr")"
+check "the session's reminder: a notification on each day, none for the second start" \
+  "$due_summary / Ramipril: überfällig seit 12.12., reicht noch 5 Tage (bis 19.12.2026)
+Insulin: heute bestellen, reicht bis 13.01.2027
+Jahr: überfällig seit 23.01.2026, reicht noch 40 Tage (bis 23.01.2027) / 2 / $icon_and_actions
+$due_summary / Ramipril: überfällig seit 12.12., reicht noch 4 Tage (bis 19.12.2026)
+Insulin: überfällig seit 14.12., reicht noch 29 Tage (bis 13.01.2027)
+Jahr: überfällig seit 23.01.2026, reicht noch 39 Tage (bis 23.01.2027) / 2 / $icon_and_actions" "$(bus_log calls)"
+
 # The bus goes, and with it the server and the monitor: the text goes to stderr instead.
-remind reminder_markup.ini "2026-12-14 10:00:00" --erinnern end_process "$bus_pid"
+ends_itself=1 remind reminder_markup.ini "2026-12-14 10:00:00" --erinnern end_process "$bus_pid"
 ends_soon "the bus ended while the program waits" 1
 check "the bus ended while the program waits: stderr" "$(error_lines "$due_summary
-<b>&Co: Bestelltag 08.12.2026 vorbei – reicht bis 15.12.2026
-Salbe &amp; <i>Creme</i>: Bestelltag 10.12.2026 vorbei – reicht bis 17.12.2026")" "$error_output"
+<b>&Co: überfällig seit 08.12., reicht noch 1 Tag (bis 15.12.2026)
+Salbe &amp; <i>Creme</i>: überfällig seit 10.12., reicht noch 3 Tage (bis 17.12.2026)")" "$error_output"
 
 # --- a bus without any notification service: nothing can start one ---
 cat >"$work/bare-bus.conf" <<EOF
@@ -465,8 +558,8 @@ on_stderr() {
 on_stderr "no server, medications due" reminder_due.ini --erinnern 1 "$due_summary
 Eisen: aufgebraucht seit 12.12.2026
 Pflaster: keine Einnahme gewählt
-Salbe & <Creme>: Bestelltag 08.12.2026 vorbei – reicht bis 15.12.2026
-Schmerzmittel: Bestelltag 12.12.2026 vorbei – reicht bis 19.12.2026"
+Salbe & <Creme>: überfällig seit 08.12., reicht noch 1 Tag (bis 15.12.2026)
+Schmerzmittel: überfällig seit 12.12., reicht noch 5 Tage (bis 19.12.2026)"
 on_stderr "no server, no supply file" - --erinnern 2 "$unchecked_summary
 Tabletten.ini nicht gefunden:
 @dir@/Tabletten.ini

@@ -31,24 +31,28 @@ case $1 in
     mkdir -p "$directory"
     # A run that was interrupted before its `stop` left its server behind.
     stop
-    rm -f "$directory/number"
-    # Xvfb writes the display's number once it accepts connections. It holds none of ctest's
-    # pipes and is a session of its own, so the fixture test ends while the server runs on.
-    setsid Xvfb -displayfd 3 -screen 0 1600x1200x24 -dpi 96 -nolisten tcp \
-      3>"$directory/number" </dev/null >/dev/null 2>"$directory/xvfb.log" &
-    echo $! >"$directory/pid"
-    for _ in $(seq 1200); do
-      if [[ -s $directory/number ]] && grep -q $'\n' "$directory/number"; then
-        echo ":$(tr -d '\n' <"$directory/number")" >"$directory/display"
-        echo "shared display $(<"$directory/display")"
-        exit 0
-      fi
-      started_server >/dev/null || break
-      sleep 0.05
+    # A server that dies at once lost a race for a display number with another one starting on
+    # the machine at the same moment: it is started again.
+    for attempt in 1 2 3 4 5; do
+      rm -f "$directory/number"
+      # Xvfb writes the display's number once it accepts connections. It holds none of ctest's
+      # pipes and is a session of its own, so the fixture test ends while the server runs on.
+      setsid Xvfb -displayfd 3 -screen 0 1600x1200x24 -dpi 96 -nolisten tcp \
+        3>"$directory/number" </dev/null >/dev/null 2>"$directory/xvfb.log" &
+      echo $! >"$directory/pid"
+      for _ in $(seq 1200); do
+        if [[ -s $directory/number ]] && grep -q $'\n' "$directory/number"; then
+          echo ":$(tr -d '\n' <"$directory/number")" >"$directory/display"
+          echo "shared display $(<"$directory/display")"
+          exit 0
+        fi
+        started_server >/dev/null || break
+        sleep 0.05
+      done
+      echo "Xvfb did not start (attempt $attempt of 5):" >&2
+      cat "$directory/xvfb.log" >&2
+      stop
     done
-    echo "Xvfb did not start:" >&2
-    cat "$directory/xvfb.log" >&2
-    stop
     exit 1
     ;;
   stop) stop ;;

@@ -115,7 +115,8 @@ std::string help_text(std::string_view supply_file) {
          "                        die, die höchstens TAGE Tage reichen (0 bis " +
          std::to_string(supply::kMostLeadDays) +
          ");\n"
-         "                        schreibt nichts\n"
+         "                        bleibt bis zum Ende der Sitzung und prüft täglich um\n"
+         "                        9:00 Uhr und nach dem Ruhezustand; schreibt nichts\n"
          "  --verlauf           zeigt den Verlauf der Speicherungen als Tabelle, die\n"
          "                        älteste zuerst, eine Zeile je Änderung; schreibt nichts\n"
          "  --help              zeigt diese Hilfe an und beendet das Programm\n"

@@ -27,10 +27,11 @@ std::string text_of(program::OpenedSupply const& opened, supply::DateTime until,
                                                   std::string(kStockHead), std::string(kRunOutHead),
                                                   std::string(kMissingHead)}};
   for (program::PlanLine const& line : lines) {
-    bool const no_dose = line.dose == supply::kNoDose;
-    table.push_back({program::safe_to_show(line.name), line.dose, program::safe_to_show(line.stock),
-                     no_dose ? std::string(program::kNoPlan) : line.run_out,
-                     line.planned ? std::to_string(line.missing_tablets) : std::string(supply::kNoFigure)});
+    // A row that takes nothing by the days never lacks a tablet.
+    std::string const missing =
+        line.planned || !line.counted ? std::to_string(line.missing_tablets) : std::string(supply::kNoFigure);
+    table.push_back(
+        {program::safe_to_show(line.name), line.dose, program::safe_to_show(line.stock), line.run_out, missing});
   }
   text += table_text(table, {Align::Left, Align::Left, Align::Right, Align::Left, Align::Right});
   return text + "\n" + (program::everything_lasts(lines) ? "Alles reicht bis " : "Nicht alles reicht bis ") + day +

@@ -2,21 +2,34 @@
 
 #include <gio/gio.h>
 #include <glib-object.h>
+#include <glib-unix.h>
 #include <glib.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "cli/ReminderText.h"
 #include "cli/StandardError.h"
 #include "cli/WindowStart.h"
 #include "handles/GLibPtr.h"
+#include "handles/SignalConnection.h"
 #include "program/BuildFacts.h"
 #include "program/ExitCode.h"
 #include "program/OpenedSupply.h"
+#include "program/UseEstimates.h"
+#include "supply/DateTime.h"
 
 namespace cli {
 namespace {
@@ -28,9 +41,13 @@ constexpr char const* kDesktopEntry = program::kAppId;
 constexpr char const* kDefaultAction = "default";
 constexpr char const* kOpenAction = "open";
 constexpr char const* kOpenLabel = "Öffnen";
-// An answer that has not come by then is not coming (the notification was lost, or nobody is
-// there); the next login reminds again.
-constexpr guint kLongestWaitSeconds = 12U * 60U * 60U;
+// Where the running reminder answers a later one, and what the bus answers a name taken already.
+constexpr char const* kReminderPath = "/Reminder";
+constexpr guint32 kRequestNameExists = 3;
+// logind, which tells of a suspend and a resume on the system bus.
+constexpr char const* kLoginName = "org.freedesktop.login1";
+constexpr char const* kLoginPath = "/org/freedesktop/login1";
+constexpr char const* kLoginInterface = "org.freedesktop.login1.Manager";
 
 // The session's notification service, as every server of it is reached on the bus.
 constexpr char const* kServerName = "org.freedesktop.Notifications";
@@ -96,15 +113,6 @@ class ServerPresence {
   guint id_;
 };
 
-// How the wait for an answer ended.
-enum class WaitEnd {
-  // An action, a close, the longest wait, or the server gone from the bus: nobody is left to answer.
-  Over,
-  // The connection to the bus closed, and with it the way to the server: the notification may
-  // have gone unseen.
-  BusClosed,
-};
-
 // Whether the connection to the bus is closed or closing. A bus that shuts down lets go of every
 // name before it closes the connections, and answers nothing more by then: a question to the bus
 // itself either has its answer or ends with the connection.
@@ -117,53 +125,125 @@ bool bus_going(GDBusConnection* bus) {
   return !reply && g_dbus_connection_is_closed(bus) != FALSE;
 }
 
-// Sleeps in a main loop until the shown notification is answered or nothing can answer it any
-// more. The timer is given back if it has not fired.
-class AnswerWait {
+// One source of the default main loop, given back when this is destroyed or replaced, unless it
+// has ended itself: a source whose function returns G_SOURCE_REMOVE calls `forget` first.
+class LoopSource {
  public:
-  AnswerWait() : loop_(g_main_loop_new(nullptr, FALSE)) {}
-  ~AnswerWait() {
-    if (timer_ != 0) g_source_remove(timer_);
-  }
-  AnswerWait(AnswerWait const&) = delete;
-  AnswerWait& operator=(AnswerWait const&) = delete;
-  AnswerWait(AnswerWait&&) = delete;
-  AnswerWait& operator=(AnswerWait&&) = delete;
+  LoopSource() = default;
+  explicit LoopSource(guint id) : id_(id) {}
+  ~LoopSource() { reset(); }
+  LoopSource(LoopSource const&) = delete;
+  LoopSource& operator=(LoopSource const&) = delete;
+  LoopSource(LoopSource&&) = delete;
+  LoopSource& operator=(LoopSource&&) = delete;
 
-  // Watches the server's name only from here: a server that the bus starts for the notification
-  // has the name by then.
-  WaitEnd run(GDBusConnection* bus, guint32 notification) {
-    notification_ = notification;
-    timer_ = g_timeout_add_seconds(kLongestWaitSeconds, &AnswerWait::on_longest_wait, this);
-    ServerPresence const presence(bus, &AnswerWait::on_server_vanished, this);
-    g_main_loop_run(loop_.get());
-    return end_;
+  void reset(guint id = 0) {
+    if (id_ != 0) g_source_remove(id_);
+    id_ = id;
   }
-  void stop() { g_main_loop_quit(loop_.get()); }
-  // Some servers send their signals to every program on the bus: only the notification shown
-  // here is answered.
-  [[nodiscard]] bool ours(guint32 notification) const { return notification == notification_; }
+  void forget() { id_ = 0; }
 
  private:
-  static gboolean on_longest_wait(gpointer self) noexcept {
-    auto* const wait = static_cast<AnswerWait*>(self);
-    wait->timer_ = 0;
-    wait->stop();
-    return G_SOURCE_REMOVE;
+  guint id_ = 0;
+};
+
+// A file descriptor, closed when this is destroyed.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
   }
-  // GLib reports a closed connection as the name vanishing too, since no name can be reached on
-  // it then; and a bus that is going lets go of the name before it closes the connection.
-  static void on_server_vanished(GDBusConnection* bus, gchar const* /*name*/, gpointer self) noexcept {
-    auto* const wait = static_cast<AnswerWait*>(self);
-    if (bus_going(bus)) wait->end_ = WaitEnd::BusClosed;
-    wait->stop();
+  FileDescriptor(FileDescriptor const&) = delete;
+  FileDescriptor& operator=(FileDescriptor const&) = delete;
+  FileDescriptor(FileDescriptor&&) = delete;
+  FileDescriptor& operator=(FileDescriptor&&) = delete;
+
+  [[nodiscard]] int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// A wall-clock timer that never fires on its own (its time lies centuries ahead), armed so that
+// the kernel cancels it when anyone sets the clock: reading it then fails with ECANCELED.
+constexpr time_t kNeverSeconds = 7258118400;  // 01.01.2200
+bool arm_clock_watch(int fd) {
+  itimerspec const never{.it_interval = {}, .it_value = {.tv_sec = kNeverSeconds, .tv_nsec = 0}};
+  return timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &never, nullptr) == 0;
+}
+
+// Tells `moved` from the main loop each time the wall clock is set, also by the time service
+// after a resume. Without a timer of that kind it tells nothing.
+class ClockChanges {
+ public:
+  ClockChanges(void (*moved)(gpointer), gpointer data)
+      : timer_(timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC)), moved_(moved), data_(data) {
+    if (timer_.get() < 0 || !arm_clock_watch(timer_.get())) return;
+    watch_.reset(g_unix_fd_add(timer_.get(), G_IO_IN, &ClockChanges::on_readable, this));
   }
 
-  handles::GMainLoopPtr loop_;
-  guint timer_ = 0;
-  guint32 notification_ = 0;
-  WaitEnd end_ = WaitEnd::Over;
+ private:
+  static gboolean on_readable(gint fd, GIOCondition /*condition*/, gpointer self) noexcept {
+    auto* const changes = static_cast<ClockChanges*>(self);
+    std::uint64_t expirations = 0;
+    bool const cancelled = read(fd, &expirations, sizeof expirations) < 0 && errno == ECANCELED;
+    // A cancelled timer stays cancelled, and so readable, until it is armed anew.
+    if (!arm_clock_watch(fd)) {
+      changes->watch_.forget();
+      return G_SOURCE_REMOVE;
+    }
+    if (cancelled) changes->moved_(changes->data_);
+    return G_SOURCE_CONTINUE;
+  }
+
+  FileDescriptor timer_;
+  void (*moved_)(gpointer);
+  gpointer data_;
+  LoopSource watch_;  // destroyed first: the source is gone before its descriptor closes
 };
+
+// One subscription to a signal on a bus, given back when this is destroyed. The handler runs
+// from the main loop while the subscription lasts; `data` must live as long.
+class BusSignal {
+ public:
+  BusSignal(GDBusConnection* bus, char const* sender, char const* interface, char const* member, char const* path,
+            GDBusSignalCallback handler, gpointer data)
+      : bus_(bus),
+        id_(g_dbus_connection_signal_subscribe(bus, sender, interface, member, path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                               handler, data, nullptr)) {}
+  ~BusSignal() { g_dbus_connection_signal_unsubscribe(bus_, id_); }
+  BusSignal(BusSignal const&) = delete;
+  BusSignal& operator=(BusSignal const&) = delete;
+  BusSignal(BusSignal&&) = delete;
+  BusSignal& operator=(BusSignal&&) = delete;
+
+ private:
+  GDBusConnection* bus_;
+  guint id_;
+};
+
+// One object registered on a bus, taken off when this is destroyed.
+class BusObject {
+ public:
+  BusObject(GDBusConnection* bus, char const* path, GDBusInterfaceInfo* interface, GDBusInterfaceVTable const* vtable,
+            gpointer data)
+      : bus_(bus), id_(g_dbus_connection_register_object(bus, path, interface, vtable, data, nullptr, nullptr)) {}
+  ~BusObject() {
+    if (id_ != 0) g_dbus_connection_unregister_object(bus_, id_);
+  }
+  BusObject(BusObject const&) = delete;
+  BusObject& operator=(BusObject const&) = delete;
+  BusObject(BusObject&&) = delete;
+  BusObject& operator=(BusObject&&) = delete;
+
+ private:
+  GDBusConnection* bus_;
+  guint id_;
+};
+
+using NodeInfoPtr = handles::Owned<GDBusNodeInfo, g_dbus_node_info_unref>;
+using DateTimePtr = handles::Owned<GDateTime, g_date_time_unref>;
 
 // One subscription to a signal of the notification service, given back when this is destroyed.
 // The handler runs from the main loop while the subscription lasts; `data` must live as long.
@@ -191,29 +271,6 @@ std::optional<guint32> signalled_notification(GVariant* parameters, char const* 
   guint32 notification = 0;
   g_variant_get_child(parameters, 0, "u", &notification);
   return notification;
-}
-
-// Either action starts the window, which brings the one open already to the front where there is
-// one. The notification is taken down then: once this process has ended, its buttons would do
-// nothing.
-void on_action(GDBusConnection* bus, gchar const* /*sender*/, gchar const* /*path*/, gchar const* /*interface*/,
-               gchar const* /*signal*/, GVariant* parameters, gpointer data) noexcept {
-  auto* const wait = static_cast<AnswerWait*>(data);
-  std::optional<guint32> const notification = signalled_notification(parameters, "(us)");
-  if (!notification || !wait->ours(*notification)) return;
-  if (std::optional<std::string> const fault = start_window()) {
-    print_error("das Fenster lässt sich nicht öffnen: " + *fault + "\n");
-  }
-  handles::GVariantPtr const closed =
-      call_server(bus, "CloseNotification", g_variant_new("(u)", *notification), nullptr);
-  wait->stop();
-}
-
-void on_closed(GDBusConnection* /*bus*/, gchar const* /*sender*/, gchar const* /*path*/, gchar const* /*interface*/,
-               gchar const* /*signal*/, GVariant* parameters, gpointer data) noexcept {
-  auto* const wait = static_cast<AnswerWait*>(data);
-  std::optional<guint32> const notification = signalled_notification(parameters, "(uu)");
-  if (notification && wait->ours(*notification)) wait->stop();
 }
 
 // Sends the notification; its id, or empty when the server refused or there is none. The
@@ -249,39 +306,252 @@ std::optional<guint32> notify(GDBusConnection* bus, ReminderMessage const& messa
   return notification;
 }
 
-// Shows the message through the session's notification service; false when there is none, it
-// refused, or the bus closed before the notification was answered. Only D-Bus is used: neither
-// the toolkit nor the X server is needed. Where the server offers actions, returns only once the
-// notification is answered, or once the server or the bus is gone.
-bool show_notification(ReminderMessage const& message) {
+// The reminder of one session: checks the supply file at once, every day at the check's hour and
+// when the day has changed under it (a resume, a clock set), and sleeps in between. A notification
+// it has shown stays answerable while it runs.
+class SessionReminder {
+ public:
+  SessionReminder(GDBusConnection* bus, std::string path, std::optional<int> days)
+      : bus_(bus), path_(std::move(path)), days_(days), loop_(g_main_loop_new(nullptr, FALSE)) {}
+  SessionReminder(SessionReminder const&) = delete;
+  SessionReminder& operator=(SessionReminder const&) = delete;
+  SessionReminder(SessionReminder&&) = delete;
+  SessionReminder& operator=(SessionReminder&&) = delete;
+  ~SessionReminder() = default;
+
+  // Reads the file and shows what is due and not yet shown today.
+  void check() {
+    supply::DateTime const now = supply::local_now();
+    std::chrono::year_month_day const day = supply::calendar_day(now);
+    if (day != shown_day_) shown_.clear();
+    shown_day_ = day;
+    program::OpenedSupply const opened = program::open_supply_estimated(path_, now);
+    checked_ = supply_checked(opened);
+    std::optional<ReminderMessage> const message = reminder_message(opened, path_, days_, shown_);
+    if (!message) return;
+    shown_.insert(message->covered.begin(), message->covered.end());
+    ServerCapabilities const capabilities = server_capabilities(bus_);
+    std::optional<guint32> const notification = notify(bus_, *message, capabilities);
+    if (!notification) {
+      print_error(terminal_text(*message));
+      unshown_ = true;
+    } else if (capabilities.actions) {
+      // Without actions nothing comes back; with them an answer may still come.
+      unanswered_[*notification] = terminal_text(*message);
+    }
+  }
+
+  // Sleeps until the next check's hour, from the clock as it is now.
+  void arm_next_check() {
+    DateTimePtr const now(g_date_time_new_now_local());
+    auto const wait_ms = static_cast<guint>((milliseconds_to_next_check(now.get())));
+    next_check_.reset(g_timeout_add(wait_ms, &SessionReminder::on_check_time, this));
+  }
+
+  // The clock or the day may have moved since the last check: a new day is checked at once.
+  void day_may_have_changed() {
+    if (supply::calendar_day(supply::local_now()) > shown_day_) check();
+    arm_next_check();
+  }
+
+  // Runs until the session's bus closes or the process is asked to end; the exit code: 2 when
+  // the last check could not check the supply, 1 when something due could not be shown, or the bus
+  // closed with a notification unanswered (its text goes to stderr then), else 0.
+  program::ExitCode run() {
+    handles::SignalConnection const closed =
+        handles::connect_signal(bus_, "closed", &SessionReminder::on_bus_closed, this);
+    ServerSignal const action(bus_, "ActionInvoked", &SessionReminder::on_action, this);
+    ServerSignal const answered(bus_, "NotificationClosed", &SessionReminder::on_closed, this);
+    ServerPresence const presence(bus_, &SessionReminder::on_server_vanished, this);
+    LoopSource const terminate(g_unix_signal_add(SIGTERM, &SessionReminder::on_end_asked, this));
+    LoopSource const hang_up(g_unix_signal_add(SIGHUP, &SessionReminder::on_end_asked, this));
+    LoopSource const interrupt(g_unix_signal_add(SIGINT, &SessionReminder::on_end_asked, this));
+    ClockChanges const clock(&SessionReminder::on_clock_moved, this);
+    // Without a system bus nothing tells of a resume; the clock's change still does.
+    GError* raw_error = nullptr;
+    handles::GObjectPtr<GDBusConnection> const system(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &raw_error));
+    handles::GErrorPtr const system_error(raw_error);
+    std::optional<BusSignal> sleep;
+    if (system) {
+      g_dbus_connection_set_exit_on_close(system.get(), FALSE);
+      sleep.emplace(system.get(), kLoginName, kLoginInterface, "PrepareForSleep", kLoginPath,
+                    &SessionReminder::on_prepare_for_sleep, this);
+    }
+    check();
+    arm_next_check();
+    if (!bus_closed_) g_main_loop_run(loop_.get());
+    if (bus_closed_) {
+      for (auto const& [notification, text] : unanswered_) print_error(text);
+      unshown_ = unshown_ || !unanswered_.empty();
+    }
+    if (!checked_) return program::ExitCode::UsageOrSupplyError;
+    return unshown_ ? program::ExitCode::NotShown : program::ExitCode::Ok;
+  }
+
+ private:
+  static gboolean on_check_time(gpointer self) noexcept {
+    auto* const reminder = static_cast<SessionReminder*>(self);
+    reminder->next_check_.forget();
+    reminder->check();
+    reminder->arm_next_check();
+    return G_SOURCE_REMOVE;
+  }
+  static void on_clock_moved(gpointer self) noexcept { static_cast<SessionReminder*>(self)->day_may_have_changed(); }
+  static void on_prepare_for_sleep(GDBusConnection* /*bus*/, gchar const* /*sender*/, gchar const* /*path*/,
+                                   gchar const* /*interface*/, gchar const* /*signal*/, GVariant* parameters,
+                                   gpointer self) noexcept {
+    if (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)")) == FALSE) return;
+    gboolean going_to_sleep = FALSE;
+    g_variant_get(parameters, "(b)", &going_to_sleep);
+    if (going_to_sleep == FALSE) static_cast<SessionReminder*>(self)->day_may_have_changed();
+  }
+  static gboolean on_end_asked(gpointer self) noexcept {
+    g_main_loop_quit(static_cast<SessionReminder*>(self)->loop_.get());
+    return G_SOURCE_CONTINUE;
+  }
+  static void on_bus_closed(GDBusConnection* /*bus*/, gboolean /*remote_peer_vanished*/, GError* /*error*/,
+                            gpointer self) noexcept {
+    auto* const reminder = static_cast<SessionReminder*>(self);
+    reminder->bus_closed_ = true;
+    g_main_loop_quit(reminder->loop_.get());
+  }
+  // A server that leaves takes its notifications with it. GLib reports a closed connection as the
+  // name vanishing too, and a bus that is going lets go of the name before it closes the
+  // connection: then the notifications may have gone unseen.
+  static void on_server_vanished(GDBusConnection* bus, gchar const* /*name*/, gpointer self) noexcept {
+    auto* const reminder = static_cast<SessionReminder*>(self);
+    if (!bus_going(bus)) {
+      reminder->unanswered_.clear();
+      return;
+    }
+    reminder->bus_closed_ = true;
+    g_main_loop_quit(reminder->loop_.get());
+  }
+  // Either action starts the window, which brings the one open already to the front where there
+  // is one. The notification is taken down then: its buttons have done what they offer. Some
+  // servers send their signals to every program on the bus: only a notification shown here is
+  // answered.
+  static void on_action(GDBusConnection* bus, gchar const* /*sender*/, gchar const* /*path*/,
+                        gchar const* /*interface*/, gchar const* /*signal*/, GVariant* parameters,
+                        gpointer self) noexcept {
+    auto* const reminder = static_cast<SessionReminder*>(self);
+    std::optional<guint32> const notification = signalled_notification(parameters, "(us)");
+    if (!notification || !reminder->unanswered_.contains(*notification)) return;
+    if (std::optional<std::string> const fault = start_window()) {
+      print_error("das Fenster lässt sich nicht öffnen: " + *fault + "\n");
+    }
+    handles::GVariantPtr const taken_down =
+        call_server(bus, "CloseNotification", g_variant_new("(u)", *notification), nullptr);
+    reminder->unanswered_.erase(*notification);
+  }
+  static void on_closed(GDBusConnection* /*bus*/, gchar const* /*sender*/, gchar const* /*path*/,
+                        gchar const* /*interface*/, gchar const* /*signal*/, GVariant* parameters,
+                        gpointer self) noexcept {
+    auto* const reminder = static_cast<SessionReminder*>(self);
+    std::optional<guint32> const notification = signalled_notification(parameters, "(uu)");
+    if (notification) reminder->unanswered_.erase(*notification);
+  }
+
+  GDBusConnection* bus_;
+  std::string path_;
+  std::optional<int> days_;
+  handles::GMainLoopPtr loop_;
+  // The day of the last check, and what was shown on it.
+  std::chrono::year_month_day shown_day_{};
+  std::set<std::string> shown_;
+  // The shown notifications not yet answered, each with its text for a terminal.
+  std::map<guint32, std::string> unanswered_;
+  LoopSource next_check_;
+  bool checked_ = true;
+  bool unshown_ = false;
+  bool bus_closed_ = false;
+};
+
+// The one method a later reminder of the same session calls on the running one.
+constexpr char const* kCheckMethod = "Check";
+
+void on_method_call(GDBusConnection* /*bus*/, gchar const* /*sender*/, gchar const* /*path*/,
+                    gchar const* /*interface*/, gchar const* method, GVariant* /*parameters*/,
+                    GDBusMethodInvocation* invocation, gpointer reminder) noexcept {
+  if (g_strcmp0(method, kCheckMethod) == 0) {
+    auto* const session = static_cast<SessionReminder*>(reminder);
+    session->check();
+    session->arm_next_check();
+  }
+  // The reply comes once the check is done: whoever asked may rely on it.
+  g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+constexpr GDBusInterfaceVTable kReminderVTable = {
+    .method_call = &on_method_call, .get_property = nullptr, .set_property = nullptr, .padding = {}};
+
+// The reminder's own name on the session bus, which only one process holds at a time.
+std::string reminder_bus_name() { return std::string(program::kAppId) + ".Reminder"; }
+
+// Asks the session bus for the reminder's name: true when this process holds it now, false when
+// another does. A bus that refuses to tell leaves this process the reminder.
+bool own_reminder_name(GDBusConnection* bus, std::string const& name) {
   GError* raw_error = nullptr;
-  handles::GObjectPtr<GDBusConnection> const bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
-  handles::GErrorPtr const bus_error(raw_error);
-  if (!bus) return false;
-  // A closing bus ends the reminder with its own exit code, not with the signal GLib would raise.
-  g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
-  ServerCapabilities const capabilities = server_capabilities(bus.get());
-  AnswerWait wait;
-  // Subscribed before the notification is sent: the bus passes on only the signals it was asked
-  // for by then, and a server may answer at once.
-  ServerSignal const action(bus.get(), "ActionInvoked", &on_action, &wait);
-  ServerSignal const closed(bus.get(), "NotificationClosed", &on_closed, &wait);
-  std::optional<guint32> const notification = notify(bus.get(), message, capabilities);
-  if (!notification) return false;
-  // Without actions nothing can come back: the reminder ends as soon as it is shown.
-  if (!capabilities.actions) return true;
-  return wait.run(bus.get(), *notification) != WaitEnd::BusClosed;
+  handles::GVariantPtr const reply(g_dbus_connection_call_sync(
+      bus, kBusName, kBusPath, kBusName, "RequestName",
+      g_variant_new("(su)", name.c_str(), static_cast<guint32>(G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE)),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw_error));
+  handles::GErrorPtr const error(raw_error);
+  if (!reply) return true;
+  guint32 result = 0;
+  g_variant_get(reply.get(), "(u)", &result);
+  return result != kRequestNameExists;
+}
+
+// Hands over to the reminder already running in the session: it checks at once. Its answer is
+// waited for, so this process ends after that check.
+void hand_over(GDBusConnection* bus, std::string const& name) {
+  GError* raw_error = nullptr;
+  handles::GVariantPtr const reply(
+      g_dbus_connection_call_sync(bus, name.c_str(), kReminderPath, name.c_str(), kCheckMethod, nullptr, nullptr,
+                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, &raw_error));
+  handles::GErrorPtr const error(raw_error);
 }
 
 }  // namespace
 
+std::int64_t milliseconds_to_next_check(GDateTime* now) {
+  DateTimePtr const today_at_hour(g_date_time_new(g_date_time_get_timezone(now), g_date_time_get_year(now),
+                                                  g_date_time_get_month(now), g_date_time_get_day_of_month(now),
+                                                  kCheckHour, 0, 0.0));
+  DateTimePtr const next(g_date_time_compare(today_at_hour.get(), now) > 0
+                             ? g_date_time_ref(today_at_hour.get())
+                             : g_date_time_add_days(today_at_hour.get(), 1));
+  // A day whose hour is skipped (a clock put forward over it) has none: the next hour after it counts.
+  GTimeSpan const span = g_date_time_difference(next.get(), now);
+  return (span + G_TIME_SPAN_MILLISECOND - 1) / G_TIME_SPAN_MILLISECOND;
+}
+
 program::ExitCode remind(std::string const& path, supply::DateTime today, std::optional<int> days) {
-  std::optional<ReminderMessage> const message = reminder_message(program::open_supply(path, today), path, days);
-  if (!message) return program::ExitCode::Ok;
-  bool const shown = show_notification(*message);
-  if (!shown) print_error(terminal_text(*message));
-  if (!message->supply_checked) return program::ExitCode::UsageOrSupplyError;
-  return shown ? program::ExitCode::Ok : program::ExitCode::NotShown;
+  GError* raw_error = nullptr;
+  handles::GObjectPtr<GDBusConnection> const bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
+  handles::GErrorPtr const bus_error(raw_error);
+  if (!bus) {
+    // Without a session there is nothing to stay with: the text goes to stderr once.
+    std::optional<ReminderMessage> const message =
+        reminder_message(program::open_supply_estimated(path, today), path, days);
+    if (!message) return program::ExitCode::Ok;
+    print_error(terminal_text(*message));
+    return message->supply_checked ? program::ExitCode::NotShown : program::ExitCode::UsageOrSupplyError;
+  }
+  // A closing bus ends the reminder with its own exit code, not with the signal GLib would raise.
+  g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
+  std::string const name = reminder_bus_name();
+  std::string const introspection =
+      "<node><interface name='" + name + "'><method name='" + kCheckMethod + "'/></interface></node>";
+  NodeInfoPtr const node(g_dbus_node_info_new_for_xml(introspection.c_str(), nullptr));
+  SessionReminder reminder(bus.get(), path, days);
+  // Reachable before the name is taken: a later reminder that finds the name taken may call at once.
+  BusObject const object(bus.get(), kReminderPath, node->interfaces[0], &kReminderVTable, &reminder);
+  if (!own_reminder_name(bus.get(), name)) {
+    hand_over(bus.get(), name);
+    return program::ExitCode::Ok;
+  }
+  return reminder.run();
 }
 
 }  // namespace cli

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "handles/GLibPtr.h"
@@ -16,27 +18,42 @@
 namespace cli {
 namespace {
 
-// "dd.mm.", an order-by date without its year, for today's alone: any other is told whole.
-std::string day_and_month(supply::DateTime when) { return supply::format_date(when).substr(0, 6); }
+// "dd.mm." for a day gone by of this year's last half; any other with its year: "seit 23.01."
+// read in December would look like a slip for the next 23.01., and one of last year like this
+// year's.
+constexpr std::int32_t kDaysToldWithoutYear = 182;
+std::string day_gone_by(supply::DateTime when, supply::DateTime today) {
+  std::string const whole = supply::format_date(when);
+  bool const recent = supply::calendar_day(when).year() == supply::calendar_day(today).year() &&
+                      supply::days_between(today, when) <= kDaysToldWithoutYear;
+  return recent ? whole.substr(0, 6) : whole;
+}
+
+std::string days_text(std::int32_t days) { return days == 1 ? "1 Tag" : std::to_string(days) + " Tage"; }
+
+// Whether the row's order-by date has gone by: the day counts, not the hour.
+bool order_by_gone(program::OpenedSupply::Row const& row, supply::DateTime today) {
+  return row.plan.order_by && supply::calendar_day(*row.plan.order_by) < supply::calendar_day(today);
+}
 
 std::string due_line(program::OpenedSupply::Row const& row, bool by_lead_time, supply::DateTime today) {
   supply::RowFigures const& figures = row.figures;
   if (!figures.stock_is_number) return row.name + ": Vorrat „" + figures.stock_text + "“ ist keine Zahl";
   if (!figures.dose_chosen) return row.name + ": keine Einnahme gewählt";
+  if (!figures.has_days) return row.name + ": " + supply::row_lamp_description(figures);
   if (figures.days_of_supply <= 0) return row.name + ": aufgebraucht seit " + figures.date_text;
+  // An estimate is told as one: the use as needed may change any day.
+  if (figures.estimate)
+    return row.name + ": " + std::string(supply::kAsNeededFigure) + ", reicht geschätzt bis " + figures.date_text;
   if (by_lead_time) {
-    // An opened row with a plan has its order-by date: its lead time counts as the default where
-    // the file holds none.
-    supply::DateTime const order_by = row.plan.order_by.value_or(supply::kZeroDate);
-    // A due row's order-by date is today or gone by; one gone by is told as such, with its year:
-    // "bis 23.01." would read as the next 23.01.
-    if (supply::calendar_day(order_by) < supply::calendar_day(today)) {
-      return row.name + ": Bestelltag " + supply::format_date(order_by) + " vorbei – reicht bis " + figures.date_text;
+    // A due row's order-by date is today or gone by; a row without one is due today.
+    if (order_by_gone(row, today)) {
+      return row.name + ": überfällig seit " + day_gone_by(*row.plan.order_by, today) + ", reicht noch " +
+             days_text(figures.days_of_supply) + " (bis " + figures.date_text + ")";
     }
-    return row.name + ": bis " + day_and_month(order_by) + " bestellen, reicht bis " + figures.date_text;
+    return row.name + ": heute bestellen, reicht bis " + figures.date_text;
   }
-  std::string const days = figures.days_of_supply == 1 ? "1 Tag" : std::to_string(figures.days_of_supply) + " Tage";
-  return row.name + ": noch " + days + ", bis " + figures.date_text;
+  return row.name + ": noch " + days_text(figures.days_of_supply) + ", bis " + figures.date_text;
 }
 
 // Whether a row that lasts `days_left` days is due: by the days asked for, or else on and after
@@ -60,39 +77,57 @@ std::optional<std::string> unchecked_reason(program::OpenedSupply const& opened,
 }  // namespace
 
 std::optional<ReminderMessage> reminder_message(program::OpenedSupply const& opened, std::string_view path,
-                                                std::optional<int> days) {
+                                                std::optional<int> days, std::set<std::string> const& shown) {
   // A failure at login is otherwise never seen, and nobody knows then whether a supply runs out.
   // Nothing has run out for it, though, and a file not yet saved is no emergency: normal urgency.
   if (auto reason = unchecked_reason(opened, path)) {
-    return ReminderMessage{std::string(kUncheckedSummary), std::move(*reason), ReminderUrgency::Normal, false};
+    std::string key = std::string(kUncheckedKey) + *reason;
+    if (shown.contains(key)) return std::nullopt;
+    return ReminderMessage{
+        std::string(kUncheckedSummary), std::move(*reason), ReminderUrgency::Normal, false, {std::move(key)}};
   }
   struct Due {
     std::int32_t days_left;
     program::OpenedSupply::Row const* row;
+    bool overdue;
   };
   std::vector<Due> due;
   for (program::OpenedSupply::Row const& row : opened.rows) {
-    // Without a chosen dose or a stock that is a number nobody knows how long the stock lasts:
-    // the row counts as run out, so the reminder passes over no named medication.
-    bool const counted = row.figures.dose_chosen && row.figures.stock_is_number;
+    if (shown.contains(row.name)) continue;
+    // A pause takes nothing, and a dose taken as needed whose use the history does not tell has
+    // nothing to count by: neither is ever due.
+    supply::DoseKind const kind = row.figures.dose.kind;
+    bool const uncounted_by_its_dose =
+        kind == supply::DoseKind::Paused || (kind == supply::DoseKind::AsNeeded && !row.figures.has_days);
+    if (row.figures.stock_is_number && uncounted_by_its_dose) continue;
+    // Without a chosen dose, a stock that is a number or a next intake day nobody knows how long
+    // the stock lasts: the row counts as run out, so the reminder passes over no named medication.
+    bool const counted = row.figures.has_days;
     std::int32_t const days_left = counted ? row.figures.days_of_supply : 0;
     if (counted && !is_due(row, days, opened.today)) continue;
-    due.push_back({days_left, &row});
+    due.push_back({days_left, &row, days_left <= 0 || order_by_gone(row, opened.today)});
   }
   if (due.empty()) return std::nullopt;
   // What runs out first is read first; equal days keep the rows' order.
   std::ranges::stable_sort(due, {}, &Due::days_left);
-  ReminderMessage message{std::string(kRunningOutSummary), {}, ReminderUrgency::Normal, true};
+  ReminderMessage message{std::string(kRunningOutSummary), {}, ReminderUrgency::Normal, true, {}};
   for (std::size_t i = 0; i < due.size() && i < kMostListed; ++i) {
     if (!message.body.empty()) message.body += '\n';
     message.body += due_line(*due[i].row, !days.has_value(), opened.today);
   }
   if (due.size() > kMostListed) message.body += "\nund " + std::to_string(due.size() - kMostListed) + " weitere";
-  // Critical is the red lamp, decided by the first, which lasts the fewest days: run out, or
-  // lasting the red lamp's days or fewer.
-  if (supply::lamp_for_days(due.front().days_left) == supply::Lamp::Red) message.urgency = ReminderUrgency::Critical;
+  // The rows counted in the last line are told too: they are not told again the same day.
+  for (Due const& row : due) message.covered.push_back(row.row->name);
+  // Critical stays on screen until answered. By the days asked for it is the red lamp, decided
+  // by the first, which lasts the fewest days; by lead times it is an order overdue: one whose
+  // order-by date has gone by, or that has run out or cannot be counted.
+  bool const critical = days ? supply::lamp_for_days(due.front().days_left) == supply::Lamp::Red
+                             : std::ranges::any_of(due, &Due::overdue);
+  if (critical) message.urgency = ReminderUrgency::Critical;
   return message;
 }
+
+bool supply_checked(program::OpenedSupply const& opened) { return !unchecked_reason(opened, "").has_value(); }
 
 std::string markup_body(ReminderMessage const& message) {
   handles::GFreePtr<gchar> const escaped(

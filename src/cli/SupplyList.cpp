@@ -10,6 +10,14 @@
 #include "supply/Lamp.h"
 
 namespace cli {
+namespace {
+
+// A named row whose lamp shows no colour says so, so the column is never blank for a medication.
+std::string lamp_text(supply::Lamp lamp) {
+  return lamp == supply::Lamp::Off ? std::string(kNoLampWord) : std::string(supply::lamp_word(lamp));
+}
+
+}  // namespace
 
 std::string supply_list_text(program::OpenedSupply const& opened) {
   // The window shows the date line's text as it stands; an empty one means none was saved.
@@ -25,11 +33,14 @@ std::string supply_list_text(program::OpenedSupply const& opened) {
         {std::string(kMedicationHead), std::string(kDoseHead), std::string(kStockHead), std::string(kDaysHead),
          std::string(kDateHead), std::string(kLampHead), std::string(kOrderByHead)}};
     for (program::OpenedSupply::Row const& row : opened.rows) {
-      std::string const order_by =
-          row.plan.order_by ? supply::format_date(*row.plan.order_by) : std::string(supply::kNoFigure);
+      // A pause, or a dose taken as needed without an estimate, has no order-by date to miss.
+      bool const by_its_dose = row.figures.stock_is_number && !supply::is_counted(row.figures.dose) &&
+                               row.figures.dose_chosen && !row.plan.planned;
+      std::string const order_by = row.plan.order_by ? supply::format_date(*row.plan.order_by)
+                                   : by_its_dose     ? std::string()
+                                                     : std::string(supply::kNoFigure);
       lines.push_back({program::safe_to_show(row.name), row.dose, program::safe_to_show(row.figures.stock_text),
-                       row.figures.days_text, row.figures.date_text, std::string(supply::lamp_word(row.figures.lamp)),
-                       order_by});
+                       row.figures.days_text, row.figures.date_text, lamp_text(row.figures.lamp), order_by});
     }
     text += table_text(lines,
                        {Align::Left, Align::Left, Align::Right, Align::Right, Align::Left, Align::Left, Align::Left});

@@ -16,6 +16,10 @@ struct CommandOutput {
   std::string err;  // for stderr
 };
 
+// What --liste's lamp column says for a medication whose lamp shows no colour: a pause, or a
+// dose taken as needed without an estimate.
+inline constexpr std::string_view kNoLampWord = "keine";
+
 // The table of --liste for a supply that was read: the dates, one row per medication and the
 // save advice, in columns aligned by characters (not bytes), without trailing blanks.
 std::string supply_list_text(program::OpenedSupply const& opened);

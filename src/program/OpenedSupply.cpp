@@ -63,6 +63,13 @@ void settle_begun_parts(OpenedSupply& supply, storage::KeysFound const& keys_fou
   }
 }
 
+// A row's next intake day counts only for a dose taken on intake days; a text that is no date is
+// none, which the row shows and the input check names.
+std::optional<supply::DateTime> next_intake_of(storage::SavedValues const& values, int n) {
+  if (supply::dose_of(values.at(n, Field::Einnahme)).kind != supply::DoseKind::Interval) return std::nullopt;
+  return supply::parse_date(values.at(n, Field::Einnahmetag));
+}
+
 std::int32_t begun_of(storage::SavedValues const& values, int n) {
   return supply::begun_of_file_text(values.at(n, Field::Anbruch)).value_or(0);
 }
@@ -76,14 +83,22 @@ void carry_forward(OpenedSupply& supply, std::vector<std::string> const& doses, 
     std::int32_t const begun_in_file = begun_of(values, n);
     supply::RowFigures figures =
         supply::row_figures(values.at(n, Field::Medikament), values.at(n, Field::Einnahme), values.at(n, Field::Vorrat),
-                            supply.evaluation.days_passed, today, begun_in_file);
-    if (!figures.has_medication) continue;
+                            supply.evaluation.days_passed, today, begun_in_file, next_intake_of(values, n));
+    if (!figures.has_medication) {
+      values.at(n, Field::Einnahmetag).clear();
+      values.at(n, Field::Bestellt).clear();
+      continue;
+    }
+    // An order day that is no date is no mark: the row is due as if never ordered.
+    std::optional<supply::DateTime> const ordered_on = supply::parse_date(values.at(n, Field::Bestellt));
+    values.at(n, Field::Bestellt) = ordered_on ? supply::format_date(*ordered_on) : std::string();
     std::string stock_in_file = std::exchange(values.at(n, Field::Vorrat), figures.stock_text);
     values.at(n, Field::Anbruch) = supply::begun_file_text(figures.begun_quarters);
+    values.at(n, Field::Einnahmetag) = figures.next_intake ? supply::format_date(*figures.next_intake) : std::string();
     std::int32_t const lead = leads.at(static_cast<std::size_t>(n - 1));
     supply::RowPlan const plan = supply::row_plan(figures, lead);
     supply.rows.push_back({n, values.at(n, Field::Medikament), doses[static_cast<std::size_t>(n - 1)],
-                           std::move(figures), lead, plan, std::move(stock_in_file), begun_in_file});
+                           std::move(figures), lead, plan, std::move(stock_in_file), begun_in_file, ordered_on});
   }
 }
 
@@ -125,6 +140,7 @@ OpenedSupply open_supply(std::string const& path, supply::DateTime today, supply
                                                            : std::nullopt;
   opened.fault = supply::saved_date_fault(date_in_file, values.names_medication(), today);
   opened.evaluation = supply::evaluate(values.LetztesDatum(), previous_saved_date, today, doses, opened.fault);
+  if (opened.fault == supply::SavedDateFault::None) opened.stocks_saved_on = opened.evaluation.saved_date;
   LeadTimes const leads = settle_lead_times(opened, opened.loaded.keys_found);
   settle_begun_parts(opened, opened.loaded.keys_found);
   carry_forward(opened, doses, leads, today);
@@ -143,6 +159,7 @@ OpenedSupply saved_supply(storage::SavedValues saved, supply::DateTime today, su
       supply::evaluate(after_save.values.LetztesDatum(), previous_saved_date, today, doses, after_save.fault);
   // The stocks saved are today's: the saved date's advice stands, but no days are taken off.
   after_save.evaluation.days_passed = 0;
+  after_save.stocks_saved_on = supply::to_date_time(supply::calendar_day(today));
   LeadTimes const leads = settle_lead_times(after_save, {});
   settle_begun_parts(after_save, {});
   carry_forward(after_save, doses, leads, today);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct OpenedSupply {
     supply::RowPlan plan{};
     std::string stock_in_file{};     // the stock text as the file held it, before the carry-forward
     std::int32_t begun_in_file = 0;  // the begun part the carry-forward started from
+    // The day the row was marked ordered, while its pack is not entered; nothing when it is not
+    // marked, or the file's text is no date.
+    std::optional<supply::DateTime> ordered_on = std::nullopt;
   };
 
   storage::LoadResult loaded;  // Loaded, or why the file could not be read
@@ -34,6 +38,10 @@ struct OpenedSupply {
   std::string today_text;
   supply::SavedDateFault fault = supply::SavedDateFault::None;
   supply::Evaluation evaluation;
+  // The day the stocks in the file were saved, which a stock not carried forward (a pause, a dose
+  // taken as needed) is still as of: the saved date when it can be counted from, and today
+  // right after a save; nothing else.
+  std::optional<supply::DateTime> stocks_saved_on;
   std::vector<Row> rows;  // the rows with a medication, in order
   // The rows 1..10 whose lead time in the file is none (supply::lead_days), counted as the default.
   std::vector<int> unusable_lead_times;

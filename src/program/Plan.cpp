@@ -38,24 +38,39 @@ std::vector<PlanLine> plan_lines(std::span<PlannedRow const> rows, supply::DateT
     line.stock = row.figures.stock_text;
     line.lead = row.lead;
     supply::RowPlan const& plan = row.plan;
+    supply::RowFigures const& figures = row.figures;
     line.planned = plan.planned;
-    line.run_out = supply::kNoFigure;
+    line.run_out = figures.dose_chosen ? supply::kNoFigure : kNoPlan;
     line.order_by = supply::kNoFigure;
     if (plan.planned) {
-      line.run_out = row.figures.date_text;
+      line.estimated = figures.estimate.has_value();
+      line.run_out = figures.date_text;
+      if (line.estimated) line.run_out += " " + std::string(kEstimated);
       if (plan.order_by) line.order_by = supply::format_date(*plan.order_by);
-      supply::Coverage const coverage = supply::coverage(row.figures.stock.value_or(0), supply::dose_of(row.dose),
-                                                         row.figures.begun_quarters, today, until);
+      supply::Coverage const coverage = supply::coverage(figures, today, until);
       line.covered = coverage.covered;
       line.missing_tablets = coverage.missing_tablets;
+    } else if (figures.stock_is_number && figures.dose_chosen && !supply::is_counted(figures.dose)) {
+      line.counted = false;
+      line.run_out = figures.date_text;
+      line.order_by.clear();
     }
     lines.push_back(std::move(line));
   }
   return lines;
 }
 
+std::string run_out_description(supply::RowFigures const& figures, supply::RowPlan const& plan) {
+  if (!plan.planned) return {};
+  std::string text = figures.estimate ? "reicht geschätzt bis " : "reicht bis ";
+  text += supply::format_date(plan.run_out);
+  if (plan.order_by) text += ", bestellen bis " + supply::format_date(*plan.order_by);
+  return text;
+}
+
 bool everything_lasts(std::span<PlanLine const> lines) {
-  return std::all_of(lines.begin(), lines.end(), [](PlanLine const& line) { return line.planned && line.covered; });
+  return std::all_of(lines.begin(), lines.end(),
+                     [](PlanLine const& line) { return !line.counted || (line.planned && line.covered); });
 }
 
 }  // namespace program

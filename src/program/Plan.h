@@ -43,22 +43,37 @@ struct PlanLine {
   std::string dose;
   std::string stock;
   std::optional<std::int32_t> lead;  // as the row's
-  // false: no chosen dose or no stock that is a number; the dates are kNoFigure and `covered` false
+  // false: no chosen dose, no stock that is a number, a dose on intake days without a next one,
+  // a pause, or a dose taken as needed without an estimate; `covered` is false then
   bool planned = false;
-  std::string run_out;   // "dd.mm.yyyy"
-  std::string order_by;  // "dd.mm.yyyy"; kNoFigure also while the lead time is none
+  // false: a pause, or a dose taken as needed without an estimate, which takes nothing by the
+  // days: it needs no plan and never lacks a tablet
+  bool counted = true;
+  bool estimated = false;  // the days and the tablets missing are estimated from the use the history tells
+  // "dd.mm.yyyy", with kEstimated after it for an estimate; without a plan what the row says in
+  // its place: kNoPlan, kNoFigure, or the figure text of its dose ("pausiert", "bei Bedarf")
+  std::string run_out;
+  std::string order_by;  // "dd.mm.yyyy"; kNoFigure without a plan or while the lead time is none, empty uncounted
   bool covered = false;
   std::int64_t missing_tablets = 0;
 };
 
 // What a row without a usable dose says in place of its plan.
 inline constexpr std::string_view kNoPlan = "keine Einnahme gewählt";
+// What marks a run-out date estimated from the use the history tells.
+inline constexpr std::string_view kEstimated = "geschätzt";
 
 // The plan of `rows` for `today` and the chosen day `until`.
 std::vector<PlanLine> plan_lines(std::span<PlannedRow const> rows, supply::DateTime today, supply::DateTime until);
 
-// Whether every line lasts until the chosen day: only planned lines can.
+// Whether every line lasts until the chosen day: planned lines that are covered, and lines that
+// are not counted, which take nothing by the days.
 bool everything_lasts(std::span<PlanLine const> lines);
+
+// What a row's run-out date tells beside itself, for its tooltip and a screen reader: "reicht bis
+// 19.03.2027, bestellen bis 12.03.2027", "reicht geschätzt bis …" for an estimate; the order-by
+// date is left out while the lead time is none. Empty for a row without a plan.
+std::string run_out_description(supply::RowFigures const& figures, supply::RowPlan const& plan);
 
 // The day "Reicht es bis …?" asks about until the user chooses another.
 inline constexpr std::int32_t kDefaultPlanDays = 28;

@@ -86,6 +86,18 @@ std::vector<std::string> changes_in_words(OpenedSupply const& opened, OpenedSupp
     std::string const& stock_after = row.stock_in_file;
     if (stock_before != stock_after) lines.push_back(row.name + ": " + stock_change(stock_before, stock_after));
     if (before.dose != row.dose) lines.push_back(row.name + ": Einnahme " + before.dose + " → " + row.dose);
+    if (before.figures.next_intake && row.figures.next_intake &&
+        before.figures.next_intake != row.figures.next_intake) {
+      lines.push_back(row.name + ": nächste Einnahme " + supply::format_date(*before.figures.next_intake) + " → " +
+                      supply::format_date(*row.figures.next_intake));
+    }
+    if (!before.ordered_on && row.ordered_on) lines.push_back(row.name + ": bestellt");
+    if (before.ordered_on && !row.ordered_on) {
+      // The mark goes with the pack that came, or because the user took it back.
+      bool const pack_in = before.figures.stock && row.figures.stock && *row.figures.stock > *before.figures.stock;
+      lines.push_back(row.name +
+                      (pack_in ? ": Packung eingetragen, Bestellung erledigt" : ": Bestellung zurückgenommen"));
+    }
     if (before.lead_days != row.lead_days) {
       lines.push_back(row.name + ": Vorlaufzeit " + std::to_string(before.lead_days) + " → " +
                       std::to_string(row.lead_days) + " Tage");
@@ -103,12 +115,20 @@ std::vector<std::string> taken_in_words(OpenedSupply const& opened) {
   std::int32_t const days = opened.evaluation.days_passed;
   if (days <= 0) return lines;
   for (OpenedSupply::Row const& row : opened.rows) {
+    // A pause takes nothing, and what is taken as needed the user enters.
+    if (!supply::is_counted(row.figures.dose)) continue;
     std::optional<std::int32_t> const in_file = supply::stock_field_number(row.stock_in_file);
     std::optional<std::int32_t> const carried = supply::stock_field_number(row.figures.stock_text);
     if (!in_file || !carried) continue;
     std::int64_t const quarters =
         (4 * std::int64_t{*in_file} - row.begun_in_file) - (4 * std::int64_t{*carried} - row.figures.begun_quarters);
-    lines.push_back(row.name + ": " + days_text(days) + ", " + tablets_text(quarters));
+    std::string line = row.name + ": " + days_text(days) + ", ";
+    // A dose on intake days takes a tablet on each of them, not every day.
+    if (row.figures.dose.kind == supply::DoseKind::Interval) {
+      std::int64_t const intakes = quarters / 4;
+      line += std::to_string(intakes) + (intakes == 1 ? " Einnahmetag, " : " Einnahmetage, ");
+    }
+    lines.push_back(line + tablets_text(quarters));
   }
   return lines;
 }

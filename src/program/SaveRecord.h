@@ -16,15 +16,18 @@ std::string stock_change(std::string const& before, std::string const& after);
 
 // The lines of a record for a save whose window showed `opened` (the opening, carry-forward
 // included) and then showed `saved` (saved_supply of what it wrote): per medication by name, the stock before → after
-// with the difference ("Vorrat 33 → 83 (+50)"), a dose change, a lead-time change, a new or a removed medication
+// with the difference ("Vorrat 33 → 83 (+50)"), a dose change ("Einnahme 1 tgl. → pausiert"), a changed next
+// intake day ("nächste Einnahme 04.01.2027 → 06.01.2027"), a row marked ordered ("bestellt") or no
+// longer ("Packung eingetragen, Bestellung erledigt" with a stock that rose, else "Bestellung
+// zurückgenommen"), a lead-time change, a new or a removed medication
 // ("name: neu", "name: entfernt"), one line each, "name: " first; a changed order of the rows once, last ("Reihenfolge
 // der Zeilen geändert").
 std::vector<std::string> changes_in_words(OpenedSupply const& opened, OpenedSupply const& saved);
 
 // What was taken of each medication since the previous save, from the carry-forward of `opened`:
 // "name: n Tage, m Tabletten" ("1 Tag", "1 Tablette"), m exact to the quarter ("13½ Tabletten",
-// "¾ Tablette"), for each row whose stock is a number;
-// nothing when no days passed.
+// "¾ Tablette"), for each row whose stock is a number and whose dose is counted, a dose on intake
+// days with their count ("8 Tage, 2 Einnahmetage, 2 Tabletten"); nothing when no days passed.
 std::vector<std::string> taken_in_words(OpenedSupply const& opened);
 
 // The record whose `before` a take-back restores: the newest save not taken back yet, or nullptr

@@ -3,13 +3,17 @@
 #include <utility>
 
 #include "program/LoadFailure.h"
+#include "program/OrderCalendar.h"
 #include "program/SaveRecord.h"
 #include "program/SupplyFileLocation.h"
+#include "program/UseEstimates.h"
 #include "storage/DisplayPath.h"
 #include "storage/SupplyFolder.h"
+#include "supply/DoseText.h"
 #include "supply/Planning.h"
 #include "supply/RowFigures.h"
 #include "supply/StockSum.h"
+#include "supply/StockValue.h"
 #include "supply/SupplyFileName.h"
 
 namespace program {
@@ -64,6 +68,17 @@ Attempt write_asking(std::string const& path, std::optional<storage::FileSnapsho
   attempt.end = attempt.result.ok() ? WriteEnd::Written : WriteEnd::Failed;
   attempt.before_replaced = expected && attempt.before.snapshot() == *expected;
   return attempt;
+}
+
+// Whether `stock` is more than the stock the row of `name` showed: a pack came in, whichever way
+// it was entered. A name not shown before has no stock to rise above.
+bool stock_rises(OpenedSupply const& shown, std::string const& name, std::string const& stock) {
+  std::optional<std::int32_t> const after = supply::stock_number(stock);
+  for (OpenedSupply::Row const& row : shown.rows) {
+    if (row.name != name) continue;
+    return after && row.figures.stock && *after > *row.figures.stock;
+  }
+  return false;
 }
 
 }  // namespace
@@ -129,6 +144,12 @@ WriteOutcome SupplySession::save(std::vector<RowEntry> const& rows, LargeChangeQ
     input.at(n, Field::Vorrat) = entry.stock;
     input.at(n, Field::Vorlauf) = supply::lead_text(entry.lead);
     input.at(n, Field::Anbruch) = supply::begun_file_text(entry.begun_quarters);
+    bool const on_intake_days = supply::dose_of(entry.dose).kind == supply::DoseKind::Interval;
+    input.at(n, Field::Einnahmetag) =
+        on_intake_days && entry.next_intake ? supply::format_date(*entry.next_intake) : std::string();
+    bool const pack_in = entry.ordered_on && stock_rises(shown_, entry.name, entry.stock);
+    input.at(n, Field::Bestellt) =
+        entry.ordered_on && !pack_in ? supply::format_date(*entry.ordered_on) : std::string();
   }
   if (std::vector<LargeChange> const changes = large_stock_changes(shown_, input, stock_added_);
       !changes.empty() && !ask_large(changes)) {
@@ -182,6 +203,7 @@ WriteOutcome SupplySession::save(std::vector<RowEntry> const& rows, LargeChangeQ
   shown_ = std::move(saved);
   values_ = shown_.values;
   saved_date_ = shown_.evaluation.saved_date;
+  keep_order_calendar(shown_, outcome);
   return outcome;
 }
 
@@ -212,6 +234,7 @@ WriteOutcome SupplySession::take_back(TakeBackTarget const& target, ChangeQuesti
   entry.before = attempt.before.contents();
   entry.written_digest = digest_of(attempt.result.written);
   record(std::move(entry), outcome);
+  if (order_calendar_on(path_)) keep_order_calendar(open_supply(path_, clock_(), saved_date_), outcome);
   return outcome;
 }
 
@@ -232,6 +255,8 @@ std::optional<int> SupplySession::offered_pack_amount(std::string const& name) c
   return std::nullopt;
 }
 
+bool SupplySession::estimate_as_needed() { return add_use_estimates(shown_, history()); }
+
 History SupplySession::history() const { return storage::read_history(history_path_); }
 
 std::string SupplySession::display_path() const { return storage::display_path(path_); }
@@ -244,6 +269,13 @@ std::string SupplySession::failure_text(std::string const& error) const {
     text += "\nDer Ordner „" + storage::display_path(*folder) + "“ kann nicht beschrieben werden.";
   }
   return text;
+}
+
+// Every write of the supply file, by this window or any later one, renews the calendar file
+// where the user keeps it; a calendar that cannot be written leaves the save as it is.
+void SupplySession::keep_order_calendar(OpenedSupply const& written, WriteOutcome& outcome) const {
+  if (std::string error = renew_order_calendar(path_, written); !error.empty())
+    outcome.notes.push_back(std::move(error));
 }
 
 void SupplySession::record(HistoryRecord entry, WriteOutcome& outcome) const {

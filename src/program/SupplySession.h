@@ -41,12 +41,17 @@ using ChangeQuestion = std::function<ChangeChoice(FileChange change)>;
 // Asks whether stocks that change by more than a count explains are to be written as entered.
 using LargeChangeQuestion = std::function<bool(std::vector<LargeChange> const& changes)>;
 
-// What a user entered for one row: the texts of its fields, the lead time from the planning
-// dialog, and the begun tablet that moves with the row.
+// What a user entered for one row: the texts of its fields, the lead time and the next intake
+// day from the planning dialog, and the begun tablet that moves with the row.
 struct RowEntry {
   std::string name, dose, stock;
   std::int32_t lead = supply::kDefaultLeadDays;
   std::int32_t begun_quarters = 0;
+  // Kept only for a dose taken on intake days.
+  std::optional<supply::DateTime> next_intake = std::nullopt;
+  // The day the row was marked ordered; a save whose stock rises above the one shown takes the
+  // mark away: the pack is in.
+  std::optional<supply::DateTime> ordered_on = std::nullopt;
 };
 
 // What a save or a take-back came to.
@@ -112,6 +117,10 @@ class SupplySession {
   // The amount the pack box offers for `name`: the last pack added here, else the history's.
   [[nodiscard]] std::optional<int> offered_pack_amount(std::string const& name) const;
 
+  // Reads the history and gives the rows shown that are taken as needed the days their use
+  // tells; whether any got an estimate. Only worth its reading where has_as_needed_row.
+  bool estimate_as_needed();
+
   [[nodiscard]] History history() const;
   [[nodiscard]] std::string const& history_path() const { return history_path_; }
   [[nodiscard]] std::string const& path() const { return path_; }
@@ -129,6 +138,7 @@ class SupplySession {
  private:
   [[nodiscard]] std::string failure_text(std::string const& error) const;
   void record(HistoryRecord record, WriteOutcome& outcome) const;
+  void keep_order_calendar(OpenedSupply const& written, WriteOutcome& outcome) const;
 
   std::function<supply::DateTime()> clock_;
   std::string program_directory_;

@@ -13,11 +13,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool is_dose_key(std::size_t key) { return key != kDateKey && field_of_key(key) == RowField::Einnahme; }
 
-// A number's blanks are never part of it.
+// A number's or a date's blanks are never part of it.
 bool is_number_key(std::size_t key) {
   if (key == kDateKey) return false;
   RowField const field = field_of_key(key);
-  return field == RowField::Vorrat || field == RowField::Vorlauf || field == RowField::Anbruch;
+  return field == RowField::Vorrat || field == RowField::Vorlauf || field == RowField::Anbruch ||
+         field == RowField::Einnahmetag || field == RowField::Bestellt;
 }
 
 constexpr std::string_view kBlanks = " \t";
@@ -45,7 +46,7 @@ void SupplyFileParser::take_line(std::string_view line) {
   std::size_t const key_start = line.find_first_not_of(kBlanks);
   if (key_start == std::string_view::npos) return;
   char const first = line[key_start];
-  if (first != 'L' && first != 'M' && first != 'E' && first != 'V' && first != 'A') return;
+  if (first != 'L' && first != 'M' && first != 'E' && first != 'V' && first != 'A' && first != 'B') return;
   line.remove_prefix(key_start);
   for (std::size_t key = 0; key < kSupplyKeys.size(); ++key) {
     std::string_view const word = kSupplyKeys[key].substr(0, kSupplyKeys[key].size() - 1);
@@ -127,10 +128,15 @@ std::optional<std::string> supply_file_text(std::string_view save_date, SavedVal
   if (!add_line(kDateKey, save_date)) return std::nullopt;
   for (int row = 1; row <= kRowCount; ++row) {
     if (values.at(row, RowField::Medikament).empty()) continue;
-    for (RowField const field : {RowField::Medikament, RowField::Einnahme, RowField::Vorrat}) {
+    for (RowField const field : {RowField::Medikament, RowField::Einnahme}) {
       std::size_t const key = key_index(row, field);
       if (!add_line(key, values[key])) return std::nullopt;
     }
+    // Only a dose taken on intake days has a next intake day.
+    if (std::string const& intake = values.at(row, RowField::Einnahmetag); !intake.empty()) {
+      if (!add_line(key_index(row, RowField::Einnahmetag), intake)) return std::nullopt;
+    }
+    if (!add_line(key_index(row, RowField::Vorrat), values.at(row, RowField::Vorrat))) return std::nullopt;
     // A stock without a begun tablet is written as a file without the key reads it.
     if (std::string const& begun = values.at(row, RowField::Anbruch); !begun.empty()) {
       if (!add_line(key_index(row, RowField::Anbruch), begun)) return std::nullopt;
@@ -138,6 +144,10 @@ std::optional<std::string> supply_file_text(std::string_view save_date, SavedVal
     // Every named row says how far ahead it is due, so the file tells it without the program.
     std::int32_t const lead = supply::lead_days(values.at(row, RowField::Vorlauf)).value_or(supply::kDefaultLeadDays);
     add_line(key_index(row, RowField::Vorlauf), supply::lead_text(lead));
+    // Only a row marked ordered and still waiting for its pack has an order day.
+    if (std::string const& ordered = values.at(row, RowField::Bestellt); !ordered.empty()) {
+      if (!add_line(key_index(row, RowField::Bestellt), ordered)) return std::nullopt;
+    }
   }
   return text;
 }

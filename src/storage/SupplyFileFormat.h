@@ -37,11 +37,11 @@ class SupplyFileParser {
   KeysFound keys_found_;
 };
 
-// The file's text for `save_date` and `values`: the date, then name, dose, stock, begun part
-// (only where it is not empty) and lead time of each row that has a name, in file order, one
-// line each, every line ended by LF. A lead time
-// that is none (supply::lead_days) is written as supply::kDefaultLeadDays. nullopt when a value to
-// be written holds a line break, which would start a line, and so a key, of its own.
+// The file's text for `save_date` and `values`: the date, then name, dose, next intake day,
+// stock, begun part (those two only where they are not empty), lead time and order day (only
+// where it is not empty) of each row that has a name, in file order, one line each, every line ended by LF. A lead time
+// that is none (supply::lead_days) is written as supply::kDefaultLeadDays. nullopt when a value to be written holds a
+// line break, which would start a line, and so a key, of its own.
 std::optional<std::string> supply_file_text(std::string_view save_date, SavedValues const& values);
 
 }  // namespace storage

@@ -10,25 +10,36 @@ namespace storage {
 inline constexpr int kRowCount = 10;
 
 // The fields each row keeps in the supply file. The begun part (the quarters already taken of
-// the tablet the stock counts whole) is written right after the stock it belongs to.
-enum class RowField : std::size_t { Medikament = 0, Einnahme = 1, Vorrat = 2, Vorlauf = 3, Anbruch = 4 };
-inline constexpr std::size_t kRowFieldCount = 5;
+// the tablet the stock counts whole) is written right after the stock it belongs to; the next
+// intake day of a dose taken on intake days right after the dose; the day a row was marked
+// ordered last.
+enum class RowField : std::size_t {
+  Medikament = 0,
+  Einnahme = 1,
+  Vorrat = 2,
+  Vorlauf = 3,
+  Anbruch = 4,
+  Einnahmetag = 5,
+  Bestellt = 6
+};
+inline constexpr std::size_t kRowFieldCount = 7;
 
 // Every key of the supply file with its equals sign, so no key is the beginning of another:
-// the date first, then name, dose, stock, lead time and begun part of rows 1 to 10.
+// the date first, then name, dose, stock, lead time, begun part, next intake day and order day
+// of rows 1 to 10.
 // clang-format off
 inline constexpr std::array<std::string_view, 1 + kRowFieldCount * kRowCount> kSupplyKeys = {
     "LetztesDatum=",
-    "Medikament1=",  "Einnahme1=",  "Vorrat1=",   "Vorlauf1=",  "Anbruch1=",
-    "Medikament2=",  "Einnahme2=",  "Vorrat2=",   "Vorlauf2=",  "Anbruch2=",
-    "Medikament3=",  "Einnahme3=",  "Vorrat3=",   "Vorlauf3=",  "Anbruch3=",
-    "Medikament4=",  "Einnahme4=",  "Vorrat4=",   "Vorlauf4=",  "Anbruch4=",
-    "Medikament5=",  "Einnahme5=",  "Vorrat5=",   "Vorlauf5=",  "Anbruch5=",
-    "Medikament6=",  "Einnahme6=",  "Vorrat6=",   "Vorlauf6=",  "Anbruch6=",
-    "Medikament7=",  "Einnahme7=",  "Vorrat7=",   "Vorlauf7=",  "Anbruch7=",
-    "Medikament8=",  "Einnahme8=",  "Vorrat8=",   "Vorlauf8=",  "Anbruch8=",
-    "Medikament9=",  "Einnahme9=",  "Vorrat9=",   "Vorlauf9=",  "Anbruch9=",
-    "Medikament10=", "Einnahme10=", "Vorrat10=",  "Vorlauf10=", "Anbruch10=",
+    "Medikament1=", "Einnahme1=", "Vorrat1=", "Vorlauf1=", "Anbruch1=", "Einnahmetag1=", "Bestellt1=",
+    "Medikament2=", "Einnahme2=", "Vorrat2=", "Vorlauf2=", "Anbruch2=", "Einnahmetag2=", "Bestellt2=",
+    "Medikament3=", "Einnahme3=", "Vorrat3=", "Vorlauf3=", "Anbruch3=", "Einnahmetag3=", "Bestellt3=",
+    "Medikament4=", "Einnahme4=", "Vorrat4=", "Vorlauf4=", "Anbruch4=", "Einnahmetag4=", "Bestellt4=",
+    "Medikament5=", "Einnahme5=", "Vorrat5=", "Vorlauf5=", "Anbruch5=", "Einnahmetag5=", "Bestellt5=",
+    "Medikament6=", "Einnahme6=", "Vorrat6=", "Vorlauf6=", "Anbruch6=", "Einnahmetag6=", "Bestellt6=",
+    "Medikament7=", "Einnahme7=", "Vorrat7=", "Vorlauf7=", "Anbruch7=", "Einnahmetag7=", "Bestellt7=",
+    "Medikament8=", "Einnahme8=", "Vorrat8=", "Vorlauf8=", "Anbruch8=", "Einnahmetag8=", "Bestellt8=",
+    "Medikament9=", "Einnahme9=", "Vorrat9=", "Vorlauf9=", "Anbruch9=", "Einnahmetag9=", "Bestellt9=",
+    "Medikament10=", "Einnahme10=", "Vorrat10=", "Vorlauf10=", "Anbruch10=", "Einnahmetag10=", "Bestellt10=",
 };
 // clang-format on
 

@@ -41,7 +41,16 @@ struct DoseSpelling {
   std::string_view spelling;
   std::string_view entry;
 };
-constexpr std::array<DoseSpelling, 2> kPlainSpellings = {{{"1/2 tgl.", "½ tgl."}, {"1/4 tgl.", "¼ tgl."}}};
+constexpr std::array<DoseSpelling, 8> kPlainSpellings = {{
+    {"1/2 tgl.", "½ tgl."},
+    {"1/4 tgl.", "¼ tgl."},
+    {"1 1/2 tgl.", "1½ tgl."},
+    {"1 wöchentlich", "1 wöchentl."},
+    {"1 woechentl.", "1 wöchentl."},
+    {"1 woechentlich", "1 wöchentl."},
+    {"wöchentlich", "1 wöchentl."},
+    {"woechentl.", "1 wöchentl."},
+}};
 
 // Folds letter case: ASCII capitals, and the capitals of Latin-1 in UTF-8 ("WÄHLEN").
 std::string case_folded(std::string_view text) {
@@ -105,7 +114,7 @@ std::string begun_file_text(std::int32_t begun) { return begun == 0 ? std::strin
 // The quarters taken are counted off in whole tablets, truncated toward zero: a tablet begun
 // stays in the stock until it is used up.
 std::int32_t StockAfterDays(std::int32_t stock, Dose const& dose, std::int32_t days, std::int32_t begun) {
-  if (dose.quarters_per_day == 0) return 0;
+  if (dose.kind != DoseKind::Daily) return 0;
   std::int64_t const quarters_taken = std::int64_t{begun} + std::int64_t{dose.quarters_per_day} * days;
   return clamp_to_int32(std::int64_t{stock} - quarters_taken / kQuartersPerTablet);
 }
@@ -118,21 +127,26 @@ std::int32_t begun_after_days(Dose const& dose, std::int32_t days, std::int32_t 
 // The stock counts a tablet begun as whole, so the quarters of it already taken are not there to
 // take.
 std::int32_t DaysOfSupply(std::int32_t stock, Dose const& dose, std::int32_t days, std::int32_t begun) {
-  if (dose.quarters_per_day == 0) return 0;
+  if (dose.kind == DoseKind::Interval) return clamp_to_int32(std::int64_t{dose.cycle_days} * stock);
+  if (dose.kind != DoseKind::Daily) return 0;
   std::int64_t const quarters_per_day = dose.quarters_per_day;
   std::int64_t const quarters_begun = begun_after_days(dose, days, begun);
   std::int64_t const quarters_left = kQuartersPerTablet * stock - quarters_begun;
-  // A begun part a dose cannot take whole (¾ of a tablet at one a day) lasts no day of its own.
-  if (quarters_begun != 0) return clamp_to_int32(divide_rounded_down(quarters_left, quarters_per_day));
+  // A begun part a dose cannot take whole (¾ of a tablet at one a day) lasts no day of its own,
+  // nor does the half left over from 1½ a day.
+  if (quarters_begun != 0 || breaks_tablets(dose)) {
+    return clamp_to_int32(divide_rounded_down(quarters_left, quarters_per_day));
+  }
   return clamp_to_int32(divide_rounded_half_even(quarters_left, quarters_per_day));
 }
 
 std::int64_t stock_lasting(std::int64_t days, Dose const& dose, std::int32_t begun) {
   std::int64_t const quarters_per_day = dose.quarters_per_day;
-  // The fewest quarters left whose days of supply are `days`: with a begun part every quarter of
-  // the days counts; without one, the half of a day below rounds up where it rounds to even.
+  // The fewest quarters left whose days of supply are `days`: with a begun part, or at a dose
+  // that breaks tablets, every quarter of the days counts; without, the half of a day below
+  // rounds up where it rounds to even.
   std::int64_t fewest_quarters = days * quarters_per_day;
-  if (begun == 0 && quarters_per_day % 2 == 0) fewest_quarters += -quarters_per_day / 2 + (days % 2 == 0 ? 0 : 1);
+  if (begun == 0 && !breaks_tablets(dose)) fewest_quarters += -quarters_per_day / 2 + (days % 2 == 0 ? 0 : 1);
   return -divide_rounded_down(-(fewest_quarters + begun), kQuartersPerTablet);
 }
 

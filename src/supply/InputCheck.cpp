@@ -35,6 +35,10 @@ InputCheck check_input(std::span<RowInput const> rows) {
     if (!stock_number(row.stock)) {
       report(number, RowPart::Stock, "Kein gültiger Vorrat für " + std::string(row.name) + " gewählt");
     }
+    if (dose_of(row.dose).kind == DoseKind::Interval && !row.next_intake) {
+      report(number, RowPart::NextIntake,
+             "Kein gültiger nächster Einnahmetag für " + std::string(row.name) + " gewählt");
+    }
     if (!row.lead) {
       report(number, RowPart::LeadTime,
              "Keine gültige Vorlaufzeit für " + std::string(row.name) + " gewählt: erlaubt sind 0 bis " +

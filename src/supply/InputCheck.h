@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "supply/DateTime.h"
 #include "supply/LeadLimits.h"
 
 namespace supply {
@@ -18,10 +19,12 @@ struct RowInput {
   std::string_view stock;
   // the lead time as entered; nothing when the text entered is none (supply::lead_days)
   std::optional<std::int32_t> lead = kDefaultLeadDays;
+  // The next intake day of a dose taken on intake days; nothing when the row has none.
+  std::optional<DateTime> next_intake = std::nullopt;
 };
 
 // The part of a row that a line of the check's report is about.
-enum class RowPart { Name, Dose, Stock, LeadTime };
+enum class RowPart { Name, Dose, Stock, LeadTime, NextIntake };
 
 struct InputCheck {
   struct Problem {
@@ -33,9 +36,11 @@ struct InputCheck {
   std::optional<Problem> first_problem;  // what the report's first line is about
 };
 
-// Checks that every named row has a dose chosen, a stock that is a number (0 included) in the
-// signed 32-bit range and a lead time, and that no row holds a dose or a stock without a name,
-// which a save would leave out of the file. Lines follow the rows' order.
+// Checks that every named row has a dose chosen ("pausiert" and "bei Bedarf" are chosen doses),
+// a stock that is a number (0 included) in the signed 32-bit range, a lead time
+// (supply::lead_days) and, for a dose on intake days, a next intake day; and that no row holds a
+// dose or a stock without a name, which a save would leave out of the file. Lines follow the
+// rows' order.
 InputCheck check_input(std::span<RowInput const> rows);
 
 }  // namespace supply

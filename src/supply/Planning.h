@@ -37,8 +37,16 @@ struct RowPlan {
 };
 
 // The plan of a row by its figures (row_figures or input_figures) and its lead time, nothing
-// when the one entered is none (supply::lead_days).
+// when the one entered is none (supply::lead_days): only a row with days of supply has one.
 RowPlan row_plan(RowFigures const& figures, std::optional<std::int32_t> lead_days);
+
+// A row marked ordered is due again this many days before it runs out, whether its pack came or not.
+inline constexpr std::int32_t kOrderDueAgainDaysBeforeRunOut = 2;
+
+// Whether a row marked ordered on `ordered_on` still waits for its pack on `today`, and so is not
+// due: until its expected arrival (the day ordered plus `lead_days`) has passed, and no later
+// than kOrderDueAgainDaysBeforeRunOut days before `run_out`, whichever comes first.
+bool order_pending(DateTime ordered_on, std::int32_t lead_days, DateTime run_out, DateTime today);
 
 // Whether a row's stock lasts until a day, and how many tablets it lacks for that.
 struct Coverage {
@@ -52,5 +60,10 @@ struct Coverage {
 // `today`): whether its run-out date is `until` or later, and the tablets missing for that, by
 // the arithmetic of the days of supply, for any stock.
 Coverage coverage(std::int32_t stock, Dose const& dose, std::int32_t begun, DateTime today, DateTime until);
+
+// The same for a row's figures worked out for `today`, by its dose's own arithmetic: a daily dose
+// as above, a dose on intake days by the intake days up to `until`, a dose taken as needed by its
+// estimated use. A row without days of supply is not covered and lacks no counted tablet.
+Coverage coverage(RowFigures const& figures, DateTime today, DateTime until);
 
 }  // namespace supply

@@ -23,6 +23,7 @@
 #include "widgets/PrintJob.h"
 #include "widgets/PushButton.h"
 #include "widgets/ScrolledParts.h"
+#include "widgets/TextCell.h"
 #include "widgets/TextLine.h"
 
 namespace ui {
@@ -31,12 +32,40 @@ namespace {
 using namespace plan_texts;
 
 // The table's columns, in order; row 0 holds the headings.
-enum Column : int { kName, kDose, kStock, kRunOut, kLead, kOrderBy, kLastsColumn, kMissing, kColumns };
-constexpr std::array<std::string_view, kColumns> kHeadings = {
-    program::texts::kMedicationHead, program::texts::kDoseHead,    program::texts::kStockTodayHead,
-    program::texts::kRunOutHead,     program::texts::kLeadHead,    program::texts::kOrderByHead,
-    program::texts::kLastsHead,      program::texts::kMissingHead,
+// The next intake day and its weekday are the dialog's own: the terminal's table has no such
+// columns.
+enum Column : int {
+  kName,
+  kDose,
+  kStock,
+  kRunOut,
+  kLead,
+  kOrderBy,
+  kLastsColumn,
+  kMissing,
+  kNextIntake,
+  kWeekday,
+  kColumns
 };
+constexpr std::array<std::string_view, kColumns> kHeadings = {
+    program::texts::kMedicationHead,
+    program::texts::kDoseHead,
+    program::texts::kStockTodayHead,
+    program::texts::kRunOutHead,
+    program::texts::kLeadHead,
+    program::texts::kOrderByHead,
+    program::texts::kLastsHead,
+    program::texts::kMissingHead,
+    kNextIntakeHead,
+    kWeekdayHead,
+};
+
+// The weekday of a day, as a calendar abbreviates it.
+std::string_view weekday_text(supply::DateTime when) {
+  constexpr std::array<std::string_view, 7> kWeekdays = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+  std::chrono::weekday const day{std::chrono::sys_days(supply::calendar_day(when))};
+  return kWeekdays.at(day.c_encoding());
+}
 
 widgets::DateFormat date_format() {
   return {
@@ -60,12 +89,6 @@ widgets::DateFormat date_format() {
   };
 }
 
-// What a row without a plan shows in place of its run-out date: a row with a dose lacks a stock
-// that is a number, which the window's date column shows as it does.
-std::string_view no_plan_text(program::PlannedRow const& row) {
-  return row.figures.dose_chosen ? supply::kNoFigure : program::kNoPlan;
-}
-
 class PlanBox {
  public:
   PlanBox(widgets::Form& form, PlanRequest const& request)
@@ -80,6 +103,8 @@ class PlanBox {
         actions_(dialog_),
         reminder_(actions_, "PlanBox_reminder", kReminder, request.reminder_at_login),
         print_(actions_, "PlanBox_print", kPrint),
+        calendar_(actions_, "PlanBox_calendar", kCalendar, request.calendar_on),
+        open_calendar_(actions_, "PlanBox_open_calendar", kOpenCalendar),
         own_entry_note_(actions_, "PlanBox_reminder_own") {
     dialog_.set_description(kDescription);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -92,6 +117,12 @@ class PlanBox {
         show_lines();
       });
       leads_.push_back(std::move(field));
+      table_.set_text(static_cast<int>(i) + 1, kWeekday, "");
+      if (row.figures.dose.kind == supply::DoseKind::Interval) {
+        add_next_intake_field(i);
+      } else {
+        table_.set_text(static_cast<int>(i) + 1, kNextIntake, "");
+      }
     }
     for (int column = 0; column < kColumns; ++column) {
       // The lead time's heading marks the letter that, with Alt, goes to the first row's field.
@@ -104,18 +135,61 @@ class PlanBox {
     reminder_.on_toggle([this](bool on) { switch_reminder(on); });
     print_.set_tooltip(kPrintTip);
     print_.on_click([this] { print(); });
+    calendar_.set_description(calendar_description());
+    calendar_.on_toggle([this](bool on) { switch_calendar(on); });
+    open_calendar_.set_tooltip(kOpenCalendarTip);
+    open_calendar_.set_enabled(request.calendar_on);
+    open_calendar_.on_click([this] { open_calendar(); });
     show_lines();
   }
 
-  std::vector<std::optional<std::int32_t>> run() {
+  PlanAnswer run() {
     dialog_.run();
-    std::vector<std::optional<std::int32_t>> leads;
-    leads.reserve(rows_.size());
-    for (program::PlannedRow const& row : rows_) leads.push_back(row.lead);
-    return leads;
+    PlanAnswer answer;
+    answer.leads.reserve(rows_.size());
+    answer.next_intakes.reserve(rows_.size());
+    for (program::PlannedRow const& row : rows_) {
+      answer.leads.push_back(row.lead);
+      answer.next_intakes.push_back(row.figures.next_intake);
+    }
+    return answer;
   }
 
  private:
+  // The row's figures follow its next intake day as typed: a text that is no day leaves the row
+  // without one, as the window's input check then says.
+  void add_next_intake_field(std::size_t i) {
+    program::PlannedRow const& row = rows_[i];
+    std::string const shown = row.figures.next_intake ? supply::format_date(*row.figures.next_intake) : "";
+    auto field = std::make_unique<widgets::TextCell>(table_, static_cast<int>(i) + 1, kNextIntake,
+                                                     "PlanBox_Einnahmetag" + std::to_string(row.n),
+                                                     std::string(kNextIntakeName) + row.name, shown, kDateChars);
+    widgets::TextCell& cell = *field;
+    show_weekday(cell, i);
+    field->on_change([this, i, &cell](std::string const& text) {
+      program::PlannedRow& changed = rows_[i];
+      std::optional<supply::DateTime> const day = supply::parse_date(text);
+      changed.figures = supply::input_figures(changed.name, changed.dose, changed.figures.stock_text, request_.today,
+                                              changed.figures.begun_quarters, day);
+      changed.plan = supply::row_plan(changed.figures, changed.lead);
+      show_weekday(cell, i);
+      show_lines();
+    });
+    next_intakes_.push_back(std::move(field));
+  }
+
+  // A weekly dose is taken on one weekday, which the row tells beside the day.
+  void show_weekday(widgets::TextCell& cell, std::size_t i) {
+    program::PlannedRow const& row = rows_[i];
+    bool const weekly = row.figures.dose.cycle_days == kWeekDays && row.figures.next_intake;
+    std::string_view const weekday = weekly ? weekday_text(*row.figures.next_intake) : "";
+    table_.set_text(static_cast<int>(i) + 1, kWeekday, weekday);
+    cell.set_description(weekday);
+  }
+
+  static constexpr int kDateChars = 10;  // "dd.mm.yyyy"
+  static constexpr int kWeekDays = 7;
+
   [[nodiscard]] std::optional<supply::DateTime> until() const { return supply::parse_date(until_.text()); }
 
   [[nodiscard]] std::vector<program::PlanLine> lines() const {
@@ -133,7 +207,7 @@ class PlanBox {
       table_.set_text(r, kName, line.name);
       table_.set_text(r, kDose, line.dose);
       table_.set_text(r, kStock, line.stock, Align::Right);
-      table_.set_text(r, kRunOut, line.planned ? std::string_view(line.run_out) : no_plan_text(rows_[i]));
+      table_.set_text(r, kRunOut, line.run_out);
       table_.set_text(r, kOrderBy, line.planned ? line.order_by : "");
       bool const answered = line.planned && chosen;
       table_.set_text(r, kLastsColumn, answered ? (line.covered ? kLasts : kShort) : "");
@@ -170,6 +244,20 @@ class PlanBox {
     reminder_.set_checked(!on);
   }
 
+  void switch_calendar(bool on) {
+    std::string const reason = request_.set_calendar ? request_.set_calendar(on) : std::string(kReminderUnavailable);
+    if (!reason.empty()) {
+      dialog_.form().message_box(texts::kErrorCaption, reason);
+      calendar_.set_checked(!on);
+    }
+    open_calendar_.set_enabled(calendar_.checked());
+  }
+
+  void open_calendar() {
+    std::string const reason = request_.open_calendar ? request_.open_calendar() : std::string(kReminderUnavailable);
+    if (!reason.empty()) dialog_.form().message_box(texts::kErrorCaption, reason);
+  }
+
   void print() {
     std::optional<supply::DateTime> const chosen = until();
     using Cell = widgets::PrintedCell;
@@ -197,7 +285,7 @@ class PlanBox {
         cells.insert(cells.end(), {{line.run_out}, lead, {line.order_by}});
         if (chosen) cells.push_back({std::to_string(line.missing_tablets)});
       } else {
-        cells.insert(cells.end(), {{std::string(no_plan_text(rows_[i]))}, lead, {}});
+        cells.insert(cells.end(), {{line.run_out}, lead, {}});
         if (chosen) cells.emplace_back();
       }
       page.rows.push_back(std::move(cells));
@@ -213,19 +301,20 @@ class PlanBox {
   widgets::ScrolledParts table_area_;  // the table scrolls where the dialog would not fit the screen
   widgets::Grid table_;
   std::vector<std::unique_ptr<widgets::NumberField>> leads_;
+  std::vector<std::unique_ptr<widgets::TextCell>> next_intakes_;
   widgets::DateField until_;
   widgets::TextLine until_note_;
   widgets::PartRow actions_;
   widgets::CheckBox reminder_;
   widgets::PushButton print_;
+  widgets::CheckBox calendar_;
+  widgets::PushButton open_calendar_;
   widgets::TextLine own_entry_note_;
   bool own_entry_ = false;  // the autostart entry is the user's own
 };
 
 }  // namespace
 
-std::vector<std::optional<std::int32_t>> show_plan(widgets::Form& form, PlanRequest const& request) {
-  return PlanBox(form, request).run();
-}
+PlanAnswer show_plan(widgets::Form& form, PlanRequest const& request) { return PlanBox(form, request).run(); }
 
 }  // namespace ui

@@ -24,10 +24,23 @@ struct PlanRequest {
   bool reminder_at_login = false;
   bool reminder_entry_own = false;
   std::function<std::string(bool on, bool over_own_entry)> set_reminder_at_login;
+  // Whether the calendar file of order-by dates is kept, how to keep it or not, and how to hand
+  // it to the desktop's calendar: each "" when done, else the reason it failed.
+  bool calendar_on = false;
+  std::function<std::string(bool on)> set_calendar;
+  std::function<std::string()> open_calendar;
 };
 
-// Shows the planning dialog over `form` until the user closes it; gives the lead times as the
-// user left them, one per row of `request.rows`, in that order: nothing for a text that is none.
-std::vector<std::optional<std::int32_t>> show_plan(widgets::Form& form, PlanRequest const& request);
+// What the user left in the dialog, one entry per row of `request.rows`, in that order: the lead
+// times (nothing for a text that is none), and the next intake days (a row with a dose on intake
+// days has its field; a text in it that is no day gives none; any other row keeps the day it
+// came with).
+struct PlanAnswer {
+  std::vector<std::optional<std::int32_t>> leads;
+  std::vector<std::optional<supply::DateTime>> next_intakes;
+};
+
+// Shows the planning dialog over `form` until the user closes it.
+PlanAnswer show_plan(widgets::Form& form, PlanRequest const& request);
 
 }  // namespace ui

@@ -7,9 +7,12 @@
 #include "program/Autostart.h"
 #include "program/LoadFailure.h"
 #include "program/OpenedSupply.h"
+#include "program/OrderCalendar.h"
+#include "program/Plan.h"
 #include "program/SaveRecord.h"
 #include "program/StockCheck.h"
 #include "program/TableTexts.h"
+#include "program/UseEstimates.h"
 #include "program/Version.h"
 #include "supply/DoseText.h"
 #include "supply/Evaluation.h"
@@ -66,6 +69,21 @@ void offer_reminder_at_login(widgets::Form& form) {
   if (!error.empty()) form.message_box(kErrorCaption, std::string(kReminderFailure) + error);
 }
 
+// The labels' texts are their names; the row they belong to is told by their descriptions. The
+// date tells its plan beside itself (run-out and order-by date), and days and a date that are
+// estimated tell from what, there and as a tooltip.
+void show_figure_notes(MedicationRow& row, int n, supply::RowFigures const& figures, supply::RowPlan const& plan) {
+  std::string const estimate =
+      figures.has_days && figures.estimate ? supply::estimate_description(*figures.estimate) : "";
+  std::string date_note = program::run_out_description(figures, plan);
+  if (!estimate.empty()) date_note += (date_note.empty() ? "" : "; ") + estimate;
+  auto const after = [](std::string const& note) { return note.empty() ? note : "; " + note; };
+  row.Label_Tage.set_accessible_description(row_figure_description(program::texts::kDaysHead, n) + after(estimate));
+  row.Label_Datum.set_accessible_description(row_figure_description(program::texts::kDateHead, n) + after(date_note));
+  row.Label_Tage.set_tooltip(estimate);
+  row.Label_Datum.set_tooltip(date_note);
+}
+
 }  // namespace
 
 MedicationRow::MedicationRow(widgets::Container& form, int n, layout::RowPlaces const& at)
@@ -87,8 +105,7 @@ MedicationRow::MedicationRow(widgets::Container& form, int n, layout::RowPlaces 
   Edit_Vorrat.set_accessible_name(row_field_name(program::texts::kStockHead, n));
   Edit_Vorrat.set_tooltip(kStockTip);
   // The labels' texts are their names; the row they belong to is told by their descriptions.
-  Label_Tage.set_accessible_description(row_figure_description(program::texts::kDaysHead, n));
-  Label_Datum.set_accessible_description(row_figure_description(program::texts::kDateHead, n));
+  show_figure_notes(*this, n, supply::RowFigures{}, supply::RowPlan{});
 }
 
 TForm_Tabletten::TForm_Tabletten(Environment environment)
@@ -203,6 +220,7 @@ void TForm_Tabletten::FormActivate() {
       Auswertung(session_.shown().evaluation);
       VorratAnpassen(session_.shown().rows);
       remember_shown_inputs();
+      estimate_when_painted();
       Button_Bearbeiten.set_focus();
       for (std::string const& warning : opening.warnings) Form.message_box(kErrorCaption, warning);
       break;
@@ -225,6 +243,8 @@ void TForm_Tabletten::fill_rows_from_saved_values() {
     shown.ListBox_M.select(dose.empty() ? 0 : supply::DoseIndex(dose));
     shown.Edit_Vorrat.set_text(session_.values().at(n, Field::Vorrat));
     state(n).lead = supply::kDefaultLeadDays;
+    // The opening carries the next intake day forward; VorratAnpassen gives it.
+    state(n).next_intake = std::nullopt;
     // Figures belong only to the rows the file names; VorratAnpassen gives those.
     shown.Label_Tage.set_caption(kNoFigure);
     shown.Label_Datum.set_caption(kNoFigure);
@@ -248,6 +268,35 @@ void TForm_Tabletten::FormPaint() {
   row(1).Edit_M.clear_selection();
   row(1).Edit_M.set_color(clDefault);
   row(1).Edit_Vorrat.set_color(clDefault);
+  painted_ = true;
+  if (std::exchange(estimates_due_, false)) estimating_.run_once([this] { show_estimates(); });
+}
+
+void TForm_Tabletten::estimate_when_painted() {
+  if (!program::has_as_needed_row(session_.shown())) return;
+  if (painted_) {
+    estimating_.run_once([this] { show_estimates(); });
+  } else {
+    estimates_due_ = true;
+  }
+}
+
+// An estimate belongs to the row that was opened with its medication, wherever it moved since;
+// a row whose input changed meanwhile keeps showing what its input has.
+void TForm_Tabletten::show_estimates() {
+  if (!session_.estimate_as_needed()) return;
+  for (program::OpenedSupply::Row const& estimated : session_.shown().rows) {
+    if (!estimated.figures.estimate) continue;
+    for (int n = 1; n <= kRows; ++n) {
+      RowFiguresShown& figures = state(n).figures;
+      if (figures.basis.name != estimated.name || figures.basis_figures.dose.kind != supply::DoseKind::AsNeeded) {
+        continue;
+      }
+      figures.basis_figures = estimated.figures;
+      follow_input(n);
+      break;
+    }
+  }
 }
 
 void TForm_Tabletten::Button_EndeClick() {
@@ -289,7 +338,7 @@ bool TForm_Tabletten::save() {
     // The begun tablet belongs to the row, whatever was typed or added to its stock. The check
     // passed, so a named row has its lead time; a row without a name is not written.
     rows.push_back({std::move(entered.name), std::move(entered.dose), std::move(entered.stock),
-                    entered.lead.value_or(supply::kDefaultLeadDays), begun_of_row(n)});
+                    entered.lead.value_or(supply::kDefaultLeadDays), begun_of_row(n), entered.next_intake});
   }
   program::WriteOutcome const outcome = session_.save(
       rows, [this](std::vector<program::LargeChange> const& changes) { return confirm_large_changes(changes); },
@@ -305,9 +354,12 @@ bool TForm_Tabletten::save() {
       if (outcome.large_change_row != 0) point_at(outcome.large_change_row, supply::RowPart::Stock);
       return false;
   }
-  // A row without a name is not in the file, and neither is its lead time.
+  // A row without a name is not in the file, and neither are its lead time and next intake day.
   for (int n = 1; n <= kRows; ++n) {
-    if (row(n).Edit_M.text().empty()) state(n).lead = supply::kDefaultLeadDays;
+    if (row(n).Edit_M.text().empty()) {
+      state(n).lead = supply::kDefaultLeadDays;
+      state(n).next_intake = std::nullopt;
+    }
   }
   leave_edit_mode();
   tell_notes(outcome);
@@ -316,6 +368,7 @@ bool TForm_Tabletten::save() {
   VorratAnpassen(saved.rows);
   Label_Altdatum.set_caption(saved.today_text);
   remember_shown_inputs();
+  estimate_when_painted();
   if (outcome.made_first_file) offer_reminder_at_login(Form);
   return true;
 }
@@ -426,8 +479,13 @@ program::ChangeChoice TForm_Tabletten::ask_about_change(program::FileChange chan
 }
 
 void TForm_Tabletten::ListBox_MSelectionChange(int n) {
-  follow_input(n);
   std::string const chosen = row(n).ListBox_M.selected_text();
+  // A dose on intake days is taken first today, unless the planning dialog says another day.
+  if (!writing_rows_ && opened_ && supply::dose_of(chosen).kind == supply::DoseKind::Interval &&
+      !state(n).next_intake) {
+    state(n).next_intake = supply::to_date_time(supply::calendar_day(session_.today()));
+  }
+  follow_input(n);
   if (chosen == session_.values().at(n, Field::Einnahme) || chosen == supply::kNoDose || edit_mode_) return;
   Button_Bearbeiten.click();
 }
@@ -457,6 +515,7 @@ void TForm_Tabletten::show_row_figures(int n, supply::RowFigures const& figures,
     writing_rows_ = true;
     row(n).Edit_Vorrat.set_text(figures.stock_text);
     writing_rows_ = false;
+    state(n).next_intake = figures.next_intake;
   }
   RowFiguresShown& shown = state(n).figures;
   shown.basis = read_inputs(n);
@@ -475,18 +534,20 @@ void TForm_Tabletten::show_figures(int n, supply::RowFigures const& figures, boo
   }
   state(n).figures.shown = figures;
   show_row_lamp(shown.Shape, n, figures.lamp, supply::row_lamp_description(figures));
+  show_figure_notes(shown, n, figures, supply::row_plan(figures, state(n).lead));
 }
 
 void TForm_Tabletten::follow_input(int n) {
   if (writing_rows_ || !opened_) return;
-  RowFiguresShown const& figures = state(n).figures;
   RowInputs const input = read_inputs(n);
-  if (input == figures.basis) {
-    show_figures(n, figures.basis_figures, false);
-  } else {
-    show_figures(n, supply::input_figures(input.name, input.dose, input.stock, session_.today(), begun_of_row(n)),
-                 true);
-  }
+  show_figures(n, figures_of_input(n, input), input != state(n).figures.basis);
+}
+
+supply::RowFigures TForm_Tabletten::figures_of_input(int n, RowInputs const& input) const {
+  RowFiguresShown const& figures = state(n).figures;
+  if (input == figures.basis) return figures.basis_figures;
+  return supply::input_figures(input.name, input.dose, input.stock, session_.today(), begun_of_row(n),
+                               input.next_intake);
 }
 
 bool TForm_Tabletten::Fehlerkontrolle() {
@@ -495,7 +556,9 @@ bool TForm_Tabletten::Fehlerkontrolle() {
   for (int n = 1; n <= kRows; ++n) entered.push_back(read_inputs(n));
   std::vector<supply::RowInput> inputs;
   inputs.reserve(entered.size());
-  for (RowInputs const& texts : entered) inputs.push_back({texts.name, texts.dose, texts.stock, texts.lead});
+  for (RowInputs const& texts : entered) {
+    inputs.push_back({texts.name, texts.dose, texts.stock, texts.lead, texts.next_intake});
+  }
   supply::InputCheck const result = supply::check_input(inputs);
   if (!result.passed) {
     Form.message_box(kErrorCaption, result.report);
@@ -517,7 +580,8 @@ void TForm_Tabletten::point_at(int n, supply::RowPart part) {
       shown.Edit_Vorrat.select_all();
       break;
     // A lead time is entered in the planning dialog, which its button opens.
-    case supply::RowPart::LeadTime: Button_Planen.set_focus(); break;
+    case supply::RowPart::LeadTime:
+    case supply::RowPart::NextIntake: Button_Planen.set_focus(); break;
   }
 }
 
@@ -579,9 +643,8 @@ void TForm_Tabletten::Button_PlanenClick() {
     if (input == figures.basis) {
       request.rows.push_back({n, input.name, std::move(dose), figures.basis_figures, input.lead, figures.basis_plan});
     } else {
-      request.rows.push_back(program::planned_row(
-          n, input.name, std::move(dose),
-          supply::input_figures(input.name, input.dose, input.stock, session_.today(), begun_of_row(n)), input.lead));
+      request.rows.push_back(
+          program::planned_row(n, input.name, std::move(dose), figures_of_input(n, input), input.lead));
     }
   }
   request.reminder_at_login = program::reminder_at_login();
@@ -589,12 +652,25 @@ void TForm_Tabletten::Button_PlanenClick() {
   request.set_reminder_at_login = [](bool on, bool over_own_entry) {
     return program::set_reminder_at_login(on, over_own_entry);
   };
-  std::vector<std::optional<std::int32_t>> const leads = show_plan(Form, request);
+  request.calendar_on = program::order_calendar_on(session_.path());
+  // The calendar file shows what is saved, which every later save writes anew.
+  request.set_calendar = [this](bool on) {
+    return program::switch_order_calendar(session_.path(), on, session_.shown());
+  };
+  request.open_calendar = [this] { return program::open_order_calendar(session_.path()); };
+  PlanAnswer const answer = show_plan(Form, request);
   bool changed = false;
-  for (std::size_t i = 0; i < leads.size() && i < request.rows.size(); ++i) {
+  for (std::size_t i = 0; i < answer.leads.size() && i < request.rows.size(); ++i) {
     std::optional<std::int32_t>& lead = state(request.rows[i].n).lead;
-    if (lead == leads[i]) continue;
-    lead = leads[i];
+    if (lead == answer.leads[i]) continue;
+    lead = answer.leads[i];
+    changed = true;
+  }
+  for (std::size_t i = 0; i < answer.next_intakes.size() && i < request.rows.size(); ++i) {
+    int const n = request.rows[i].n;
+    if (state(n).next_intake == answer.next_intakes[i]) continue;
+    state(n).next_intake = answer.next_intakes[i];
+    follow_input(n);
     changed = true;
   }
   if (changed && !edit_mode_) Button_Bearbeiten.click();
@@ -619,7 +695,8 @@ std::int32_t TForm_Tabletten::begun_of_row(int n) const { return state(n).figure
 
 TForm_Tabletten::RowInputs TForm_Tabletten::read_inputs(int n) {
   MedicationRow& shown = row(n);
-  return {shown.Edit_M.text(), shown.ListBox_M.selected_text(), shown.Edit_Vorrat.text(), state(n).lead};
+  return {shown.Edit_M.text(), shown.ListBox_M.selected_text(), shown.Edit_Vorrat.text(), state(n).lead,
+          state(n).next_intake};
 }
 
 TForm_Tabletten::RowValues TForm_Tabletten::read_row(int n) {
@@ -634,12 +711,14 @@ void TForm_Tabletten::write_row(int n, RowValues const& values) {
   shown.ListBox_M.select(supply::DoseIndex(values.inputs.dose));
   shown.Edit_Vorrat.set_text(values.inputs.stock);
   state(n).lead = values.inputs.lead;
+  state(n).next_intake = values.inputs.next_intake;
   writing_rows_ = false;
   shown.Label_Tage.set_caption(values.days);
   shown.Label_Datum.set_caption(values.date);
   state(n).figures = values.figures;
   supply::RowFigures const& lamp = values.figures.shown;
   show_row_lamp(shown.Shape, n, lamp.lamp, supply::row_lamp_description(lamp));
+  show_figure_notes(shown, n, lamp, supply::row_plan(lamp, state(n).lead));
 }
 
 void TForm_Tabletten::SwapRows(int a, int b) {

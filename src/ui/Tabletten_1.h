@@ -24,6 +24,7 @@
 #include "widgets/Button.h"
 #include "widgets/Edit.h"
 #include "widgets/Form.h"
+#include "widgets/IdleTask.h"
 #include "widgets/Label.h"
 #include "widgets/ListBox.h"
 #include "widgets/Panel.h"
@@ -128,11 +129,13 @@ class TForm_Tabletten {
 
  private:
   // What a user enters for a row: the name, the selected dose text (empty when none is
-  // selected) and the stock in the row, the lead time in the planning dialog.
+  // selected) and the stock in the row, the lead time and the next intake day in the planning
+  // dialog.
   struct RowInputs {
     std::string name, dose, stock;
     // nothing while the text entered is none (supply::lead_days)
     std::optional<std::int32_t> lead = supply::kDefaultLeadDays;
+    std::optional<supply::DateTime> next_intake;
     bool operator==(RowInputs const&) const = default;
   };
   // The figures a row shows, and the input the last opening or save gave figures and a plan
@@ -152,6 +155,9 @@ class TForm_Tabletten {
   struct RowState {
     // The lead time as last read, saved or entered in the planning dialog.
     std::optional<std::int32_t> lead = supply::kDefaultLeadDays;
+    // The next intake day of a dose on intake days, as last read, saved, given by the choice of
+    // such a dose or entered in the planning dialog; nothing while the row has none.
+    std::optional<supply::DateTime> next_intake;
     RowFiguresShown figures;
     // What the row showed after the last opening or save; any other input is unsaved.
     RowInputs as_read_or_saved;
@@ -176,6 +182,13 @@ class TForm_Tabletten {
   void fill_rows_from_saved_values();
   void show_row_figures(int n, supply::RowFigures const& figures, supply::RowPlan const& plan);
   void show_no_supply_file();
+  // Rows taken as needed get their estimates from the history once the window has been painted:
+  // reading the history never delays the window's first showing.
+  void estimate_when_painted();
+  void show_estimates();
+  // What input a row's figures stand for: the figures of an opening or a save while the input
+  // is theirs, else what a save of the input would show.
+  supply::RowFigures figures_of_input(int n, RowInputs const& input) const;
   // The quarters taken of the row's begun tablet, as the last opening or save carried them; they
   // move with the row.
   std::int32_t begun_of_row(int n) const;
@@ -211,6 +224,9 @@ class TForm_Tabletten {
   std::array<RowState, kRows> row_states_{};
   // Set while the window itself writes the rows' fields, which is no input to follow.
   bool writing_rows_ = false;
+  bool painted_ = false;
+  bool estimates_due_ = false;  // the history is to be read at the next paint
+  widgets::IdleTask estimating_;
 };
 
 }  // namespace ui

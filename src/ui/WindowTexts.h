@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "storage/CalendarFile.h"
 #include "supply/SupplyFileName.h"
 
 // The window's own texts, and its questions with their answers.
@@ -248,6 +249,15 @@ inline std::string own_entry_question(std::string_view entry, bool on) {
 }
 inline constexpr std::string_view kReminderUnavailable = "Nicht verfügbar.";
 
+// The calendar file of order-by dates.
+inline constexpr std::string_view kCalendar = "Bestelltage im _Kalender";
+inline std::string calendar_description() {
+  return "Hält die Bestelldaten in der Kalenderdatei " + std::string(storage::kCalendarFileName) + " neben " +
+         std::string(supply::kSupplyFileName) + ", nach jedem Speichern neu geschrieben.";
+}
+inline constexpr std::string_view kOpenCalendar = "_Im Kalender öffnen";
+inline constexpr std::string_view kOpenCalendarTip = "Die Kalenderdatei mit dem Kalenderprogramm des Desktops öffnen";
+
 // The printed page.
 inline constexpr std::string_view kPrintTitle = "Tabletten: Bestellliste";
 inline std::string printed_today(std::string_view day) { return "Heute: " + std::string(day); }
@@ -259,4 +269,10 @@ inline std::string missing_until(std::string_view head, std::string_view day) {
 inline constexpr std::string_view kNoDayChosen = "Für „Reicht es bis …?“ ist kein Tag gewählt.";
 inline constexpr std::string_view kPrintFailed = "Drucken fehlgeschlagen: ";
 
+// The heading of the next intake days of the rows with a dose on intake days, their fields'
+// names for a screen reader, followed by the medication's name, and the heading of the weekday
+// a weekly dose is taken on.
+inline constexpr std::string_view kNextIntakeHead = "nächste Einnahme";
+inline constexpr std::string_view kWeekdayHead = "Wochentag";
+inline constexpr std::string_view kNextIntakeName = "nächste Einnahme: ";
 }  // namespace ui::plan_texts

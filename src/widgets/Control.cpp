@@ -42,7 +42,8 @@ std::string Control::accessible_description() const {
 }
 
 void Control::set_tooltip(std::string_view text) {
-  gtk_widget_set_tooltip_text(widget_, std::string(text).c_str());
+  // An empty text is no tooltip at all, not an empty one that shows.
+  gtk_widget_set_tooltip_text(widget_, text.empty() ? nullptr : std::string(text).c_str());
   // GTK's accessibility bridge tells the tooltip where no description was set; one set, empty
   // or not, keeps it out.
   atk_object_set_description(accessible(), accessible_description_.c_str());

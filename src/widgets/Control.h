@@ -41,7 +41,7 @@ class Control {
   [[nodiscard]] AtkRole accessible_role() const;
 
   // The text shown while the pointer rests on the control. A reader is told the description
-  // this control was given, never the tooltip in its place.
+  // this control was given, never the tooltip in its place. An empty text shows none.
   void set_tooltip(std::string_view text);
 
  protected:

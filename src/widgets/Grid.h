@@ -29,6 +29,7 @@ class Grid final {
 
  private:
   friend class NumberField;
+  friend class TextCell;
   void put(int row, int column, GtkWidget* part);
   GtkWidget* cell(int row, int column, Align align);
 

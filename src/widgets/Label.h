@@ -11,7 +11,8 @@ enum class Sizing { Auto, Fixed };
 enum class Alignment { Left, Right };
 
 // A text that takes no focus. Auto-sized labels grow with their text from their top-left corner;
-// the width given for one is its width in the layout table, which its text may overrun.
+// the width given for one is its width in the layout table, which its text may overrun. A
+// fixed-size label shows its text whole: a text wider than the label is set smaller to fit.
 class Label final : public Control {
  public:
   Label(Container& parent, std::string_view name, Rect place, Font font, std::string_view caption,
@@ -26,6 +27,8 @@ class Label final : public Control {
 
   // The width `text` takes on the screen in this label's font, rounded up to whole pixels.
   [[nodiscard]] int text_width(std::string_view text) const;
+  // How wide the text shows, rounded up to whole pixels: its width as set smaller to fit.
+  [[nodiscard]] int shown_text_width() const;
   // How many screen pixels `text` in this label's font reaches past the label's table width; 0
   // when it fits.
   [[nodiscard]] int overrun(std::string_view text) const;
@@ -35,10 +38,12 @@ class Label final : public Control {
  private:
   Label(Container& parent, std::string_view name, Rect place, Font font, Sizing sizing, Alignment alignment,
         GtkWidget* label);
+  void fit_text();
 
   Rect place_;
   GtkWidget* placed_;  // the label, or the frame a fixed-size label sits in
   Color font_color_ = clDefault;
+  bool fixed_;
 };
 
 }  // namespace widgets

@@ -79,6 +79,33 @@ GtkWidget* new_tree_view(std::vector<std::string_view> const& entries) {
   return view;
 }
 
+// An entry shows whole: a text wider than the list's view is set smaller to fit. The view's
+// width is its place's, whatever the column would ask for.
+void fit_entry(GtkTreeViewColumn* /*column*/, GtkCellRenderer* renderer, GtkTreeModel* model, GtkTreeIter* row,
+               gpointer view) noexcept {
+  gchar* text = nullptr;
+  gtk_tree_model_get(model, row, 0, &text, -1);
+  GtkAllocation place;
+  gtk_widget_get_allocation(GTK_WIDGET(view), &place);
+  gint padding = 0;
+  gtk_cell_renderer_get_padding(renderer, &padding, nullptr);
+  gint focus_line = 0;
+  gint separator = 0;
+  gtk_widget_style_get(GTK_WIDGET(view), "focus-line-width", &focus_line, "horizontal-separator", &separator, nullptr);
+  int const room = place.width - 2 * padding - 2 * focus_line - separator;
+  double ratio = 1.0;
+  if (text != nullptr && place.width > 1 && room > 0) {
+    GObjectPtr<PangoLayout> layout(gtk_widget_create_pango_layout(GTK_WIDGET(view), text));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    int const width = PANGO_PIXELS_CEIL(logical.width);
+    // Pango rounds the scaled glyphs' positions: a little less than the exact ratio stays inside.
+    if (width > room) ratio = (static_cast<double>(room) - 1.0) / static_cast<double>(width);
+  }
+  g_object_set(renderer, "text", text, "scale", ratio, nullptr);
+  g_free(text);
+}
+
 GtkWidget* new_scroller(GtkWidget* view) {
   GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
@@ -106,7 +133,7 @@ ListBox::ListBox(Container& parent, std::string_view name, Rect place, Font font
   gtk_cell_renderer_set_padding(renderer, 2, 0);
   int const filling = text_height_filling_view(tab_stop(), view, scaled(place.height, scale()));
   gtk_cell_renderer_set_fixed_size(renderer, -1, std::max(scaled(entry_height, scale()), filling));
-  gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(view), -1, "", renderer, "text", 0, nullptr);
+  gtk_tree_view_insert_column_with_data_func(GTK_TREE_VIEW(view), -1, "", renderer, fit_entry, view, nullptr);
   // The scroll bar belongs to the scrolled window the list is placed in.
   scale_scrollbar(tab_stop(), scale());
   gtk_tree_selection_set_mode(selection_, GTK_SELECTION_SINGLE);

@@ -57,7 +57,7 @@ TEST(SupplyList, shows_the_carried_forward_rows_in_columns_counted_in_characters
       // "wählen" and shows the stock as the file has it.
       {"rows without a readable dose keep their stock text",
        "LetztesDatum=01.12.2026\n"
-       "Medikament1=Herzmittel\nEinnahme1=4 tgl.\nVorrat1=030\n"
+       "Medikament1=Herzmittel\nEinnahme1=5 tgl.\nVorrat1=030\n"
        "Medikament2=Eisen\nEinnahme2=1 tgl.\nVorrat2=40\n"
        "Medikament3=Zink\nEinnahme3=1 tgl.x\nVorrat3=+25\n"
        "Medikament4=Salbe\nEinnahme4=wählen\nVorrat4=3\n"
@@ -90,7 +90,7 @@ TEST(SupplyList, an_opening_keeps_the_stock_texts_of_rows_without_a_readable_dos
   Sandbox sandbox;
   sandbox.write("Tabletten.ini",
                 "LetztesDatum=01.12.2026\n"
-                "Medikament1=Herzmittel\nEinnahme1=4 tgl.\nVorrat1=030\n"
+                "Medikament1=Herzmittel\nEinnahme1=5 tgl.\nVorrat1=030\n"
                 "Medikament3=Zink\nEinnahme3=1 tgl.x\nVorrat3=+25\n"
                 "Medikament5=Pflaster\nVorrat5=12\n");
   program::OpenedSupply const opened = program::open_supply(sandbox.path("Tabletten.ini"), fixed_day);

@@ -95,9 +95,9 @@ TEST(ReminderByLeadTime, each_medication_is_due_from_its_own_order_by_date) {
   ASSERT_TRUE(by_lead.has_value());
   EXPECT_EQ(by_lead->body,
             "Salbe: aufgebraucht seit 14.12.2026\n"
-            "Ramipril: Bestelltag 12.12.2026 vorbei – reicht bis 19.12.2026\n"
-            "Insulin: bis 14.12. bestellen, reicht bis 13.01.2027\n"
-            "Jahr: Bestelltag 23.01.2026 vorbei – reicht bis 23.01.2027");
+            "Ramipril: überfällig seit 12.12., reicht noch 5 Tage (bis 19.12.2026)\n"
+            "Insulin: heute bestellen, reicht bis 13.01.2027\n"
+            "Jahr: überfällig seit 23.01.2026, reicht noch 40 Tage (bis 23.01.2027)");
   EXPECT_EQ(by_lead->urgency, cli::ReminderUrgency::Critical);
 
   std::optional<cli::ReminderMessage> const by_days = cli::reminder_message(opened.supply, opened.path, 3);
@@ -124,7 +124,7 @@ TEST(ReminderByLeadTime, order_by_dates_carry_their_year_everywhere) {
   EXPECT_EQ(plan[1].order_by, "11.01.2028");
   std::optional<cli::ReminderMessage> const by_lead = cli::reminder_message(opened.supply, opened.path, std::nullopt);
   ASSERT_TRUE(by_lead.has_value());
-  EXPECT_EQ(by_lead->body, "Jahr: Bestelltag 23.01.2026 vorbei – reicht bis 23.01.2027");
+  EXPECT_EQ(by_lead->body, "Jahr: überfällig seit 23.01.2026, reicht noch 40 Tage (bis 23.01.2027)");
 }
 
 // A file without lead times reminds of the very medications the reminder's default days name.

@@ -1,12 +1,16 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "cli/Reminder.h"
 #include "cli/ReminderText.h"
+#include "handles/GLibPtr.h"
 #include "program/OpenedSupply.h"
 #include "supply/DateTime.h"
 #include "supply/DoseText.h"
@@ -30,7 +34,9 @@ program::OpenedSupply opened_with(std::vector<RowGiven> const& rows) {
   for (auto const& [name, dose, days, date_text] : rows) {
     program::OpenedSupply::Row row{++n, name, dose, {}};
     row.figures.has_medication = true;
+    row.figures.dose = supply::dose_of(dose);
     row.figures.dose_chosen = dose != supply::kNoDose;
+    row.figures.has_days = row.figures.dose_chosen;
     row.figures.days_of_supply = days;
     row.figures.date_text = date_text;
     opened.rows.push_back(row);
@@ -231,32 +237,135 @@ supply::DateTime day(int y, unsigned m, unsigned d) {
   return supply::to_date_time(std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d});
 }
 
-// By lead times, a medication is due from its order-by date on: on that day the line says until
-// when to order; once that day has gone by, it says so with the day's year, also a year back.
-TEST(ReminderMessage, tells_an_order_by_date_gone_by_with_its_year) {
+// By lead times, a medication is due from its order-by date on: on that day the line says to
+// order today; once that day has gone by, it is overdue and critical, and the line says since
+// when and how many days are left: the order-by date without its year in this year, with it in
+// an earlier one.
+TEST(ReminderMessage, tells_an_order_due_today_at_normal_urgency_and_one_overdue_as_critical) {
   struct Case {
     supply::DateTime today;
     supply::DateTime order_by;
+    std::int32_t days_left;
     char const* run_out;
     char const* line;
+    ReminderUrgency urgency;
   };
   std::vector<Case> const cases = {
-      {day(2026, 12, 14), day(2026, 12, 14), "13.01.2027", "M: bis 14.12. bestellen, reicht bis 13.01.2027"},
-      {day(2026, 12, 14), day(2026, 12, 13), "20.12.2026", "M: Bestelltag 13.12.2026 vorbei – reicht bis 20.12.2026"},
-      {day(2026, 12, 14), day(2026, 12, 12), "19.12.2026", "M: Bestelltag 12.12.2026 vorbei – reicht bis 19.12.2026"},
-      {day(2026, 12, 14), day(2026, 1, 23), "23.01.2027", "M: Bestelltag 23.01.2026 vorbei – reicht bis 23.01.2027"},
-      {day(2027, 1, 1), day(2026, 12, 31), "07.01.2027", "M: Bestelltag 31.12.2026 vorbei – reicht bis 07.01.2027"},
-      {day(2027, 1, 1), day(2027, 1, 1), "08.01.2027", "M: bis 01.01. bestellen, reicht bis 08.01.2027"},
+      {day(2027, 2, 27), day(2027, 2, 26), 6, "05.03.2027",
+       "Bisoprolol 2,5: überfällig seit 26.02., reicht noch 6 Tage (bis 05.03.2027)", ReminderUrgency::Critical},
+      {day(2027, 3, 12), day(2027, 3, 12), 7, "19.03.2027", "Bisoprolol 2,5: heute bestellen, reicht bis 19.03.2027",
+       ReminderUrgency::Normal},
+      // Due today within the red lamp's days: still normal, since the order is not late.
+      {day(2027, 3, 12), day(2027, 3, 12), 2, "14.03.2027", "Bisoprolol 2,5: heute bestellen, reicht bis 14.03.2027",
+       ReminderUrgency::Normal},
+      {day(2026, 12, 14), day(2026, 12, 13), 1, "15.12.2026",
+       "Bisoprolol 2,5: überfällig seit 13.12., reicht noch 1 Tag (bis 15.12.2026)", ReminderUrgency::Critical},
+      {day(2026, 12, 14), day(2026, 1, 23), 40, "23.01.2027",
+       "Bisoprolol 2,5: überfällig seit 23.01.2026, reicht noch 40 Tage (bis 23.01.2027)", ReminderUrgency::Critical},
+      {day(2027, 1, 1), day(2026, 12, 31), 6, "07.01.2027",
+       "Bisoprolol 2,5: überfällig seit 31.12.2026, reicht noch 6 Tage (bis 07.01.2027)", ReminderUrgency::Critical},
+      {day(2027, 1, 1), day(2027, 1, 1), 7, "08.01.2027", "Bisoprolol 2,5: heute bestellen, reicht bis 08.01.2027",
+       ReminderUrgency::Normal},
+      // Run out today or before: that is told, whatever the order-by date, and is critical.
+      {day(2026, 12, 14), day(2026, 12, 14), 0, "14.12.2026", "Bisoprolol 2,5: aufgebraucht seit 14.12.2026",
+       ReminderUrgency::Critical},
+      {day(2026, 12, 14), day(2026, 12, 5), -2, "12.12.2026", "Bisoprolol 2,5: aufgebraucht seit 12.12.2026",
+       ReminderUrgency::Critical},
       // The window opens at some time of the day: the day counts, not the hour.
-      {day(2026, 12, 14) + 0.9, day(2026, 12, 14), "21.12.2026", "M: bis 14.12. bestellen, reicht bis 21.12.2026"},
+      {day(2026, 12, 14) + 0.9, day(2026, 12, 14), 7, "21.12.2026",
+       "Bisoprolol 2,5: heute bestellen, reicht bis 21.12.2026", ReminderUrgency::Normal},
+      {day(2026, 12, 14) + 0.1, day(2026, 12, 13) + 0.9, 7, "21.12.2026",
+       "Bisoprolol 2,5: überfällig seit 13.12., reicht noch 7 Tage (bis 21.12.2026)", ReminderUrgency::Critical},
   };
-  for (auto const& [today, order_by, run_out, line] : cases) {
-    program::OpenedSupply opened = opened_with({{"M", "1 tgl.", 7, run_out}});
+  for (auto const& [today, order_by, days_left, run_out, line, urgency] : cases) {
+    program::OpenedSupply opened = opened_with({{"Bisoprolol 2,5", "1 tgl.", days_left, run_out}});
     opened.today = today;
     opened.rows.front().plan.order_by = order_by;
     std::optional<cli::ReminderMessage> const message = cli::reminder_message(opened, "/x/Tabletten.ini", std::nullopt);
     ASSERT_TRUE(message) << line;
     EXPECT_EQ(message->body, line);
+    EXPECT_EQ(message->urgency, urgency) << line;
+  }
+}
+
+// One overdue row among rows due today makes the notification critical; the rows shown already
+// that day are left out, and the rest are told at the urgency of their own.
+TEST(ReminderMessage, leaves_out_the_rows_shown_already_and_takes_its_urgency_from_the_rest) {
+  program::OpenedSupply opened = opened_with({{"Ramipril 5 mg", "1 tgl.", 7, "19.03.2027"},
+                                              {"Bisoprolol 2,5", "1 tgl.", 6, "18.03.2027"},
+                                              {"Zink", "1 tgl.", 40, "21.04.2027"}});
+  opened.today = day(2027, 3, 12);
+  opened.rows[0].plan.order_by = day(2027, 3, 12);
+  opened.rows[1].plan.order_by = day(2027, 3, 10);
+  opened.rows[2].plan.order_by = day(2027, 4, 14);
+  std::optional<cli::ReminderMessage> const all = cli::reminder_message(opened, "/x/Tabletten.ini", std::nullopt);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->body,
+            "Bisoprolol 2,5: überfällig seit 10.03., reicht noch 6 Tage (bis 18.03.2027)\n"
+            "Ramipril 5 mg: heute bestellen, reicht bis 19.03.2027");
+  EXPECT_EQ(all->urgency, ReminderUrgency::Critical);
+  EXPECT_EQ(all->covered, (std::vector<std::string>{"Bisoprolol 2,5", "Ramipril 5 mg"}));
+
+  std::optional<cli::ReminderMessage> const rest =
+      cli::reminder_message(opened, "/x/Tabletten.ini", std::nullopt, {"Bisoprolol 2,5"});
+  ASSERT_TRUE(rest);
+  EXPECT_EQ(rest->body, "Ramipril 5 mg: heute bestellen, reicht bis 19.03.2027");
+  EXPECT_EQ(rest->urgency, ReminderUrgency::Normal);
+  EXPECT_FALSE(cli::reminder_message(opened, "/x/Tabletten.ini", std::nullopt, {"Bisoprolol 2,5", "Ramipril 5 mg"}));
+}
+
+// The rows counted in "und n weitere" are told too; a supply that cannot be checked is told once
+// a day by its reason, and again when the reason changes.
+TEST(ReminderMessage, covers_the_rows_it_counts_and_the_reason_a_supply_cannot_be_checked) {
+  std::vector<RowGiven> rows;
+  for (int n = 1; n <= 8; ++n) rows.push_back({"M" + std::to_string(n), "1 tgl.", n, "20.12.2026"});
+  std::optional<cli::ReminderMessage> const many = cli::reminder_message(opened_with(rows), "/x", 30);
+  ASSERT_TRUE(many);
+  EXPECT_TRUE(many->body.ends_with("\nund 2 weitere")) << many->body;
+  EXPECT_EQ(many->covered.size(), 8U);
+  std::set<std::string> const shown(many->covered.begin(), many->covered.end());
+  EXPECT_FALSE(cli::reminder_message(opened_with(rows), "/x", 30, shown));
+
+  program::OpenedSupply missing;
+  missing.loaded.file.kind = storage::FileState::Kind::Missing;
+  std::optional<cli::ReminderMessage> const unchecked = cli::reminder_message(missing, "/x/Tabletten.ini", 0);
+  ASSERT_TRUE(unchecked);
+  ASSERT_EQ(unchecked->covered.size(), 1U);
+  EXPECT_FALSE(cli::supply_checked(missing));
+  EXPECT_FALSE(cli::reminder_message(missing, "/x/Tabletten.ini", 0, {unchecked->covered.front()}));
+  EXPECT_TRUE(cli::reminder_message(missing, "/y/Tabletten.ini", 0, {unchecked->covered.front()}));
+  EXPECT_TRUE(cli::supply_checked(opened_with(rows)));
+}
+
+// The daily check falls on 09:00 local time: later today before it, tomorrow from it on, also
+// across a change to or from summer time, whose day is an hour shorter or longer.
+TEST(ReminderSchedule, waits_until_the_next_nine_oclock_local_time) {
+  handles::Owned<GTimeZone, g_time_zone_unref> const berlin(g_time_zone_new_identifier("Europe/Berlin"));
+  ASSERT_TRUE(berlin);
+  struct Case {
+    int month;
+    int day;
+    int hour;
+    int minute;
+    double seconds;
+    std::int64_t milliseconds;
+  };
+  constexpr std::int64_t kHour = 60LL * 60 * 1000;
+  std::vector<Case> const cases = {
+      {12, 14, 8, 0, 0.0, kHour},
+      {12, 14, 8, 59, 59.5, 500},
+      {12, 14, 9, 0, 0.0, 24 * kHour},
+      {12, 14, 10, 0, 0.0, 23 * kHour},
+      {12, 14, 0, 0, 0.0, 9 * kHour},
+      // 28.03.2027 has no 02:00 to 03:00; 31.10.2027 has 02:00 to 03:00 twice.
+      {3, 27, 10, 0, 0.0, 22 * kHour},
+      {10, 30, 10, 0, 0.0, 24 * kHour},
+  };
+  for (auto const& [month, day_of_month, hour, minute, seconds, milliseconds] : cases) {
+    handles::Owned<GDateTime, g_date_time_unref> const now(
+        g_date_time_new(berlin.get(), month == 12 ? 2026 : 2027, month, day_of_month, hour, minute, seconds));
+    EXPECT_EQ(cli::milliseconds_to_next_check(now.get()), milliseconds)
+        << day_of_month << "." << month << ". " << hour << ":" << minute;
   }
 }
 

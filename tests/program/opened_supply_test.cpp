@@ -77,9 +77,12 @@ TEST(Plan, lines_follow_the_rows_and_say_which_have_no_plan) {
   EXPECT_EQ(lines[0].missing_tablets, 18);
   for (std::size_t i : {1U, 2U}) {
     EXPECT_FALSE(lines[i].planned) << lines[i].name;
-    EXPECT_EQ(lines[i].run_out, "???");
+    EXPECT_TRUE(lines[i].counted) << lines[i].name;
     EXPECT_EQ(lines[i].missing_tablets, 0);
   }
+  // In place of the run-out date: no dose chosen, or a stock that is no number, as the window shows it.
+  EXPECT_EQ(lines[1].run_out, "keine Einnahme gewählt");
+  EXPECT_EQ(lines[2].run_out, "???");
   EXPECT_EQ(lines[3].n, 5);
   EXPECT_TRUE(lines[3].covered);
   EXPECT_EQ(lines[3].missing_tablets, 0);

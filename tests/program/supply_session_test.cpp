@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "program/UnaskedQuestions.h"
 #include "supply/DateTime.h"
 #include "support/Sandbox.h"
 #include "support/ScopedEnvironment.h"
@@ -37,15 +38,8 @@ std::vector<RowEntry> rows_as_read() {
   return rows;
 }
 
-// Questions that must not come: each one asked fails the test.
-bool no_large_change_question(std::vector<program::LargeChange> const& changes) {
-  ADD_FAILURE() << "large-change question about " << changes.size() << " rows";
-  return false;
-}
-ChangeChoice no_change_question(FileChange /*change*/) {
-  ADD_FAILURE() << "change question";
-  return ChangeChoice::Cancel;
-}
+using testing_support::no_change_question;
+using testing_support::no_large_change_question;
 
 struct SessionTest : testing::Test {
   Sandbox box;

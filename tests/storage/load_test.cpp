@@ -124,7 +124,7 @@ TEST(LoadSupplyFile, a_reading_holds_exactly_the_file_and_a_failed_one_keeps_the
 TEST(LoadSupplyFile, reads_a_hand_written_dose_as_the_entry_it_means) {
   Sandbox box;
   box.write("Tabletten.ini",
-            "LetztesDatum=1 Tgl\nEinnahme1=1 Tgl \nEinnahme2=\t1/2 tgl\nEinnahme3=\xBD TGL.\nEinnahme4=4 tgl.\n"
+            "LetztesDatum=1 Tgl\nEinnahme1=1 Tgl \nEinnahme2=\t1/2 tgl\nEinnahme3=\xBD TGL.\nEinnahme4=5 tgl.\n"
             "Einnahme5=1 tgl.x\nEinnahme6=\nMedikament7= 1 Tgl \nEinnahme7=W\xC4HLEN\nVorrat7=1 tgl\r\n"
             "Einnahme8=1/4 tgl.\n");
   SavedValues values;
@@ -132,7 +132,7 @@ TEST(LoadSupplyFile, reads_a_hand_written_dose_as_the_entry_it_means) {
   std::vector<std::string> doses;
   for (int row = 1; row <= 8; ++row) doses.push_back(values.at(row, RowField::Einnahme));
   EXPECT_EQ(doses,
-            (std::vector<std::string>{"1 tgl.", "½ tgl.", "½ tgl.", "4 tgl.", "1 tgl.x", "", "wählen", "¼ tgl."}));
+            (std::vector<std::string>{"1 tgl.", "½ tgl.", "½ tgl.", "5 tgl.", "1 tgl.x", "", "wählen", "¼ tgl."}));
   EXPECT_EQ(values.LetztesDatum(), "1 Tgl");
   EXPECT_EQ(values.at(7, RowField::Medikament), " 1 Tgl ");
   EXPECT_EQ(values.at(7, RowField::Vorrat), "1 tgl");

@@ -24,7 +24,9 @@ constexpr bool no_key_begins_another() {
   }
   return true;
 }
-static_assert(kSupplyKeys.size() == 51);
+static_assert(kSupplyKeys.size() == 71);
+static_assert(kSupplyKeys[key_index(10, RowField::Einnahmetag)] == "Einnahmetag10=");
+static_assert(kSupplyKeys[key_index(10, RowField::Bestellt)] == "Bestellt10=");
 static_assert(kSupplyKeys[key_index(10, RowField::Vorrat)] == "Vorrat10=");
 static_assert(kSupplyKeys[key_index(4, RowField::Einnahme)] == "Einnahme4=");
 static_assert(no_key_begins_another());

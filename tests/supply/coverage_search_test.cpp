@@ -1,4 +1,4 @@
-// The tablets missing for "Reicht es bis …?" against a search: for every dose, small stocks of
+// The tablets missing for "Reicht es bis …?" against a search: for every daily dose, small stocks of
 // both signs, every begun part and every day of the next two months, the count is the fewest
 // tablets that make the stock last until the day, neither one more nor one fewer.
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ std::int64_t searched_missing(std::int32_t stock, Dose const& dose, std::int32_t
 TEST(Coverage, the_missing_tablets_are_the_fewest_a_search_finds) {
   int compared = 0;
   for (Dose const& dose : kDoses) {
-    if (dose.quarters_per_day == 0) continue;
+    if (dose.kind != DoseKind::Daily) continue;
     for (std::int32_t begun = 0; begun <= kMostBegunQuarters; ++begun) {
       for (std::int32_t stock = -12; stock <= 40; ++stock) {
         for (std::int32_t days = 0; days <= 62; ++days) {
@@ -43,7 +43,7 @@ TEST(Coverage, the_missing_tablets_are_the_fewest_a_search_finds) {
       }
     }
   }
-  EXPECT_EQ(compared, 5 * 4 * 53 * 63);
+  EXPECT_EQ(compared, 7 * 4 * 53 * 63);
 }
 
 }  // namespace

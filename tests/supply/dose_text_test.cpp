@@ -96,7 +96,7 @@ TEST(DoseEntryForFileText, finds_the_entry_a_hand_written_dose_means_and_nothing
       {"1 tgl.", "1 tgl."},     {"wählen", "wählen"},      {"1 Tgl ", "1 tgl."},       {"\t2 TGL.\t ", "2 tgl."},
       {"3 tgl", "3 tgl."},      {"  ½ tgl", "½ tgl."},     {"¼ TGL.", "¼ tgl."},       {"WÄHLEN", "wählen"},
       {" Wählen\t", "wählen"},  {"1/2 tgl.", "½ tgl."},    {"1/4 Tgl", "¼ tgl."},      {" 1/2 TGL. ", "½ tgl."},
-      {"4 tgl.", std::nullopt}, {"1 tgl.x", std::nullopt}, {"1 tgl..", std::nullopt},  {"1  tgl.", std::nullopt},
+      {"5 tgl.", std::nullopt}, {"1 tgl.x", std::nullopt}, {"1 tgl..", std::nullopt},  {"1  tgl.", std::nullopt},
       {"1tgl.", std::nullopt},  {"wählen.", std::nullopt}, {"1/3 tgl.", std::nullopt}, {"1 tgl.\n", std::nullopt},
       {"", std::nullopt},       {" \t ", std::nullopt},    {".", std::nullopt},
   };

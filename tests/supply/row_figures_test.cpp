@@ -71,9 +71,9 @@ TEST(RowFigures, carry_forward_gives_stock_days_date_and_lamp) {
       {"", "20", 0, "20", "0", "13.12.2025", Lamp::Red, false},
       {"wählen", "20", 5, "20", "0", "13.12.2025", Lamp::Red, false},
       {"", "007", 5, "007", "0", "13.12.2025", Lamp::Red, false},
-      {"4 tgl.", "030", 5, "030", "0", "13.12.2025", Lamp::Red, false},
+      {"5 tgl.", "030", 5, "030", "0", "13.12.2025", Lamp::Red, false},
       {"1 tgl.x", " 12", 40, " 12", "0", "13.12.2025", Lamp::Red, false},
-      {"4 tgl.", "abc", 3, "abc", "???", "???", Lamp::Red, false},
+      {"5 tgl.", "abc", 3, "abc", "???", "???", Lamp::Red, false},
   };
   DateTime const today = date(2025, 12, 13) + 0.75;
   for (auto const& c : cases) {

@@ -2,6 +2,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -17,7 +18,10 @@ namespace window_testing {
 namespace {
 
 // The doses a list offers, by entry.
-std::vector<std::string> const doses = {"wählen", "¼ tgl.", "½ tgl.", "1 tgl.", "2 tgl.", "3 tgl."};
+std::vector<std::string> const doses = {"wählen",      "¼ tgl.",   "½ tgl.",    "1 tgl.",        "2 tgl.",
+                                        "3 tgl.",      "1½ tgl.",  "4 tgl.",    "1 alle 2 Tage", "1 alle 3 Tage",
+                                        "1 wöchentl.", "pausiert", "bei Bedarf"};
+constexpr int kLast = 12;  // "bei Bedarf"
 
 std::string dose(int entry) { return entry >= 0 ? doses.at(static_cast<std::size_t>(entry)) : "(keine)"; }
 
@@ -232,16 +236,16 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, DoseListScrollTest,
     testing::Values(
         Way{"down_arrow", click_down_arrow, {4}}, Way{"up_arrow", click_up_arrow, {2}},
-        // Ten clicks on ▼ go to the last dose and stay there.
-        Way{"down_arrow_ten_times", click_down_arrow, {4, 5, 5, 5, 5, 5, 5, 5, 5, 5}},
+        // Eleven clicks on ▼ go to the last dose and stay there.
+        Way{"down_arrow_eleven_times", click_down_arrow, {4, 5, 6, 7, 8, 9, 10, 11, 12, 12, 12}},
         Way{"up_arrow_twice", click_up_arrow, {2, 1}},
         Way{"wheel_down", [](DoseList const& l) { turn_wheel(l, GDK_SCROLL_DOWN); }, {4}},
         Way{"wheel_up", [](DoseList const& l) { turn_wheel(l, GDK_SCROLL_UP); }, {2}},
-        Way{"wheel_down_three_times", [](DoseList const& l) { turn_wheel(l, GDK_SCROLL_DOWN); }, {4, 5, 5}},
+        Way{"wheel_down_three_times", [](DoseList const& l) { turn_wheel(l, GDK_SCROLL_DOWN); }, {4, 5, 6}},
         Way{"slider_dragged_down_one_and_a_half_entries", [](DoseList const& l) { drag_slider_by(l, 1.4); }, {4}},
         Way{"slider_dragged_up_two_entries", [](DoseList const& l) { drag_slider_by(l, -2.1); }, {1}},
         Way{"slider_dragged_a_third_of_an_entry", [](DoseList const& l) { drag_slider_by(l, 0.3); }, {kSaved}},
-        Way{"slider_dragged_beyond_the_end", [](DoseList const& l) { drag_slider_by(l, 9.0); }, {5}},
+        Way{"slider_dragged_beyond_the_end", [](DoseList const& l) { drag_slider_by(l, 14.0); }, {kLast}},
         Way{"trough_clicked_below_the_slider",
             [](DoseList const& l) { click_trough(l, GTK_SCROLL_PAGE_FORWARD); },
             {4}},
@@ -254,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // At the first and the last dose, a further step that way changes nothing and scrolls nothing.
 TEST_F(DoseListTest, a_step_beyond_the_first_or_last_dose_changes_nothing) {
-  write_supply_file(supply_with_dose("3 tgl."));
+  write_supply_file(supply_with_dose(dose(kLast)));
   auto& w = open();
   struct Case {
     std::string what;
@@ -274,13 +278,13 @@ TEST_F(DoseListTest, a_step_beyond_the_first_or_last_dose_changes_nothing) {
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
     DoseList const list = dose_list(w, c.row);
-    int const end = c.row == 2 ? 5 : 0;
+    int const end = c.row == 2 ? kLast : 0;
     expect_shows_selected_whole(list, end);
     c.scroll(list);
     expect_shows_selected_whole(list, end);
     expect_viewing(w);
   }
-  EXPECT_EQ(supply_file(), supply_with_dose("3 tgl."));
+  EXPECT_EQ(supply_file(), supply_with_dose(dose(kLast)));
 }
 
 // A list reached by Tab moves from its selected entry at the first arrow key, or, where none is
@@ -299,7 +303,7 @@ TEST_F(DoseListTest, the_first_key_after_tab_moves_from_the_selected_entry) {
       {"keypad Down, first start", false, GDK_KP_Down, {1}},
       {"Page Down, first start", false, GDK_Page_Down, {1, 2}},
       {"Page Up", true, GDK_Page_Up, {1}},
-      {"End, first start", false, GDK_End, {5}},
+      {"End, first start", false, GDK_End, {kLast}},
       {"Home", true, GDK_Home, {0}},
   };
   for (Case const& c : cases) {
@@ -338,6 +342,53 @@ TEST_F(DoseListTest, at_every_scale_the_list_shows_one_whole_entry) {
       click_up_arrow(list);
       expect_shows_selected_whole(list, entry);
     }
+  }
+}
+
+// Every entry shows its text whole within the list's fixed width, the longest ones set smaller,
+// and the list keeps its place and size whichever entry it shows.
+TEST_F(DoseListTest, every_entry_shows_its_text_whole_within_the_list) {
+  write_supply_file(supply_with_dose(dose(kSaved)));
+  for (double const scale : {1.0, 1.5}) {
+    SCOPED_TRACE("at " + std::to_string(scale) + " times 96 DPI");
+    auto& w = open(scale, Wait::LaidOut);
+    DoseList const list = dose_list(w, 2);
+    GtkAllocation const place_before = [&] {
+      GtkAllocation place;
+      gtk_widget_get_allocation(list.list.tab_stop(), &place);
+      return place;
+    }();
+    GtkAllocation view_place;
+    gtk_widget_get_allocation(GTK_WIDGET(list.view()), &view_place);
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(list.view(), 0);
+    GList* renderers = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+    ASSERT_NE(renderers, nullptr);
+    auto* renderer = GTK_CELL_RENDERER(renderers->data);
+    g_list_free(renderers);
+    GtkTreeModel* model = gtk_tree_view_get_model(list.view());
+    for (int entry = 0; entry < static_cast<int>(doses.size()); ++entry) {
+      SCOPED_TRACE(dose(entry));
+      w.row(2).ListBox_M.select(entry);
+      GtkTreeIter row;
+      ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &row, nullptr, entry));
+      gtk_tree_view_column_cell_set_cell_data(column, model, &row, FALSE, FALSE);
+      gint width = 0;
+      gtk_cell_renderer_get_size(renderer, GTK_WIDGET(list.view()), nullptr, nullptr, nullptr, &width, nullptr);
+      EXPECT_LE(width, view_place.width) << "the entry's text reaches past the list";
+      expect_shows_selected_whole(list, entry);
+      GtkAllocation place;
+      gtk_widget_get_allocation(list.list.tab_stop(), &place);
+      EXPECT_EQ((std::array{place.x, place.y, place.width, place.height}),
+                (std::array{place_before.x, place_before.y, place_before.width, place_before.height}));
+    }
+    // The short entries keep the list's font as it is.
+    w.row(2).ListBox_M.select(kSaved);
+    GtkTreeIter row;
+    ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &row, nullptr, kSaved));
+    gtk_tree_view_column_cell_set_cell_data(column, model, &row, FALSE, FALSE);
+    gdouble shown_scale = 0;
+    g_object_get(renderer, "scale", &shown_scale, nullptr);
+    EXPECT_EQ(shown_scale, 1.0);
   }
 }
 

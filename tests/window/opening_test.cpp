@@ -562,7 +562,7 @@ TEST_F(OpeningTest, a_hand_written_dose_opens_as_the_list_entry_it_means) {
 TEST_F(OpeningTest, a_row_without_a_readable_dose_keeps_its_stock_through_openings_and_a_refused_save) {
   std::string const content =
       "LetztesDatum=01.12.2026\n"
-      "Medikament1=Herzmittel\nEinnahme1=4 tgl.\nVorrat1=030\nVorlauf1=7\n"
+      "Medikament1=Herzmittel\nEinnahme1=5 tgl.\nVorrat1=030\nVorlauf1=7\n"
       "Medikament2=Eisen\nEinnahme2=1 tgl.\nVorrat2=40\nVorlauf2=7\n";
   write_supply_file(content);
   auto& w = open();
