@@ -170,10 +170,14 @@ void give_the_focus_outright(GtkWindow* window) {
 }
 
 bool settle(GtkWindow* window) {
-  if (!pump_until([window] { return gtk_window_is_active(window) != FALSE; })) return false;
-  gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(window)));
-  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-  return gtk_window_is_active(window) != FALSE;
+  // A window manager may hand the focus on more than once (a box closed, its owner activated):
+  // settled is active with nothing left to handle, however many such turns it takes.
+  return pump_until([window] {
+    if (gtk_window_is_active(window) == FALSE) return false;
+    gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(window)));
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    return gtk_window_is_active(window) != FALSE;
+  });
 }
 
 namespace {

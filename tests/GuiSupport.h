@@ -55,7 +55,8 @@ bool tooltip_shown();
 void give_the_focus_outright(GtkWindow* window);
 
 // Waits until `window` is active, lets the X server catch up, then handles events until there
-// are none left: after that, anything the window system was going to cause has happened.
+// are none left, again until the window is still active after that: then anything the window
+// system was going to cause has happened.
 bool settle(GtkWindow* window);
 
 // Handles events and timers until no timer is armed and nothing is ready, not even after a round
