@@ -113,7 +113,7 @@ remind() { # fixture day option [answer...]
   finished_at=${EPOCHREALTIME//[!0-9]/}
   error_output=$(cat "$dir/stderr")
   if [[ $1 != - ]]; then
-    cmp -s "$fixtures/$1" "$dir/Tabletten.ini" || fail "run $run: Tabletten.ini was written"
+    [[ -n ${writes_file:-} ]] || cmp -s "$fixtures/$1" "$dir/Tabletten.ini" || fail "run $run: Tabletten.ini was written"
   fi
 }
 
@@ -134,10 +134,12 @@ ask_to_check() {
 
 # --- a session bus with dunst ---
 start_bus --session
-cat >"$work/choose-open.sh" <<'END'
+echo open >"$work/wanted-action"
+cat >"$work/choose-open.sh" <<END
 #!/bin/sh
-# dunst offers one line per action, ending in "[ID,ACTION]": the button "Öffnen" is chosen.
-grep ',open\]$'
+# dunst offers one line per action, ending in "[ID,ACTION]": the button "Öffnen" is chosen, or
+# the one the test wrote into wanted-action.
+grep ",\$(cat "$work/wanted-action")\]\$"
 END
 chmod +x "$work/choose-open.sh"
 # A notification that names the program's menu entry in its desktop-entry hint gets this category,
@@ -262,8 +264,10 @@ settle() {
 
 due_summary="Tabletten: Vorrat geht zu Ende"
 unchecked_summary="Tabletten: Vorrat kann nicht geprüft werden"
-# Every notification names the program's icon and offers the window.
-icon_and_actions="org.example.Tabletten / default=Öffnen open=Öffnen"
+# Every notification names the program's icon and offers the window; one that lists medications
+# also offers to mark them ordered.
+icon_and_actions="org.example.Tabletten / default=Öffnen open=Öffnen ordered=Bestellt"
+icon_and_window="org.example.Tabletten / default=Öffnen open=Öffnen"
 closed_by_user="Notify, NotificationClosed 2, left the bus"
 # what fixture day option exit-code notification ("" for none): a notification is closed as a
 # user closes it, which ends the program.
@@ -299,6 +303,25 @@ notified "each due by its own lead time: 7 days ahead, 30 days ahead, a year ahe
   reminder_lead.ini "2026-12-14 10:00:00" --erinnern 0 "$due_summary / Ramipril: überfällig seit 12.12., reicht noch 5 Tage (bis 19.12.2026)
 Insulin: heute bestellen, reicht bis 13.01.2027
 Jahr: überfällig seit 23.01.2026, reicht noch 40 Tage (bis 23.01.2027) / 2 / $icon_and_actions"
+# "Bestellt" marks every row the notification lists ordered, through the normal save; the rows
+# are quiet then until their packs are late or their stocks nearly gone.
+echo ordered >"$work/wanted-action"
+writes_file=1 remind reminder_lead.ini "2026-12-14 10:00:00" --erinnern dunst_control context
+settle
+echo open >"$work/wanted-action"
+check "Bestellt: exit code" 0 "$status"
+check "Bestellt: nothing on stderr" "" "$error_output"
+check "Bestellt: the marks in the file" "Bestellt1=14.12.2026 Bestellt2=14.12.2026 Bestellt5=14.12.2026" \
+  "$(grep '^Bestellt' "$dir/Tabletten.ini" | tr '\n' ' ' | sed 's/ $//')"
+marked_dir=$dir
+in_dir=$marked_dir remind - "2026-12-16 10:00:00" --erinnern=0
+settle
+check "Bestellt: two days later nothing is due" "" "$(bus_log calls)"
+in_dir=$marked_dir remind - "2026-12-17 10:00:00" --erinnern dunst_control close
+settle
+check "Bestellt: two days before Ramipril runs out it is due again, told as ordered" \
+  "$due_summary / Eisen: aufgebraucht seit 17.12.2026
+Ramipril: bestellt am 14.12., noch nicht eingetragen / 2 / $icon_and_actions" "$(bus_log calls)"
 notified "days asked for, whatever the lead times" reminder_lead.ini "2026-12-14 10:00:00" --erinnern=3 0 \
   "$due_summary / Eisen: noch 3 Tage, bis 17.12.2026 / 2 / $icon_and_actions"
 notified "a dose that is no list entry, nothing else due" reminder_unknown_dose.ini "2026-12-14 10:00:00" \
@@ -309,11 +332,11 @@ notified "nothing due" reminder_later.ini "2026-12-14 10:00:00" --erinnern 0 ""
 notified "no supply file: normal urgency" - "2026-12-14 10:00:00" --erinnern 2 \
   "$unchecked_summary / Tabletten.ini nicht gefunden:
 @dir@/Tabletten.ini
-Bitte das Programm öffnen und die Vorräte speichern. / 1 / $icon_and_actions"
+Bitte das Programm öffnen und die Vorräte speichern. / 1 / $icon_and_window"
 # shellcheck disable=SC1111 # the German quotation marks of the warning are meant
 notified "saved after today: normal urgency" reminder_later.ini "2026-12-01 10:00:00" --erinnern 2 \
   "$unchecked_summary / Das Speicherdatum „14.12.2026“ in Tabletten.ini liegt nach dem heutigen Datum.
-Es wurden keine Tage vom Vorrat abgezogen. Bitte die Vorräte prüfen und speichern. / 1 / $icon_and_actions"
+Es wurden keine Tage vom Vorrat abgezogen. Bitte die Vorräte prüfen und speichern. / 1 / $icon_and_window"
 
 program_pids() { # dir: the processes running the program copied into the directory
   local process

@@ -28,6 +28,9 @@
 #include "program/BuildFacts.h"
 #include "program/ExitCode.h"
 #include "program/OpenedSupply.h"
+#include "program/OrderMark.h"
+#include "program/ProgramLocation.h"
+#include "program/SupplySession.h"
 #include "program/UseEstimates.h"
 #include "supply/DateTime.h"
 
@@ -41,6 +44,10 @@ constexpr char const* kDesktopEntry = program::kAppId;
 constexpr char const* kDefaultAction = "default";
 constexpr char const* kOpenAction = "open";
 constexpr char const* kOpenLabel = "Öffnen";
+// Marks every row the notification lists ordered today, and saves.
+constexpr char const* kOrderedAction = "ordered";
+constexpr char const* kOrderedLabel = "Bestellt";
+constexpr char const* kNotMarkedSummary = "Tabletten: Bestellung nicht vermerkt";
 // Where the running reminder answers a later one, and what the bus answers a name taken already.
 constexpr char const* kReminderPath = "/Reminder";
 constexpr guint32 kRequestNameExists = 3;
@@ -277,13 +284,17 @@ std::optional<guint32> signalled_notification(GVariant* parameters, char const* 
 // buttons go only to a server that shows them; the body is escaped only for a server that reads
 // markup, since any other shows every character as sent. The summary is never markup.
 std::optional<guint32> notify(GDBusConnection* bus, ReminderMessage const& message,
-                              ServerCapabilities const& capabilities) {
+                              ServerCapabilities const& capabilities, bool offer_ordered) {
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE_STRING_ARRAY);
   if (capabilities.actions) {
     for (char const* const action : {kDefaultAction, kOpenAction}) {
       g_variant_builder_add(&actions, "s", action);
       g_variant_builder_add(&actions, "s", kOpenLabel);
+    }
+    if (offer_ordered) {
+      g_variant_builder_add(&actions, "s", kOrderedAction);
+      g_variant_builder_add(&actions, "s", kOrderedLabel);
     }
   }
   GVariantBuilder hints;
@@ -319,25 +330,33 @@ class SessionReminder {
   SessionReminder& operator=(SessionReminder&&) = delete;
   ~SessionReminder() = default;
 
-  // Reads the file and shows what is due and not yet shown today.
+  // Reads the file and shows what is due and not yet shown today. The file is read as the
+  // window reads it, so a "Bestellt" answered later saves over it as read and over nothing else.
   void check() {
     supply::DateTime const now = supply::local_now();
     std::chrono::year_month_day const day = supply::calendar_day(now);
     if (day != shown_day_) shown_.clear();
     shown_day_ = day;
-    program::OpenedSupply const opened = program::open_supply_estimated(path_, now);
+    auto session = std::make_shared<program::SupplySession>(supply::local_now, program::program_directory());
+    session->open();
+    // Only the file this reminder was started for is saved; any other is only read.
+    bool const same_file = session->path() == path_;
+    if (same_file && program::has_as_needed_row(session->shown())) session->estimate_as_needed();
+    program::OpenedSupply const opened = same_file ? session->shown() : program::open_supply_estimated(path_, now);
     checked_ = supply_checked(opened);
     std::optional<ReminderMessage> const message = reminder_message(opened, path_, days_, shown_);
     if (!message) return;
     shown_.insert(message->covered.begin(), message->covered.end());
     ServerCapabilities const capabilities = server_capabilities(bus_);
-    std::optional<guint32> const notification = notify(bus_, *message, capabilities);
+    bool const offer_ordered = same_file && message->supply_checked;
+    std::optional<guint32> const notification = notify(bus_, *message, capabilities, offer_ordered);
     if (!notification) {
       print_error(terminal_text(*message));
       unshown_ = true;
     } else if (capabilities.actions) {
       // Without actions nothing comes back; with them an answer may still come.
-      unanswered_[*notification] = terminal_text(*message);
+      unanswered_[*notification] = {terminal_text(*message), message->covered,
+                                    offer_ordered ? std::move(session) : nullptr};
     }
   }
 
@@ -381,7 +400,7 @@ class SessionReminder {
     arm_next_check();
     if (!bus_closed_) g_main_loop_run(loop_.get());
     if (bus_closed_) {
-      for (auto const& [notification, text] : unanswered_) print_error(text);
+      for (auto const& [notification, unanswered] : unanswered_) print_error(unanswered.text);
       unshown_ = unshown_ || !unanswered_.empty();
     }
     if (!checked_) return program::ExitCode::UsageOrSupplyError;
@@ -427,8 +446,9 @@ class SessionReminder {
     reminder->bus_closed_ = true;
     g_main_loop_quit(reminder->loop_.get());
   }
-  // Either action starts the window, which brings the one open already to the front where there
-  // is one. The notification is taken down then: its buttons have done what they offer. Some
+  // "Öffnen" starts the window, which brings the one open already to the front where there is
+  // one; "Bestellt" marks the rows listed ordered and saves, or says why it left that to the
+  // window. The notification is taken down then: its buttons have done what they offer. Some
   // servers send their signals to every program on the bus: only a notification shown here is
   // answered.
   static void on_action(GDBusConnection* bus, gchar const* /*sender*/, gchar const* /*path*/,
@@ -437,13 +457,30 @@ class SessionReminder {
     auto* const reminder = static_cast<SessionReminder*>(self);
     std::optional<guint32> const notification = signalled_notification(parameters, "(us)");
     if (!notification || !reminder->unanswered_.contains(*notification)) return;
+    gchar const* action = nullptr;
+    g_variant_get_child(parameters, 1, "&s", &action);
+    Unanswered const answered = reminder->unanswered_.at(*notification);
+    reminder->unanswered_.erase(*notification);
+    handles::GVariantPtr const taken_down =
+        call_server(bus, "CloseNotification", g_variant_new("(u)", *notification), nullptr);
+    if (g_strcmp0(action, kOrderedAction) == 0 && answered.session) {
+      program::OrderMarking const marked = program::mark_ordered(*answered.session, answered.rows);
+      if (!marked.written) reminder->tell_not_marked(marked.reason);
+      return;
+    }
     if (std::optional<std::string> const fault = start_window()) {
       print_error("das Fenster lässt sich nicht öffnen: " + *fault + "\n");
     }
-    handles::GVariantPtr const taken_down =
-        call_server(bus, "CloseNotification", g_variant_new("(u)", *notification), nullptr);
-    reminder->unanswered_.erase(*notification);
   }
+
+  // A notification of its own says why "Bestellt" wrote nothing; it offers no buttons.
+  void tell_not_marked(std::string const& reason) {
+    ReminderMessage const message{std::string(kNotMarkedSummary), reason, ReminderUrgency::Normal, true, {}};
+    ServerCapabilities capabilities = server_capabilities(bus_);
+    capabilities.actions = false;
+    if (!notify(bus_, message, capabilities, false)) print_error(terminal_text(message));
+  }
+
   static void on_closed(GDBusConnection* /*bus*/, gchar const* /*sender*/, gchar const* /*path*/,
                         gchar const* /*interface*/, gchar const* /*signal*/, GVariant* parameters,
                         gpointer self) noexcept {
@@ -459,8 +496,14 @@ class SessionReminder {
   // The day of the last check, and what was shown on it.
   std::chrono::year_month_day shown_day_{};
   std::set<std::string> shown_;
-  // The shown notifications not yet answered, each with its text for a terminal.
-  std::map<guint32, std::string> unanswered_;
+  // A shown notification not yet answered: its text for a terminal, the rows it lists, and the
+  // file as that check read it, which "Bestellt" saves over (none where it is not offered).
+  struct Unanswered {
+    std::string text;
+    std::vector<std::string> rows;
+    std::shared_ptr<program::SupplySession> session;
+  };
+  std::map<guint32, Unanswered> unanswered_;
   LoopSource next_check_;
   bool checked_ = true;
   bool unshown_ = false;

@@ -13,6 +13,7 @@
 #include "program/LoadFailure.h"
 #include "supply/Evaluation.h"
 #include "supply/Lamp.h"
+#include "supply/Planning.h"
 #include "supply/RowFigures.h"
 
 namespace cli {
@@ -42,6 +43,9 @@ std::string due_line(program::OpenedSupply::Row const& row, bool by_lead_time, s
   if (!figures.dose_chosen) return row.name + ": keine Einnahme gewählt";
   if (!figures.has_days) return row.name + ": " + supply::row_lamp_description(figures);
   if (figures.days_of_supply <= 0) return row.name + ": aufgebraucht seit " + figures.date_text;
+  // A row marked ordered is due again only once its pack is late or its stock nearly gone.
+  if (row.ordered_on)
+    return row.name + ": bestellt am " + day_gone_by(*row.ordered_on, today) + ", noch nicht eingetragen";
   // An estimate is told as one: the use as needed may change any day.
   if (figures.estimate)
     return row.name + ": " + std::string(supply::kAsNeededFigure) + ", reicht geschätzt bis " + figures.date_text;
@@ -104,8 +108,14 @@ std::optional<ReminderMessage> reminder_message(program::OpenedSupply const& ope
     // the stock lasts: the row counts as run out, so the reminder passes over no named medication.
     bool const counted = row.figures.has_days;
     std::int32_t const days_left = counted ? row.figures.days_of_supply : 0;
-    if (counted && !is_due(row, days, opened.today)) continue;
-    due.push_back({days_left, &row, days_left <= 0 || order_by_gone(row, opened.today)});
+    // A row marked ordered waits for its pack while it may still come; once it is late, the row
+    // is due to be entered, whatever its order-by date.
+    bool const due_now = row.ordered_on
+                             ? !supply::order_pending(*row.ordered_on, row.lead_days, row.figures.run_out, opened.today)
+                             : is_due(row, days, opened.today);
+    if (counted && !due_now) continue;
+    bool const order_late = row.ordered_on.has_value();
+    due.push_back({days_left, &row, days_left <= 0 || order_late || order_by_gone(row, opened.today)});
   }
   if (due.empty()) return std::nullopt;
   // What runs out first is read first; equal days keep the rows' order.

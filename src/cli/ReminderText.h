@@ -39,7 +39,9 @@ inline constexpr std::size_t kMostListed = 6;
 // its order-by date on: "heute bestellen" on that day, "überfällig seit" once it has gone by (with
 // its year when that is not this year), which is critical; by `days`, critical is the red lamp. A
 // paused row is never due, nor one taken as needed without an estimate of its use; one with an
-// estimate is due by it, and told as estimated. Rows (or the reason) in `shown` are left out.
+// estimate is due by it, and told as estimated. A row marked ordered is not due while its pack may
+// still come (supply::order_pending); then it is due again, critical, "bestellt am …, noch nicht
+// eingetragen". Rows (or the reason) in `shown` are left out.
 std::optional<ReminderMessage> reminder_message(program::OpenedSupply const& opened, std::string_view path,
                                                 std::optional<int> days, std::set<std::string> const& shown = {});
 

@@ -47,8 +47,9 @@ std::string event_uid(std::string const& name, int occurrence) {
       g_compute_checksum_for_string(G_CHECKSUM_SHA256, name.c_str(), static_cast<gssize>(name.size())));
   constexpr std::size_t kDigestChars = 32;
   std::string uid = std::string(digest.get()).substr(0, kDigestChars);
-  if (occurrence > 1) uid += "-" + std::to_string(occurrence);
-  return uid + "@" + kAppId;
+  // Appended piece by piece: GCC 12 at -O3 takes `"-" + text` for an overlapping copy.
+  if (occurrence > 1) uid.append("-").append(std::to_string(occurrence));
+  return uid.append("@").append(kAppId);
 }
 
 std::string tablets(std::int64_t count) { return std::to_string(count) + (count == 1 ? " Tablette" : " Tabletten"); }

@@ -22,7 +22,7 @@ std::vector<PlannedRow> planned_rows(OpenedSupply const& opened) {
   std::vector<PlannedRow> rows;
   rows.reserve(opened.rows.size());
   for (OpenedSupply::Row const& row : opened.rows) {
-    rows.push_back({row.n, row.name, row.dose, row.figures, row.lead_days, row.plan});
+    rows.push_back({row.n, row.name, row.dose, row.figures, row.lead_days, row.plan, row.ordered_on});
   }
   return rows;
 }
@@ -45,7 +45,8 @@ std::vector<PlanLine> plan_lines(std::span<PlannedRow const> rows, supply::DateT
     if (plan.planned) {
       line.estimated = figures.estimate.has_value();
       line.run_out = figures.date_text;
-      if (line.estimated) line.run_out += " " + std::string(kEstimated);
+      // Appended piece by piece: GCC 12 at -O3 takes `" " + text` for an overlapping copy.
+      if (line.estimated) line.run_out.append(" ").append(kEstimated);
       if (plan.order_by) line.order_by = supply::format_date(*plan.order_by);
       supply::Coverage const coverage = supply::coverage(figures, today, until);
       line.covered = coverage.covered;

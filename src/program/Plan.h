@@ -24,6 +24,8 @@ struct PlannedRow {
   // the lead time; nothing while the one entered is none (supply::lead_days)
   std::optional<std::int32_t> lead = supply::kDefaultLeadDays;
   supply::RowPlan plan{};  // supply::row_plan of `figures` and `lead`
+  // The day the row was marked ordered, while its pack is not entered.
+  std::optional<supply::DateTime> ordered_on = std::nullopt;
 };
 
 // A row to plan whose plan is worked out from its figures and lead time.

@@ -15,6 +15,7 @@
 #include "supply/RowFigures.h"
 #include "ui/WindowTexts.h"
 #include "widgets/CheckBox.h"
+#include "widgets/CheckCell.h"
 #include "widgets/DateField.h"
 #include "widgets/Dialog.h"
 #include "widgets/Grid.h"
@@ -45,6 +46,7 @@ enum Column : int {
   kMissing,
   kNextIntake,
   kWeekday,
+  kOrdered,
   kColumns
 };
 constexpr std::array<std::string_view, kColumns> kHeadings = {
@@ -58,6 +60,7 @@ constexpr std::array<std::string_view, kColumns> kHeadings = {
     program::texts::kMissingHead,
     kNextIntakeHead,
     kWeekdayHead,
+    kOrderedHead,
 };
 
 // The weekday of a day, as a calendar abbreviates it.
@@ -123,6 +126,7 @@ class PlanBox {
       } else {
         table_.set_text(static_cast<int>(i) + 1, kNextIntake, "");
       }
+      add_ordered_box(i);
     }
     for (int column = 0; column < kColumns; ++column) {
       // The lead time's heading marks the letter that, with Alt, goes to the first row's field.
@@ -148,14 +152,38 @@ class PlanBox {
     PlanAnswer answer;
     answer.leads.reserve(rows_.size());
     answer.next_intakes.reserve(rows_.size());
+    answer.ordered.reserve(rows_.size());
     for (program::PlannedRow const& row : rows_) {
       answer.leads.push_back(row.lead);
       answer.next_intakes.push_back(row.figures.next_intake);
+      answer.ordered.push_back(row.ordered_on);
     }
     return answer;
   }
 
  private:
+  // Ticked, the row is marked ordered today, and a day it was marked before stays while it is
+  // ticked; the box tells that day to a screen reader.
+  void add_ordered_box(std::size_t i) {
+    program::PlannedRow const& row = rows_[i];
+    std::optional<supply::DateTime> const marked_before = row.ordered_on;
+    auto box = std::make_unique<widgets::CheckCell>(table_, static_cast<int>(i) + 1, kOrdered,
+                                                    "PlanBox_Bestellt" + std::to_string(row.n),
+                                                    std::string(kOrderedName) + row.name, marked_before.has_value());
+    widgets::CheckCell& shown = *box;
+    auto const describe = [&shown](std::optional<supply::DateTime> const& day) {
+      shown.set_description(day ? ordered_on_text(*day) : std::string());
+    };
+    describe(marked_before);
+    box->on_toggle([this, i, marked_before, describe](bool on) {
+      std::optional<supply::DateTime>& ordered = rows_[i].ordered_on;
+      ordered.reset();
+      if (on) ordered = marked_before.value_or(supply::to_date_time(supply::calendar_day(request_.today)));
+      describe(ordered);
+    });
+    ordered_.push_back(std::move(box));
+  }
+
   // The row's figures follow its next intake day as typed: a text that is no day leaves the row
   // without one, as the window's input check then says.
   void add_next_intake_field(std::size_t i) {
@@ -302,6 +330,7 @@ class PlanBox {
   widgets::Grid table_;
   std::vector<std::unique_ptr<widgets::NumberField>> leads_;
   std::vector<std::unique_ptr<widgets::TextCell>> next_intakes_;
+  std::vector<std::unique_ptr<widgets::CheckCell>> ordered_;
   widgets::DateField until_;
   widgets::TextLine until_note_;
   widgets::PartRow actions_;

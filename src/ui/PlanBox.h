@@ -34,10 +34,12 @@ struct PlanRequest {
 // What the user left in the dialog, one entry per row of `request.rows`, in that order: the lead
 // times (nothing for a text that is none), and the next intake days (a row with a dose on intake
 // days has its field; a text in it that is no day gives none; any other row keeps the day it
-// came with).
+// came with), and the order marks (the day a row was marked ordered, today for one ticked now;
+// nothing for one not ticked).
 struct PlanAnswer {
   std::vector<std::optional<std::int32_t>> leads;
   std::vector<std::optional<supply::DateTime>> next_intakes;
+  std::vector<std::optional<supply::DateTime>> ordered;
 };
 
 // Shows the planning dialog over `form` until the user closes it.

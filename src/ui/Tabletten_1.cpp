@@ -243,8 +243,10 @@ void TForm_Tabletten::fill_rows_from_saved_values() {
     shown.ListBox_M.select(dose.empty() ? 0 : supply::DoseIndex(dose));
     shown.Edit_Vorrat.set_text(session_.values().at(n, Field::Vorrat));
     state(n).lead = supply::kDefaultLeadDays;
-    // The opening carries the next intake day forward; VorratAnpassen gives it.
+    // The opening carries the next intake day forward and reads the order mark; VorratAnpassen
+    // gives both.
     state(n).next_intake = std::nullopt;
+    state(n).ordered_on = std::nullopt;
     // Figures belong only to the rows the file names; VorratAnpassen gives those.
     shown.Label_Tage.set_caption(kNoFigure);
     shown.Label_Datum.set_caption(kNoFigure);
@@ -338,7 +340,8 @@ bool TForm_Tabletten::save() {
     // The begun tablet belongs to the row, whatever was typed or added to its stock. The check
     // passed, so a named row has its lead time; a row without a name is not written.
     rows.push_back({std::move(entered.name), std::move(entered.dose), std::move(entered.stock),
-                    entered.lead.value_or(supply::kDefaultLeadDays), begun_of_row(n), entered.next_intake});
+                    entered.lead.value_or(supply::kDefaultLeadDays), begun_of_row(n), entered.next_intake,
+                    entered.ordered_on});
   }
   program::WriteOutcome const outcome = session_.save(
       rows, [this](std::vector<program::LargeChange> const& changes) { return confirm_large_changes(changes); },
@@ -354,11 +357,13 @@ bool TForm_Tabletten::save() {
       if (outcome.large_change_row != 0) point_at(outcome.large_change_row, supply::RowPart::Stock);
       return false;
   }
-  // A row without a name is not in the file, and neither are its lead time and next intake day.
+  // A row without a name is not in the file, and neither are its lead time, next intake day and
+  // order mark.
   for (int n = 1; n <= kRows; ++n) {
     if (row(n).Edit_M.text().empty()) {
       state(n).lead = supply::kDefaultLeadDays;
       state(n).next_intake = std::nullopt;
+      state(n).ordered_on = std::nullopt;
     }
   }
   leave_edit_mode();
@@ -502,6 +507,7 @@ void TForm_Tabletten::VorratAnpassen(std::vector<program::OpenedSupply::Row> con
   auto next = carried_rows.begin();
   for (int n = 1; n <= kRows; ++n) {
     if (next != carried_rows.end() && next->n == n) {
+      state(n).ordered_on = next->ordered_on;
       show_row_figures(n, next->figures, next->plan);
       ++next;
     } else {
@@ -646,6 +652,7 @@ void TForm_Tabletten::Button_PlanenClick() {
       request.rows.push_back(
           program::planned_row(n, input.name, std::move(dose), figures_of_input(n, input), input.lead));
     }
+    request.rows.back().ordered_on = input.ordered_on;
   }
   request.reminder_at_login = program::reminder_at_login();
   request.reminder_entry_own = program::user_entry_owner() == program::EntryOwner::User;
@@ -673,6 +680,12 @@ void TForm_Tabletten::Button_PlanenClick() {
     follow_input(n);
     changed = true;
   }
+  for (std::size_t i = 0; i < answer.ordered.size() && i < request.rows.size(); ++i) {
+    int const n = request.rows[i].n;
+    if (state(n).ordered_on == answer.ordered[i]) continue;
+    state(n).ordered_on = answer.ordered[i];
+    changed = true;
+  }
   if (changed && !edit_mode_) Button_Bearbeiten.click();
 }
 
@@ -696,7 +709,7 @@ std::int32_t TForm_Tabletten::begun_of_row(int n) const { return state(n).figure
 TForm_Tabletten::RowInputs TForm_Tabletten::read_inputs(int n) {
   MedicationRow& shown = row(n);
   return {shown.Edit_M.text(), shown.ListBox_M.selected_text(), shown.Edit_Vorrat.text(), state(n).lead,
-          state(n).next_intake};
+          state(n).next_intake, state(n).ordered_on};
 }
 
 TForm_Tabletten::RowValues TForm_Tabletten::read_row(int n) {
@@ -712,6 +725,7 @@ void TForm_Tabletten::write_row(int n, RowValues const& values) {
   shown.Edit_Vorrat.set_text(values.inputs.stock);
   state(n).lead = values.inputs.lead;
   state(n).next_intake = values.inputs.next_intake;
+  state(n).ordered_on = values.inputs.ordered_on;
   writing_rows_ = false;
   shown.Label_Tage.set_caption(values.days);
   shown.Label_Datum.set_caption(values.date);

@@ -129,13 +129,14 @@ class TForm_Tabletten {
 
  private:
   // What a user enters for a row: the name, the selected dose text (empty when none is
-  // selected) and the stock in the row, the lead time and the next intake day in the planning
-  // dialog.
+  // selected) and the stock in the row, the lead time, the next intake day and the order mark in
+  // the planning dialog.
   struct RowInputs {
     std::string name, dose, stock;
     // nothing while the text entered is none (supply::lead_days)
     std::optional<std::int32_t> lead = supply::kDefaultLeadDays;
     std::optional<supply::DateTime> next_intake;
+    std::optional<supply::DateTime> ordered_on;  // the day marked ordered, in the planning dialog
     bool operator==(RowInputs const&) const = default;
   };
   // The figures a row shows, and the input the last opening or save gave figures and a plan
@@ -158,6 +159,9 @@ class TForm_Tabletten {
     // The next intake day of a dose on intake days, as last read, saved, given by the choice of
     // such a dose or entered in the planning dialog; nothing while the row has none.
     std::optional<supply::DateTime> next_intake;
+    // The day the row was marked ordered, as last read, saved or marked in the planning dialog;
+    // nothing while it is not.
+    std::optional<supply::DateTime> ordered_on;
     RowFiguresShown figures;
     // What the row showed after the last opening or save; any other input is unsaved.
     RowInputs as_read_or_saved;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "storage/CalendarFile.h"
+#include "supply/DateTime.h"
 #include "supply/SupplyFileName.h"
 
 // The window's own texts, and its questions with their answers.
@@ -275,4 +276,9 @@ inline constexpr std::string_view kPrintFailed = "Drucken fehlgeschlagen: ";
 inline constexpr std::string_view kNextIntakeHead = "nächste Einnahme";
 inline constexpr std::string_view kWeekdayHead = "Wochentag";
 inline constexpr std::string_view kNextIntakeName = "nächste Einnahme: ";
+// The heading of the rows' order marks, their boxes' names for a screen reader, followed by the
+// medication's name, and what a marked box tells: "bestellt am 27.02.2027".
+inline constexpr std::string_view kOrderedHead = "bestellt";
+inline constexpr std::string_view kOrderedName = "bestellt: ";
+inline std::string ordered_on_text(supply::DateTime day) { return "bestellt am " + supply::format_date(day); }
 }  // namespace ui::plan_texts

@@ -30,6 +30,7 @@ class Grid final {
  private:
   friend class NumberField;
   friend class TextCell;
+  friend class CheckCell;
   void put(int row, int column, GtkWidget* part);
   GtkWidget* cell(int row, int column, Align align);
 

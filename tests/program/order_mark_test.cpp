@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "program/OrderMark.h"
 #include "program/SupplySession.h"
 #include "program/UnaskedQuestions.h"
 #include "supply/DateTime.h"
@@ -133,6 +134,36 @@ TEST_F(OrderMark, an_order_day_that_is_no_date_is_no_mark) {
   save(rows_shown());
   EXPECT_EQ(box.read("Tabletten.ini"),
             "LetztesDatum=27.02.2027\nMedikament1=A\nEinnahme1=1 tgl.\nVorrat1=10\nVorlauf1=7\n");
+}
+
+TEST_F(OrderMark, marking_outside_the_window_saves_only_over_the_file_as_read) {
+  box.write("Tabletten.ini", kFile);
+  open();
+  program::OrderMarking const marked = program::mark_ordered(session, {"Ramipril 5 mg"});
+  EXPECT_TRUE(marked.written) << marked.reason;
+  EXPECT_NE(box.read("Tabletten.ini").find("Vorlauf1=7\nBestellt1=27.02.2027\n"), std::string::npos)
+      << box.read("Tabletten.ini");
+  EXPECT_NE(box.read("Tabletten.ini").find("Bestellt2=20.02.2027\n"), std::string::npos) << "the other mark stays";
+  EXPECT_EQ(last_changes(), (std::vector<std::string>{"Ramipril 5 mg: bestellt"}));
+
+  // A file changed since the session read it is left to the window.
+  open();
+  box.write("Tabletten.ini", std::string(kFile) + "Medikament3=Neu\nEinnahme3=1 tgl.\nVorrat3=3\n");
+  std::string const changed = box.read("Tabletten.ini");
+  program::OrderMarking const refused = program::mark_ordered(session, {"ASS 100"});
+  EXPECT_FALSE(refused.written);
+  EXPECT_EQ(
+      refused.reason,
+      "Tabletten.ini wurde inzwischen geändert. Die Bestellung bitte im Fenster vermerken (Planen …, „bestellt“).");
+  EXPECT_EQ(box.read("Tabletten.ini"), changed);
+
+  // So is a file whose rows the window's check would refuse.
+  box.write("Tabletten.ini", "LetztesDatum=27.02.2027\nMedikament1=A\nEinnahme1=5 tgl.\nVorrat1=10\n");
+  open();
+  program::OrderMarking const unchecked = program::mark_ordered(session, {"A"});
+  EXPECT_FALSE(unchecked.written);
+  EXPECT_NE(unchecked.reason.find("erst im Fenster zu prüfen"), std::string::npos) << unchecked.reason;
+  EXPECT_EQ(box.read("Tabletten.ini"), "LetztesDatum=27.02.2027\nMedikament1=A\nEinnahme1=5 tgl.\nVorrat1=10\n");
 }
 
 }  // namespace
