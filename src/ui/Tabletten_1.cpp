@@ -708,8 +708,9 @@ std::int32_t TForm_Tabletten::begun_of_row(int n) const { return state(n).figure
 
 TForm_Tabletten::RowInputs TForm_Tabletten::read_inputs(int n) {
   MedicationRow& shown = row(n);
-  return {shown.Edit_M.text(), shown.ListBox_M.selected_text(), shown.Edit_Vorrat.text(), state(n).lead,
-          state(n).next_intake, state(n).ordered_on};
+  return {shown.Edit_M.text(),      shown.ListBox_M.selected_text(),
+          shown.Edit_Vorrat.text(), state(n).lead,
+          state(n).next_intake,     state(n).ordered_on};
 }
 
 TForm_Tabletten::RowValues TForm_Tabletten::read_row(int n) {

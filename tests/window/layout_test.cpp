@@ -247,10 +247,14 @@ std::vector<BottomButton> bottom_buttons() {
        GDK_p,
        "PlanBox",
        [](GtkWidget* dialog) {
-         // One lead time for each of the file's seven named rows, then the day, the reminder, the
-         // buttons and the calendar file's box; its button is greyed while there is no such file.
+         // A lead time and an order mark for each of the file's seven named rows, then the day,
+         // the reminder, the buttons and the calendar file's box; its button is greyed while there
+         // is no such file.
          std::vector<std::string> expected;
-         for (int n = 1; n <= 7; ++n) expected.push_back("PlanBox_Vorlauf" + std::to_string(n));
+         for (int n = 1; n <= 7; ++n) {
+           expected.push_back("PlanBox_Vorlauf" + std::to_string(n));
+           expected.push_back("PlanBox_Bestellt" + std::to_string(n));
+         }
          expected.insert(expected.end(), {"PlanBox_until_text", "PlanBox_until_calendar", "PlanBox_reminder",
                                           "PlanBox_print", "PlanBox_calendar", "PlanBox_close"});
          reached_by_tab_and_named(dialog, expected);

@@ -300,7 +300,8 @@ void expect_texts_whole(GtkWidget* window, std::map<std::string, Cut> const& at_
   }
 }
 
-// A dialog with its frame, and every button and check box on it, whole, lie in the work area.
+// A dialog with its frame, and every button and check box on it, whole, lie in the work area. A
+// part of a table that scrolls lies where its scrolling puts it: Tab brings it into view.
 void expect_dialog_inside(GtkWidget* dialog, Area work_area) {
   EXPECT_TRUE(pump_until([&] { return work_area.contains(frame_of(dialog)); }, 5s))
       << gtk_widget_get_name(dialog) << ": the frame " << frame_of(dialog) << " sticks out of the work area "
@@ -308,7 +309,7 @@ void expect_dialog_inside(GtkWidget* dialog, Area work_area) {
   Area const client = client_of(dialog);
   int buttons = 0;
   for (Part const& part : shown_parts(dialog)) {
-    if (!GTK_IS_BUTTON(part.widget)) continue;
+    if (!GTK_IS_BUTTON(part.widget) || gtk_widget_get_ancestor(part.widget, GTK_TYPE_VIEWPORT) != nullptr) continue;
     ++buttons;
     EXPECT_TRUE(client.contains(part.area)) << described(part.widget) << " at " << part.area << " in " << client;
     EXPECT_TRUE(whole(part.widget)) << described(part.widget);
