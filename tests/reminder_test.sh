@@ -322,6 +322,18 @@ settle
 check "Bestellt: two days before Ramipril runs out it is due again, told as ordered" \
   "$due_summary / Eisen: aufgebraucht seit 17.12.2026
 Ramipril: bestellt am 14.12., noch nicht eingetragen / 2 / $icon_and_actions" "$(bus_log calls)"
+# A pause is never due, even with no tablet left; a dose taken as needed is due by the estimate
+# its history gives, and told as estimated.
+mkdir "$work/kinds"
+cp "$program" "$work/kinds/tabletten"
+cp "$fixtures/dose_kinds.ini" "$work/kinds/Tabletten.ini"
+cp "$fixtures/dose_kinds-Verlauf.txt" "$work/kinds/Tabletten-Verlauf.txt"
+in_dir=$work/kinds remind - "2027-01-17 10:00:00" --erinnern dunst_control close
+settle
+check "doses beyond the daily: exit code" 0 "$status"
+check "doses beyond the daily: the pause left out, the estimate told as one" \
+  "$due_summary / Vitamin D: überfällig seit 11.01., reicht noch 1 Tag (bis 18.01.2027)
+Ibuprofen: bei Bedarf, reicht geschätzt bis 23.01.2027 / 2 / $icon_and_actions" "$(bus_log calls)"
 notified "days asked for, whatever the lead times" reminder_lead.ini "2026-12-14 10:00:00" --erinnern=3 0 \
   "$due_summary / Eisen: noch 3 Tage, bis 17.12.2026 / 2 / $icon_and_actions"
 notified "a dose that is no list entry, nothing else due" reminder_unknown_dose.ini "2026-12-14 10:00:00" \
