@@ -547,19 +547,27 @@ echo "2026-12-15 10:00:00" >"$faked_now"
 DBUS_SYSTEM_BUS_ADDRESS=$system_address "$fake_login_manager" || fail "the fake logind did not tell of a resume"
 wait_until_or "no notification after the resume on the next day" reminder_state "$session" "$dir" -- \
   notifications_shown 2
+# And a third day after another night.
+echo "2026-12-16 10:00:00" >"$faked_now"
+DBUS_SYSTEM_BUS_ADDRESS=$system_address "$fake_login_manager" || fail "the fake logind did not tell of a resume"
+wait_until_or "no notification after the resume on the third day" reminder_state "$session" "$dir" -- \
+  notifications_shown 3
 kill -TERM "$session"
 status=0
 wait "$session" || status=$?
 settle
 check "the session's reminder: exit code" 0 "$status"
 check "the session's reminder: nothing on stderr" "" "$(<"$dir/stderr")"
-check "the session's reminder: a notification on each day, none for the second start" \
+check "the session's reminder: a notification on each of three days, none for the second start" \
   "$due_summary / Ramipril: überfällig seit 12.12., reicht noch 5 Tage (bis 19.12.2026)
 Insulin: heute bestellen, reicht bis 13.01.2027
 Jahr: überfällig seit 23.01.2026, reicht noch 40 Tage (bis 23.01.2027) / 2 / $icon_and_actions
 $due_summary / Ramipril: überfällig seit 12.12., reicht noch 4 Tage (bis 19.12.2026)
 Insulin: überfällig seit 14.12., reicht noch 29 Tage (bis 13.01.2027)
-Jahr: überfällig seit 23.01.2026, reicht noch 39 Tage (bis 23.01.2027) / 2 / $icon_and_actions" "$(bus_log calls)"
+Jahr: überfällig seit 23.01.2026, reicht noch 39 Tage (bis 23.01.2027) / 2 / $icon_and_actions
+$due_summary / Ramipril: überfällig seit 12.12., reicht noch 3 Tage (bis 19.12.2026)
+Insulin: überfällig seit 14.12., reicht noch 28 Tage (bis 13.01.2027)
+Jahr: überfällig seit 23.01.2026, reicht noch 38 Tage (bis 23.01.2027) / 2 / $icon_and_actions" "$(bus_log calls)"
 
 # The bus goes, and with it the server and the monitor: the text goes to stderr instead.
 ends_itself=1 remind reminder_markup.ini "2026-12-14 10:00:00" --erinnern end_process "$bus_pid"
