@@ -12,7 +12,8 @@
 //   build/bench/startup_bench mappings
 // Another build's programs are measured against the same bare window with
 // --program=PATH and --first-paint=PATH (its tabletten and first_paint_tabletten);
-// --no-bus runs them without a session bus.
+// --no-bus runs them without a session bus. --supply=FILE opens another supply file than the
+// filled one, and --history=FILE puts a history beside it (a row taken as needed reads it).
 #include <X11/Xlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -45,11 +46,18 @@ long long monotonic_ns() {
 
 double ms_since(long long start_ns, long long end_ns) { return static_cast<double>(end_ns - start_ns) / 1e6; }
 
+// The supply file each copy opens, and a history beside it where one is given.
+fs::path supply_file = FILLED_FILE;
+fs::path history_file;
+
 // A copy of `program` in a fresh directory beside a filled supply file, as a user has it.
 std::string installed_copy(fs::path const& program, fs::path const& directory) {
   fs::create_directories(directory);
   fs::copy_file(program, directory / program.filename(), fs::copy_options::overwrite_existing);
-  fs::copy_file(FILLED_FILE, directory / "Tabletten.ini", fs::copy_options::overwrite_existing);
+  fs::copy_file(supply_file, directory / "Tabletten.ini", fs::copy_options::overwrite_existing);
+  if (!history_file.empty()) {
+    fs::copy_file(history_file, directory / "Tabletten-Verlauf.txt", fs::copy_options::overwrite_existing);
+  }
   return (directory / program.filename()).string();
 }
 
@@ -346,6 +354,10 @@ int main(int argc, char** argv) {
       program_file = argument.substr(10);
     } else if (argument.starts_with("--first-paint=")) {
       first_paint_file = argument.substr(14);
+    } else if (argument.starts_with("--supply=")) {
+      supply_file = argument.substr(9);
+    } else if (argument.starts_with("--history=")) {
+      history_file = argument.substr(10);
     } else {
       rounds = std::max(10, std::atoi(argument.c_str()));
     }
