@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     (void)supply::StockAfterDays(text, dose.text, days);
     (void)supply::DaysOfSupply(text, dose.text, days);
   }
-  if (supply::DoseIndex(text) < 0 || supply::DoseIndex(text) > 5) std::abort();
+  int const index = supply::DoseIndex(text);
+  if (index < 0 || index >= static_cast<int>(supply::kDoses.size())) std::abort();
   return 0;
 }
