@@ -104,7 +104,7 @@ TEST(BegunTablet, five_medications_saved_on_each_of_twelve_days_keep_their_run_o
                                       "Magnesium 01.02.2027", "Metformin 03.02.2027"}));
 }
 
-// The case of the example: 20 tablets at ¼, saved again 54 days later.
+// 20 tablets at ¼, saved again 54 days later.
 TEST(BegunTablet, a_save_writes_the_whole_stock_and_the_quarters_taken_of_the_begun_tablet) {
   Sandbox box;
   box.write("Tabletten.ini", "LetztesDatum=04.01.2027\nMedikament1=Vitamin D\nEinnahme1=¼ tgl.\nVorrat1=20\n");
