@@ -150,6 +150,8 @@ class TForm_Tabletten {
     RowInputs inputs;
     std::string days, date;
     RowFiguresShown figures;
+    std::optional<std::int32_t> pack_size;
+    std::string note;
   };
   // What the window keeps of one row beside its controls.
   struct RowState {
@@ -158,6 +160,9 @@ class TForm_Tabletten {
     // The next intake day of a dose on intake days, as last read, saved, given by the choice of
     // such a dose or entered in the planning dialog; nothing while the row has none.
     std::optional<supply::DateTime> next_intake;
+    // The order list's pack size and note, as last read, saved or entered in the planning dialog.
+    std::optional<std::int32_t> pack_size;
+    std::string note;
     RowFiguresShown figures;
     // What the row showed after the last opening or save; any other input is unsaved.
     RowInputs as_read_or_saved;
