@@ -60,7 +60,7 @@ ROWS = {
 # order the name, dose and run-out date; the lead time's field is named after the medication.
 PLAN_BOX = "Planen"
 PLAN_HEADINGS = ["Medikament", "Einnahme", "Vorrat heute", "Reicht bis", "Vorlauf (Tage)", "Bestellen bis",
-                 "Reicht es?", "Fehlen", "nächste Einnahme", "Wochentag", "bestellt"]
+                 "Reicht es?", "Fehlen", "nächste Einnahme", "Tag", "Packungsgröße", "Notiz", "bestellt"]
 PLAN_ROWS = [
     ("Blutdruck 5 mg", "1 tgl.", "12.01.2027"),
     ("Vitamin D", "½ tgl.", "31.12.2026"),

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "program/OrderList.h"
 #include "supply/DoseText.h"
 #include "supply/SupplyFileName.h"
 
@@ -87,18 +88,24 @@ void carry_forward(OpenedSupply& supply, std::vector<std::string> const& doses, 
     if (!figures.has_medication) {
       values.at(n, Field::Einnahmetag).clear();
       values.at(n, Field::Bestellt).clear();
+      values.at(n, Field::Packung).clear();
+      values.at(n, Field::Notiz).clear();
       continue;
     }
     // An order day that is no date is no mark: the row is due as if never ordered.
     std::optional<supply::DateTime> const ordered_on = supply::parse_date(values.at(n, Field::Bestellt));
     values.at(n, Field::Bestellt) = ordered_on ? supply::format_date(*ordered_on) : std::string();
+    // A pack size that is no number of tablets is none: the list then counts in tablets.
+    std::optional<std::int32_t> const pack_size = pack_size_of(values.at(n, Field::Packung));
+    values.at(n, Field::Packung) = pack_size ? std::to_string(*pack_size) : std::string();
     std::string stock_in_file = std::exchange(values.at(n, Field::Vorrat), figures.stock_text);
     values.at(n, Field::Anbruch) = supply::begun_file_text(figures.begun_quarters);
     values.at(n, Field::Einnahmetag) = figures.next_intake ? supply::format_date(*figures.next_intake) : std::string();
     std::int32_t const lead = leads.at(static_cast<std::size_t>(n - 1));
     supply::RowPlan const plan = supply::row_plan(figures, lead);
     supply.rows.push_back({n, values.at(n, Field::Medikament), doses[static_cast<std::size_t>(n - 1)],
-                           std::move(figures), lead, plan, std::move(stock_in_file), begun_in_file, ordered_on});
+                           std::move(figures), lead, plan, std::move(stock_in_file), begun_in_file, ordered_on,
+                           pack_size, values.at(n, Field::Notiz)});
   }
 }
 

@@ -28,6 +28,9 @@ struct OpenedSupply {
     // The day the row was marked ordered, while its pack is not entered; nothing when it is not
     // marked, or the file's text is no date.
     std::optional<supply::DateTime> ordered_on = std::nullopt;
+    // The tablets of the pack it is ordered in (program::pack_size_of), and the order list's note.
+    std::optional<std::int32_t> pack_size = std::nullopt;
+    std::string note{};
   };
 
   storage::LoadResult loaded;  // Loaded, or why the file could not be read

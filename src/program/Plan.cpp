@@ -22,7 +22,8 @@ std::vector<PlannedRow> planned_rows(OpenedSupply const& opened) {
   std::vector<PlannedRow> rows;
   rows.reserve(opened.rows.size());
   for (OpenedSupply::Row const& row : opened.rows) {
-    rows.push_back({row.n, row.name, row.dose, row.figures, row.lead_days, row.plan, row.ordered_on});
+    rows.push_back(
+        {row.n, row.name, row.dose, row.figures, row.lead_days, row.plan, row.ordered_on, row.pack_size, row.note});
   }
   return rows;
 }

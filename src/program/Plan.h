@@ -24,8 +24,11 @@ struct PlannedRow {
   // the lead time; nothing while the one entered is none (supply::lead_days)
   std::optional<std::int32_t> lead = supply::kDefaultLeadDays;
   supply::RowPlan plan{};  // supply::row_plan of `figures` and `lead`
-  // The day the row was marked ordered, while its pack is not entered.
+  // The day the row was marked ordered; nothing when it is not.
   std::optional<supply::DateTime> ordered_on = std::nullopt;
+  // The tablets of the pack it is ordered in, and a note for the order list; as the file holds them.
+  std::optional<std::int32_t> pack_size = std::nullopt;
+  std::string note{};
 };
 
 // A row to plan whose plan is worked out from its figures and lead time.

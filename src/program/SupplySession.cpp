@@ -4,6 +4,7 @@
 
 #include "program/LoadFailure.h"
 #include "program/OrderCalendar.h"
+#include "program/OrderList.h"
 #include "program/SaveRecord.h"
 #include "program/SupplyFileLocation.h"
 #include "program/UseEstimates.h"
@@ -99,6 +100,7 @@ SupplySession::Opening SupplySession::open() {
   file_seen_ = loaded.snapshot;
   packs_added_.clear();
   stock_added_.clear();
+  order_for_ = opened.values[storage::kOrderForKey];
   Opening opening;
   opening.found = loaded.file.kind;
   switch (loaded.file.kind) {
@@ -136,6 +138,7 @@ WriteOutcome SupplySession::save(std::vector<RowEntry> const& rows, LargeChangeQ
   WriteOutcome outcome;
   // The texts the file holds beyond the rows stay as read.
   storage::SavedValues input = values_;
+  input[storage::kOrderForKey] = order_for_;
   int n = 0;
   for (RowEntry const& entry : rows) {
     if (++n > storage::kRowCount) break;
@@ -150,6 +153,8 @@ WriteOutcome SupplySession::save(std::vector<RowEntry> const& rows, LargeChangeQ
     bool const pack_in = entry.ordered_on && stock_rises(shown_, entry.name, entry.stock);
     input.at(n, Field::Bestellt) =
         entry.ordered_on && !pack_in ? supply::format_date(*entry.ordered_on) : std::string();
+    input.at(n, Field::Packung) = entry.pack_size ? std::to_string(*entry.pack_size) : std::string();
+    input.at(n, Field::Notiz) = one_line_note(entry.note);
   }
   if (std::vector<LargeChange> const changes = large_stock_changes(shown_, input, stock_added_);
       !changes.empty() && !ask_large(changes)) {
@@ -241,6 +246,8 @@ WriteOutcome SupplySession::take_back(TakeBackTarget const& target, ChangeQuesti
 void SupplySession::add_typed_sum(std::string const& name, std::string const& typed) {
   stock_added_[name] += typed_sum_addition(typed);
 }
+
+void SupplySession::set_order_for(std::string_view name) { order_for_ = one_line_note(name); }
 
 void SupplySession::add_pack(std::string const& name, std::string const& stock, int amount) {
   pack_amounts_[name] = amount;

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct RowEntry {
   // The day the row was marked ordered; a save whose stock rises above the one shown takes the
   // mark away: the pack is in.
   std::optional<supply::DateTime> ordered_on = std::nullopt;
+  // The order list's pack size and note; written only when given.
+  std::optional<std::int32_t> pack_size = std::nullopt;
+  std::string note{};
 };
 
 // What a save or a take-back came to.
@@ -102,6 +106,11 @@ class SupplySession {
   // kept in the history, and what it showed becomes what the session opened.
   WriteOutcome save(std::vector<RowEntry> const& rows, LargeChangeQuestion const& ask_large,
                     ChangeQuestion const& ask_change);
+
+  // Whose order the printed list is, as the file holds it or as given for the next save.
+  [[nodiscard]] std::string const& order_for() const { return order_for_; }
+  // Gives the next save that name, in one line; an opening takes the file's again.
+  void set_order_for(std::string_view name);
 
   // The record the history dialog named by `named` while it is still the one to take back (with
   // `undo`, to redo); nothing when the history moved on.
@@ -159,6 +168,7 @@ class SupplySession {
   std::optional<storage::FileSnapshot> date_warning_given_for_;
   std::optional<storage::FileSnapshot> lead_warning_given_for_;
   std::optional<storage::FileSnapshot> begun_warning_given_for_;
+  std::string order_for_;
   // The tablets last added as a new pack, by medication name, for the next pack of the same one.
   std::map<std::string, int> pack_amounts_;
   // The packs added since the last opening or save, in order: the next save's record names them.

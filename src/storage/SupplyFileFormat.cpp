@@ -11,14 +11,16 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool is_dose_key(std::size_t key) { return key != kDateKey && field_of_key(key) == RowField::Einnahme; }
+bool is_row_key(std::size_t key) { return key != kDateKey && key != kOrderForKey; }
+
+bool is_dose_key(std::size_t key) { return is_row_key(key) && field_of_key(key) == RowField::Einnahme; }
 
 // A number's or a date's blanks are never part of it.
 bool is_number_key(std::size_t key) {
-  if (key == kDateKey) return false;
+  if (!is_row_key(key)) return false;
   RowField const field = field_of_key(key);
   return field == RowField::Vorrat || field == RowField::Vorlauf || field == RowField::Anbruch ||
-         field == RowField::Einnahmetag || field == RowField::Bestellt;
+         field == RowField::Einnahmetag || field == RowField::Bestellt || field == RowField::Packung;
 }
 
 constexpr std::string_view kBlanks = " \t";
@@ -46,7 +48,9 @@ void SupplyFileParser::take_line(std::string_view line) {
   std::size_t const key_start = line.find_first_not_of(kBlanks);
   if (key_start == std::string_view::npos) return;
   char const first = line[key_start];
-  if (first != 'L' && first != 'M' && first != 'E' && first != 'V' && first != 'A' && first != 'B') return;
+  if (first != 'L' && first != 'M' && first != 'E' && first != 'V' && first != 'A' && first != 'B' && first != 'P' &&
+      first != 'N')
+    return;
   line.remove_prefix(key_start);
   for (std::size_t key = 0; key < kSupplyKeys.size(); ++key) {
     std::string_view const word = kSupplyKeys[key].substr(0, kSupplyKeys[key].size() - 1);
@@ -126,6 +130,9 @@ std::optional<std::string> supply_file_text(std::string_view save_date, SavedVal
     return true;
   };
   if (!add_line(kDateKey, save_date)) return std::nullopt;
+  if (std::string const& order_for = values[kOrderForKey]; !order_for.empty()) {
+    if (!add_line(kOrderForKey, order_for)) return std::nullopt;
+  }
   for (int row = 1; row <= kRowCount; ++row) {
     if (values.at(row, RowField::Medikament).empty()) continue;
     for (RowField const field : {RowField::Medikament, RowField::Einnahme}) {
@@ -147,6 +154,12 @@ std::optional<std::string> supply_file_text(std::string_view save_date, SavedVal
     // Only a row marked ordered and still waiting for its pack has an order day.
     if (std::string const& ordered = values.at(row, RowField::Bestellt); !ordered.empty()) {
       if (!add_line(key_index(row, RowField::Bestellt), ordered)) return std::nullopt;
+    }
+    // The pack size and the note of the order list only where the user gave them.
+    for (RowField const field : {RowField::Packung, RowField::Notiz}) {
+      if (std::string const& given = values.at(row, field); !given.empty()) {
+        if (!add_line(key_index(row, field), given)) return std::nullopt;
+      }
     }
   }
   return text;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "program/Autostart.h"
+#include "program/OrderList.h"
 #include "program/ProgramLocale.h"
 #include "program/SafeText.h"
 #include "program/TableTexts.h"
@@ -25,6 +26,7 @@
 #include "widgets/PushButton.h"
 #include "widgets/ScrolledParts.h"
 #include "widgets/TextCell.h"
+#include "widgets/TextField.h"
 #include "widgets/TextLine.h"
 
 namespace ui {
@@ -46,6 +48,8 @@ enum Column : int {
   kMissing,
   kNextIntake,
   kWeekday,
+  kPackSize,
+  kNote,
   kOrdered,
   kColumns
 };
@@ -60,8 +64,22 @@ constexpr std::array<std::string_view, kColumns> kHeadings = {
     program::texts::kMissingHead,
     kNextIntakeHead,
     kWeekdayHead,
+    "Packungsgröße",
+    "Notiz",
     kOrderedHead,
 };
+
+// The order list's texts.
+constexpr std::string_view kOrderFor = "Bestellung _für";
+constexpr std::string_view kAllRows = "a_lle Medikamente aufführen";
+constexpr std::string_view kPackHead = "Packungsgröße";
+constexpr std::string_view kPrintedPackHead = "Packung";  // narrow, so that the notes have the room
+constexpr std::string_view kNoteHead = "Notiz";
+constexpr std::string_view kAmountHead = "Menge";
+constexpr std::string_view kOrderedHead = "bestellt";
+constexpr int kNoteChars = 12;
+constexpr int kOrderForChars = 24;
+std::string order_title(std::string_view day) { return "Bestellung vom " + std::string(day); }
 
 // The weekday of a day, as a calendar abbreviates it.
 std::string_view weekday_text(supply::DateTime when) {
@@ -108,7 +126,11 @@ class PlanBox {
         print_(actions_, "PlanBox_print", kPrint),
         calendar_(actions_, "PlanBox_calendar", kCalendar, request.calendar_on),
         open_calendar_(actions_, "PlanBox_open_calendar", kOpenCalendar),
-        own_entry_note_(actions_, "PlanBox_reminder_own") {
+        own_entry_note_(actions_, "PlanBox_reminder_own"),
+        order_row_(dialog_),
+        order_for_(order_row_, "PlanBox_BestellungFuer", kOrderFor, request.order_for, kOrderForChars),
+        all_rows_(order_row_, "PlanBox_all_rows", kAllRows, true) {
+    order_for_.on_change([this](std::string const& text) { order_for_text_ = text; });
     dialog_.set_description(kDescription);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       program::PlannedRow const& row = rows_[i];
@@ -126,13 +148,18 @@ class PlanBox {
       } else {
         table_.set_text(static_cast<int>(i) + 1, kNextIntake, "");
       }
+      add_order_fields(i);
       add_ordered_box(i);
     }
     for (int column = 0; column < kColumns; ++column) {
       // The lead time's heading marks the letter that, with Alt, goes to the first row's field.
-      std::string heading = column == kLead ? "_" : "";
+      std::string heading = column == kLead || column == kPackSize || column == kNote ? "_" : "";
       heading += kHeadings.at(static_cast<std::size_t>(column));
-      table_.set_heading(column, heading, column == kLead && !leads_.empty() ? leads_.front()->widget() : nullptr);
+      GtkWidget* target = nullptr;
+      if (column == kLead && !leads_.empty()) target = leads_.front()->widget();
+      if (column == kPackSize && !pack_sizes_.empty()) target = pack_sizes_.front()->widget();
+      if (column == kNote && !notes_.empty()) target = notes_.front()->widget();
+      table_.set_heading(column, heading, target);
     }
     until_.on_change([this](std::string const& /*text*/) { show_lines(); });
     show_entry_owner(request.reminder_entry_own);
@@ -153,11 +180,18 @@ class PlanBox {
     answer.leads.reserve(rows_.size());
     answer.next_intakes.reserve(rows_.size());
     answer.ordered.reserve(rows_.size());
-    for (program::PlannedRow const& row : rows_) {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      program::PlannedRow const& row = rows_[i];
       answer.leads.push_back(row.lead);
       answer.next_intakes.push_back(row.figures.next_intake);
+      // An offered size the user left alone is no input: the row keeps none.
+      std::string const& pack_text = pack_texts_.at(i);
+      answer.pack_sizes.push_back(pack_text == shown_pack_sizes_.at(i) ? row.pack_size
+                                                                       : program::pack_size_of(pack_text));
+      answer.notes.push_back(program::one_line_note(row.note));
       answer.ordered.push_back(row.ordered_on);
     }
+    answer.order_for = program::one_line_note(order_for_text_);
     return answer;
   }
 
@@ -204,6 +238,25 @@ class PlanBox {
       show_lines();
     });
     next_intakes_.push_back(std::move(field));
+  }
+
+  // The pack size and the note of the order list, after the columns the dialog had before them.
+  void add_order_fields(std::size_t i) {
+    program::PlannedRow const& row = rows_[i];
+    int const r = static_cast<int>(i) + 1;
+    std::optional<std::int32_t> offered = row.pack_size;
+    if (!offered && i < request_.offered_pack_sizes.size()) offered = request_.offered_pack_sizes[i];
+    std::string const shown = offered ? std::to_string(*offered) : std::string();
+    shown_pack_sizes_.push_back(shown);
+    pack_texts_.push_back(shown);
+    pack_sizes_.push_back(std::make_unique<widgets::NumberField>(
+        table_, r, kPackSize, "PlanBox_Packung" + std::to_string(row.n), std::string(kPackHead) + ": " + row.name,
+        program::kFewestPackTablets, program::kMostPackTablets, program::pack_size_of, shown));
+    pack_sizes_.back()->on_change([this, i](std::string const& text) { pack_texts_.at(i) = text; });
+    notes_.push_back(std::make_unique<widgets::TextCell>(table_, r, kNote, "PlanBox_Notiz" + std::to_string(row.n),
+                                                         std::string(kNoteHead) + ": " + row.name, row.note,
+                                                         kNoteChars));
+    notes_.back()->on_change([this, i](std::string const& text) { rows_.at(i).note = text; });
   }
 
   // A weekly dose is taken on one weekday, which the row tells beside the day.
@@ -286,45 +339,51 @@ class PlanBox {
     if (!reason.empty()) dialog_.form().message_box(texts::kErrorCaption, reason);
   }
 
+  // The order list for the chosen day: the rows to order first, with their packs, then, unless
+  // the user leaves them out, those that last.
   void print() {
     std::optional<supply::DateTime> const chosen = until();
+    supply::DateTime const day = chosen.value_or(request_.today);
     using Cell = widgets::PrintedCell;
     // What the file holds or the user typed is shown as --liste shows it: no tab or direction mark
     // of it acts on the page.
-    auto const from_file = [](std::string const& text) { return Cell{program::safe_to_show(text)}; };
-    widgets::PrintedPage page;
-    page.job_name = std::string(kPrintTitle);
-    page.title = std::string(kPrintTitle);
-    page.above = {printed_today(supply::format_date(request_.today)),
-                  printed_saved_date(program::safe_to_show(request_.saved_date))};
-    using namespace program::texts;
-    page.columns = {{std::string(kMedicationHead)},       {std::string(kDoseHead)},
-                    {std::string(kStockTodayHead), true}, {std::string(kRunOutHead)},
-                    {std::string(kLeadHead), true},       {std::string(kOrderByHead)}};
-    if (chosen) page.columns.push_back({missing_until(kMissingHead, supply::format_date(*chosen)), true});
-    std::vector<program::PlanLine> const plan = lines();
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-      program::PlanLine const& line = plan[i];
-      std::vector<Cell> cells = {
-          {program::safe_to_show(line.name), Cell::Kind::Name}, {line.dose}, from_file(line.stock)};
-      // The page shows a lead time as its field does, typed as it is.
-      Cell const lead = from_file(leads_.at(i)->text());
-      if (line.planned) {
-        cells.insert(cells.end(), {{line.run_out}, lead, {line.order_by}});
-        if (chosen) cells.push_back({std::to_string(line.missing_tablets)});
-      } else {
-        cells.insert(cells.end(), {{line.run_out}, lead, {}});
-        if (chosen) cells.emplace_back();
-      }
-      page.rows.push_back(std::move(cells));
+    auto const typed = [](std::string const& text) { return Cell{program::safe_to_show(text), Cell::Kind::Name}; };
+    std::vector<program::PlannedRow> rows = rows_;
+    std::vector<std::optional<std::int32_t>> pack_sizes;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      pack_sizes.push_back(program::pack_size_of(pack_texts_.at(i)));
+      rows[i].note = program::one_line_note(rows[i].note);
     }
-    if (!chosen) page.below.emplace_back(kNoDayChosen);
+    program::OrderList const list = program::order_list(rows, pack_sizes, request_.today, day);
+    std::string const today = supply::format_date(request_.today);
+    widgets::PrintedPage page;
+    page.job_name = order_title(today);
+    page.title = order_title(today);
+    page.file_name = program::order_list_file_name(request_.today);
+    if (std::string const name = program::one_line_note(order_for_text_); !name.empty()) {
+      page.above.push_back({{{"für: "}, typed(name)}});
+    }
+    using namespace program::texts;
+    page.columns = {{std::string(kMedicationHead)},   {std::string(kDoseHead)},
+                    {std::string(kNoteHead)},         {std::string(kPrintedPackHead), true},
+                    {std::string(kAmountHead), true}, {std::string(kOrderedHead)}};
+    for (program::OrderLine const& line : list.due) {
+      page.rows.push_back(
+          {typed(line.name), {line.dose}, typed(line.note), {line.pack_size}, {line.amount}, {line.ordered}});
+    }
+    if (all_rows_.checked() && !list.lasting.empty()) {
+      page.below.push_back({{{"reicht bis " + supply::format_date(day)}}, true});
+      for (program::LastingLine const& line : list.lasting) {
+        page.below.push_back({{typed(line.name), {", " + line.dose + ": " + line.run_out}}});
+      }
+    }
+    if (!chosen) page.below.push_back({{{std::string(kNoDayChosen)}}});
     std::string const failure = widgets::print_page(dialog_, page);
     if (!failure.empty()) dialog_.form().message_box(texts::kErrorCaption, std::string(kPrintFailed) + failure);
   }
 
   PlanRequest const& request_;
-  std::vector<program::PlannedRow> rows_;  // with the lead times as edited
+  std::vector<program::PlannedRow> rows_;  // with the lead times and notes as edited
   widgets::Dialog dialog_;
   widgets::ScrolledParts table_area_;  // the table scrolls where the dialog would not fit the screen
   widgets::Grid table_;
@@ -339,6 +398,14 @@ class PlanBox {
   widgets::CheckBox calendar_;
   widgets::PushButton open_calendar_;
   widgets::TextLine own_entry_note_;
+  std::vector<std::unique_ptr<widgets::NumberField>> pack_sizes_;
+  std::vector<std::string> shown_pack_sizes_;  // what each pack size field opened with
+  std::vector<std::string> pack_texts_;        // and what it holds
+  std::vector<std::unique_ptr<widgets::TextCell>> notes_;
+  widgets::PartRow order_row_;  // below the dialog's other parts, so that none of them moves
+  widgets::TextField order_for_;
+  widgets::CheckBox all_rows_;
+  std::string order_for_text_ = request_.order_for;
   bool own_entry_ = false;  // the autostart entry is the user's own
 };
 

@@ -29,17 +29,25 @@ struct PlanRequest {
   bool calendar_on = false;
   std::function<std::string(bool on)> set_calendar;
   std::function<std::string()> open_calendar;
+  // The pack size offered for each row of `rows` without one of its own (the last pack added),
+  // and whose order the printed list is.
+  std::vector<std::optional<std::int32_t>> offered_pack_sizes;
+  std::string order_for;
 };
 
 // What the user left in the dialog, one entry per row of `request.rows`, in that order: the lead
 // times (nothing for a text that is none), and the next intake days (a row with a dose on intake
 // days has its field; a text in it that is no day gives none; any other row keeps the day it
-// came with), and the order marks (the day a row was marked ordered, today for one ticked now;
-// nothing for one not ticked).
+// came with), the order marks (the day a row was marked ordered, today for one ticked now;
+// nothing for one not ticked), the pack sizes (an offered size the user left alone is none; a
+// text that is no size is none) and the notes, each in one line; and whose order the list is.
 struct PlanAnswer {
   std::vector<std::optional<std::int32_t>> leads;
   std::vector<std::optional<supply::DateTime>> next_intakes;
   std::vector<std::optional<supply::DateTime>> ordered;
+  std::vector<std::optional<std::int32_t>> pack_sizes;
+  std::vector<std::string> notes;
+  std::string order_for;
 };
 
 // Shows the planning dialog over `form` until the user closes it.

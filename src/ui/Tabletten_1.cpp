@@ -8,6 +8,7 @@
 #include "program/LoadFailure.h"
 #include "program/OpenedSupply.h"
 #include "program/OrderCalendar.h"
+#include "program/OrderList.h"
 #include "program/Plan.h"
 #include "program/SaveRecord.h"
 #include "program/StockCheck.h"
@@ -247,6 +248,8 @@ void TForm_Tabletten::fill_rows_from_saved_values() {
     // gives both.
     state(n).next_intake = std::nullopt;
     state(n).ordered_on = std::nullopt;
+    state(n).pack_size = program::pack_size_of(session_.values().at(n, Field::Packung));
+    state(n).note = session_.values().at(n, Field::Notiz);
     // Figures belong only to the rows the file names; VorratAnpassen gives those.
     shown.Label_Tage.set_caption(kNoFigure);
     shown.Label_Datum.set_caption(kNoFigure);
@@ -342,6 +345,8 @@ bool TForm_Tabletten::save() {
     rows.push_back({std::move(entered.name), std::move(entered.dose), std::move(entered.stock),
                     entered.lead.value_or(supply::kDefaultLeadDays), begun_of_row(n), entered.next_intake,
                     entered.ordered_on});
+    rows.back().pack_size = state(n).pack_size;
+    rows.back().note = state(n).note;
   }
   program::WriteOutcome const outcome = session_.save(
       rows, [this](std::vector<program::LargeChange> const& changes) { return confirm_large_changes(changes); },
@@ -364,6 +369,8 @@ bool TForm_Tabletten::save() {
       state(n).lead = supply::kDefaultLeadDays;
       state(n).next_intake = std::nullopt;
       state(n).ordered_on = std::nullopt;
+      state(n).pack_size = std::nullopt;
+      state(n).note.clear();
     }
   }
   leave_edit_mode();
@@ -413,8 +420,10 @@ void TForm_Tabletten::remember_shown_inputs() {
 bool TForm_Tabletten::has_unsaved_input() {
   for (int n = 1; n <= kRows; ++n) {
     if (shown_inputs(n) != state(n).as_read_or_saved) return true;
+    if (state(n).pack_size != program::pack_size_of(session_.values().at(n, Field::Packung))) return true;
+    if (state(n).note != session_.values().at(n, Field::Notiz)) return true;
   }
-  return false;
+  return session_.order_for() != session_.values()[storage::kOrderForKey];
 }
 
 bool TForm_Tabletten::may_end() {
@@ -665,8 +674,27 @@ void TForm_Tabletten::Button_PlanenClick() {
     return program::switch_order_calendar(session_.path(), on, session_.shown());
   };
   request.open_calendar = [this] { return program::open_order_calendar(session_.path()); };
+  // The order list's figures: each row's own pack size, else the last pack added offered, and
+  // its note.
+  for (program::PlannedRow& planned : request.rows) {
+    planned.pack_size = state(planned.n).pack_size;
+    planned.note = state(planned.n).note;
+    request.offered_pack_sizes.push_back(session_.offered_pack_amount(planned.name));
+  }
+  request.order_for = session_.order_for();
   PlanAnswer const answer = show_plan(Form, request);
   bool changed = false;
+  for (std::size_t i = 0; i < answer.pack_sizes.size() && i < request.rows.size(); ++i) {
+    RowState& row_state = state(request.rows[i].n);
+    if (row_state.pack_size == answer.pack_sizes[i] && row_state.note == answer.notes.at(i)) continue;
+    row_state.pack_size = answer.pack_sizes[i];
+    row_state.note = answer.notes.at(i);
+    changed = true;
+  }
+  if (answer.order_for != session_.order_for()) {
+    session_.set_order_for(answer.order_for);
+    changed = true;
+  }
   for (std::size_t i = 0; i < answer.leads.size() && i < request.rows.size(); ++i) {
     std::optional<std::int32_t>& lead = state(request.rows[i].n).lead;
     if (lead == answer.leads[i]) continue;
@@ -715,7 +743,8 @@ TForm_Tabletten::RowInputs TForm_Tabletten::read_inputs(int n) {
 
 TForm_Tabletten::RowValues TForm_Tabletten::read_row(int n) {
   MedicationRow& shown = row(n);
-  return {read_inputs(n), shown.Label_Tage.caption(), shown.Label_Datum.caption(), state(n).figures};
+  return {read_inputs(n),   shown.Label_Tage.caption(), shown.Label_Datum.caption(),
+          state(n).figures, state(n).pack_size,         state(n).note};
 }
 
 void TForm_Tabletten::write_row(int n, RowValues const& values) {
@@ -727,6 +756,8 @@ void TForm_Tabletten::write_row(int n, RowValues const& values) {
   state(n).lead = values.inputs.lead;
   state(n).next_intake = values.inputs.next_intake;
   state(n).ordered_on = values.inputs.ordered_on;
+  state(n).pack_size = values.pack_size;
+  state(n).note = values.note;
   writing_rows_ = false;
   shown.Label_Tage.set_caption(values.days);
   shown.Label_Datum.set_caption(values.date);

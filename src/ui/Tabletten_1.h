@@ -151,6 +151,8 @@ class TForm_Tabletten {
     RowInputs inputs;
     std::string days, date;
     RowFiguresShown figures;
+    std::optional<std::int32_t> pack_size;
+    std::string note;
   };
   // What the window keeps of one row beside its controls.
   struct RowState {
@@ -162,6 +164,9 @@ class TForm_Tabletten {
     // The day the row was marked ordered, as last read, saved or marked in the planning dialog;
     // nothing while it is not.
     std::optional<supply::DateTime> ordered_on;
+    // The order list's pack size and note, as last read, saved or entered in the planning dialog.
+    std::optional<std::int32_t> pack_size;
+    std::string note;
     RowFiguresShown figures;
     // What the row showed after the last opening or save; any other input is unsaved.
     RowInputs as_read_or_saved;

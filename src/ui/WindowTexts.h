@@ -274,7 +274,7 @@ inline constexpr std::string_view kPrintFailed = "Drucken fehlgeschlagen: ";
 // names for a screen reader, followed by the medication's name, and the heading of the weekday
 // a weekly dose is taken on.
 inline constexpr std::string_view kNextIntakeHead = "nächste Einnahme";
-inline constexpr std::string_view kWeekdayHead = "Wochentag";
+inline constexpr std::string_view kWeekdayHead = "Tag";
 inline constexpr std::string_view kNextIntakeName = "nächste Einnahme: ";
 // The heading of the rows' order marks, their boxes' names for a screen reader, followed by the
 // medication's name, and what a marked box tells: "bestellt am 27.02.2027".

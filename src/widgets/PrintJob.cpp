@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "handles/GLibPtr.h"
 #include "handles/SignalConnection.h"
 #include "widgets/GtkPtr.h"
 
@@ -17,12 +18,17 @@ std::string& print_export() {
   return path;
 }
 
+std::string& offered_uri() {
+  static std::string uri;
+  return uri;
+}
+
 using LayoutPtr = GObjectPtr<PangoLayout>;
 
-// Readable at arm's length, and seven columns still fit across A4 or letter.
-constexpr char const* kFont = "Sans 10";
-constexpr char const* kHeadingFont = "Sans Bold 10";
-constexpr char const* kTitleFont = "Sans Bold 14";
+// Readable at arm's length across a counter, and six columns still fit across A4 or letter.
+constexpr char const* kFont = "Sans 12";
+constexpr char const* kHeadingFont = "Sans Bold 12";
+constexpr char const* kTitleFont = "Sans Bold 16";
 // In the page's units, points.
 constexpr double kColumnGap = 12;
 constexpr double kRowGap = 4;     // above and below the rule between two table rows
@@ -65,6 +71,16 @@ LayoutPtr text_layout(PangoContext* context, PrintedCell const& cell, PangoFontD
                                : cell.text;
   pango_layout_set_text(layout.get(), text.c_str(), -1);
   return layout;
+}
+
+// The parts of a line as one text, each name set apart.
+PrintedCell line_text(PrintedLine const& line) {
+  std::string text;
+  for (PrintedCell const& part : line.parts) {
+    text += part.kind == PrintedCell::Kind::Name ? std::string(kIsolateStart) + part.text + std::string(kIsolateEnd)
+                                                 : part.text;
+  }
+  return {text};
 }
 
 // The width a cell needs so that no word of it breaks: its widest word.
@@ -165,9 +181,9 @@ class Printout {
     page_width_ = gtk_print_context_get_width(context);
     page_height_ = gtk_print_context_get_height(context);
 
-    auto const line = [&](std::string const& text, PangoFontDescription const* in_font) {
+    auto const line = [&](PrintedCell const& text, PangoFontDescription const* in_font) {
       Band band;
-      band.texts.emplace_back(0.0, text_layout(pango.get(), {text}, in_font));
+      band.texts.emplace_back(0.0, text_layout(pango.get(), text, in_font));
       pango_layout_set_width(band.texts.back().second.get(), pango_units(page_width_));
       band.height = height_of(band.texts.back().second.get());
       return band;
@@ -232,9 +248,12 @@ class Printout {
     auto const block_gap = [&] {
       if (y > 0) y += kBlockGap;
     };
-    if (!page_.title.empty()) place(line(page_.title, title_font.get()), false);
+    auto const printed_line = [&](PrintedLine const& text) {
+      return line(line_text(text), text.bold ? heading_font.get() : font.get());
+    };
+    if (!page_.title.empty()) place(line({page_.title}, title_font.get()), false);
     block_gap();
-    for (std::string const& text : page_.above) place(line(text, font.get()), false);
+    for (PrintedLine const& text : page_.above) place(printed_line(text), false);
     if (columns > 0) {
       block_gap();
       place(heading_band(), false);
@@ -248,7 +267,11 @@ class Printout {
       }
     }
     block_gap();
-    for (std::string const& text : page_.below) place(line(text, font.get()), false);
+    for (PrintedLine const& text : page_.below) {
+      // A heading starts a block of its own.
+      if (text.bold) block_gap();
+      place(printed_line(text), false);
+    }
   }
 
   // Puts the band onto the last sheet at `y`; where the next band starts.
@@ -298,6 +321,20 @@ std::string run(PrintedPage const& page, GtkPrintOperationAction action, GtkWind
   gtk_print_operation_set_unit(operation.get(), GTK_UNIT_POINTS);
   gtk_print_operation_set_embed_page_setup(operation.get(), TRUE);
   if (!pdf_path.empty()) gtk_print_operation_set_export_filename(operation.get(), pdf_path.c_str());
+  offered_uri().clear();
+  if (!page.file_name.empty()) {
+    GObjectPtr<GtkPrintSettings> const settings(gtk_print_settings_new());
+    char const* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    handles::GFreePtr<gchar> const path(
+        g_build_filename(documents != nullptr ? documents : g_get_home_dir(), page.file_name.c_str(), nullptr));
+    handles::GFreePtr<gchar> const uri(g_filename_to_uri(path.get(), nullptr, nullptr));
+    if (uri) {
+      gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+      gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+      gtk_print_operation_set_print_settings(operation.get(), settings.get());
+      offered_uri() = uri.get();
+    }
+  }
   handles::SignalConnection const begin =
       handles::connect_signal(operation.get(), "begin-print", &Printout::begin, &printout);
   handles::SignalConnection const draw =
@@ -320,6 +357,8 @@ std::string print_page(Dialog& over, PrintedPage const& page) {
 std::string export_page(PrintedPage const& page, std::string const& pdf_path) {
   return run(page, GTK_PRINT_OPERATION_ACTION_EXPORT, nullptr, pdf_path);
 }
+
+std::string offered_output_uri() { return offered_uri(); }
 
 void set_print_export(std::string pdf_path) { print_export() = std::move(pdf_path); }
 

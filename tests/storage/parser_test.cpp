@@ -24,7 +24,10 @@ constexpr bool no_key_begins_another() {
   }
   return true;
 }
-static_assert(kSupplyKeys.size() == 71);
+static_assert(kSupplyKeys.size() == 92);
+static_assert(kSupplyKeys[key_index(10, RowField::Packung)] == "Packung10=");
+static_assert(kSupplyKeys[key_index(10, RowField::Notiz)] == "Notiz10=");
+static_assert(kSupplyKeys[kOrderForKey] == "BestellungFuer=");
 static_assert(kSupplyKeys[key_index(10, RowField::Einnahmetag)] == "Einnahmetag10=");
 static_assert(kSupplyKeys[key_index(10, RowField::Bestellt)] == "Bestellt10=");
 static_assert(kSupplyKeys[key_index(10, RowField::Vorrat)] == "Vorrat10=");

@@ -222,7 +222,7 @@ void reached_by_tab_and_named(GtkWidget* dialog, std::vector<std::string> const&
     EXPECT_EQ(reader_name.find('_'), std::string::npos) << reader_name;
     gtk_widget_child_focus(dialog, GTK_DIR_TAB_FORWARD);
     focus = gtk_window_get_focus(GTK_WINDOW(dialog));
-  } while (focus != nullptr && focus != first && reached.size() < 30);
+  } while (focus != nullptr && focus != first && reached.size() < 40);
   EXPECT_EQ(reached, expected);
 }
 
@@ -247,16 +247,18 @@ std::vector<BottomButton> bottom_buttons() {
        GDK_p,
        "PlanBox",
        [](GtkWidget* dialog) {
-         // A lead time and an order mark for each of the file's seven named rows, then the day,
-         // the reminder, the buttons and the calendar file's box; its button is greyed while there
-         // is no such file.
+         // A lead time, a pack size, a note and an order mark for each of the file's seven named
+         // rows, then the day, the reminder, the buttons and the calendar file's box, whose button
+         // is greyed while there is no such file, and the order list's name and box.
          std::vector<std::string> expected;
          for (int n = 1; n <= 7; ++n) {
-           expected.push_back("PlanBox_Vorlauf" + std::to_string(n));
-           expected.push_back("PlanBox_Bestellt" + std::to_string(n));
+           for (char const* field : {"PlanBox_Vorlauf", "PlanBox_Packung", "PlanBox_Notiz", "PlanBox_Bestellt"}) {
+             expected.push_back(field + std::to_string(n));
+           }
          }
-         expected.insert(expected.end(), {"PlanBox_until_text", "PlanBox_until_calendar", "PlanBox_reminder",
-                                          "PlanBox_print", "PlanBox_calendar", "PlanBox_close"});
+         expected.insert(expected.end(),
+                         {"PlanBox_until_text", "PlanBox_until_calendar", "PlanBox_reminder", "PlanBox_print",
+                          "PlanBox_calendar", "PlanBox_BestellungFuer", "PlanBox_all_rows", "PlanBox_close"});
          reached_by_tab_and_named(dialog, expected);
        }},
       {"Button_Verlauf",

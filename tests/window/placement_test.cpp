@@ -594,7 +594,7 @@ TEST_F(PlacementTest, at_144_dpi_with_a_large_desktop_font_both_dialogs_lie_in_t
         ASSERT_TRUE(GTK_IS_SCROLLED_WINDOW(scrolled));
         EXPECT_FALSE(shown_whole(scrolled)) << "the table fits: the case proves less than it should";
         // Every column can be scrolled to, the last heading too.
-        GtkWidget* last_heading = find_widget(dialog, "PlanBox_table_0_7");
+        GtkWidget* last_heading = find_widget(dialog, "PlanBox_table_0_11");
         ASSERT_NE(last_heading, nullptr);
         GtkAdjustment* across = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(scrolled));
         GtkAllocation heading;
@@ -606,7 +606,7 @@ TEST_F(PlacementTest, at_144_dpi_with_a_large_desktop_font_both_dialogs_lie_in_t
         ASSERT_NE(first, nullptr);
         ASSERT_NE(last, nullptr);
         gtk_widget_grab_focus(first);
-        for (int tab = 0; tab < 20 && gtk_window_get_focus(GTK_WINDOW(dialog)) != last; ++tab)
+        for (int tab = 0; tab < 40 && gtk_window_get_focus(GTK_WINDOW(dialog)) != last; ++tab)
           press_key(dialog, GDK_Tab);
         ASSERT_EQ(gtk_window_get_focus(GTK_WINDOW(dialog)), last) << "Tab never reached the last lead field";
         auto const in_view = [&] {

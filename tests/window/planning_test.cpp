@@ -682,7 +682,9 @@ bool on_one_line_in_order(std::string const& text, std::vector<std::string> cons
   return false;
 }
 
-TEST_F(PlanningTest, drucken_prints_one_page_with_the_dates_every_medication_and_the_missing_tablets) {
+// The order list for 08.01.2027: the rows short by then, past their order-by date or without a
+// plan first, each with what is to be ordered; those that last follow under the day.
+TEST_F(PlanningTest, drucken_prints_one_page_with_the_rows_to_order_first_and_those_that_last_after_them) {
   write_supply_file(fixture("planning.ini"));
   auto& w = open();
   std::string const pdf = print_plan(w, box.path("plan.pdf"), "08.01.2027");
@@ -690,22 +692,32 @@ TEST_F(PlanningTest, drucken_prints_one_page_with_the_dates_every_medication_and
   std::string const text = pdf_text(pdf);
   SCOPED_TRACE(text);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << "one page";
-  EXPECT_NE(text.find("Heute: 14.12.2026"), std::string::npos);
-  EXPECT_NE(text.find("Gespeichert am: 01.12.2026"), std::string::npos);
-  // The last heading names the day, at the end of its line or, wrapped, of the next one.
-  std::size_t const heading = text.find("Fehlen bis");
-  ASSERT_NE(heading, std::string::npos);
-  std::size_t const heading_end = text.find('\n', heading);
-  std::string const next_line = text.substr(heading_end + 1, text.find('\n', heading_end + 1) - heading_end - 1);
-  EXPECT_TRUE(text.substr(heading, heading_end - heading) == "Fehlen bis 08.01.2027" ||
-              (text.substr(heading, heading_end - heading) == "Fehlen bis" && next_line.ends_with(" 08.01.2027")));
-  // The dialog's columns but whether a row lasts; a row without a plan ends at its lead time.
-  for (TableRow const& row : planning_rows().at("08.01.2027")) {
-    SCOPED_TRACE(row.name);
-    std::vector<std::string> words = {row.name, row.dose, row.stock, row.run_out, row.lead};
-    if (!row.missing.empty()) words.insert(words.end(), {row.order_by, row.missing});
+  EXPECT_NE(text.find("Bestellung vom 14.12.2026"), std::string::npos);
+  EXPECT_EQ(text.find("für:"), std::string::npos) << "no name given, none printed";
+  std::size_t const lasting = text.find("reicht bis 08.01.2027");
+  ASSERT_NE(lasting, std::string::npos);
+  // Vitamin D and Schmerzmittel lack tablets, Eisen's order-by date has passed, Kalium and
+  // Johanniskraut have no plan that tells they last.
+  for (std::vector<std::string> const& words : std::vector<std::vector<std::string>>{
+           {"Vitamin D", "½ tgl.", "4 Tabletten"},
+           {"Schmerzmittel", "2 tgl.", "36 Tabletten"},
+           {"Eisen", "3 tgl.", "1 Packung"},
+           {"Kalium", "1 tgl.", "???"},
+           {"Johanniskraut", "wählen", "keine Einnahme gewählt"},
+       }) {
+    SCOPED_TRACE(words.front());
     EXPECT_TRUE(on_one_line_in_order(text, words));
+    EXPECT_LT(text.find(words.front()), lasting);
   }
+  for (std::string const line : {"Ramipril 5 mg, 1 tgl.: 12.01.2027", "Magnesium, ¼ tgl.: 10.01.2027"}) {
+    EXPECT_GT(text.find(line), lasting) << line;
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+
+  // A text that is no day lists what is due today, and says that no day is chosen.
+  std::string const no_day = pdf_text(print_plan(w, box.path("heute.pdf"), "irgendwann"));
+  EXPECT_NE(no_day.find("reicht bis 14.12.2026"), std::string::npos) << no_day;
+  EXPECT_NE(no_day.find("Für „Reicht es bis …?“ ist kein Tag gewählt."), std::string::npos) << no_day;
 }
 
 // Text as characters, so that a column of `pdftotext -layout` is an index whatever the script.
@@ -761,19 +773,18 @@ struct PrintedColumn {
   std::u32string_view first_word;
   bool right_aligned;
 };
-constexpr std::array<PrintedColumn, 7> kPrintedColumns = {{
+constexpr std::array<PrintedColumn, 6> kPrintedColumns = {{
     {U"Medikament", false},
     {U"Einnahme", false},
-    {U"Vorrat", true},
-    {U"Reicht", false},
-    {U"Vorlauf", true},
-    {U"Bestellen", false},
-    {U"Fehlen", true},
+    {U"Notiz", false},
+    {U"Packung", true},
+    {U"Menge", true},
+    {U"bestellt", false},
 }};
 
-// Every number and date of the printout reads as typed in the column of its heading, however
-// the names would steer the direction of the text, and a name holds to its column, wrapped
-// within it when too long.
+// Every figure of the order list reads as typed in the column of its heading, however the names
+// would steer the direction of the text, and a name holds to its column, wrapped within it when
+// too long; the lines of the rows that last read as typed after a name in any script.
 TEST_F(PlanningTest, the_printout_shows_every_figure_as_typed_in_its_column_whatever_the_names_hold) {
   write_supply_file(kPrintedNames);
   auto& w = open();
@@ -808,24 +819,22 @@ TEST_F(PlanningTest, the_printout_shows_every_figure_as_typed_in_its_column_what
     return false;
   };
 
-  // Each row's dose, stock today, run-out date, lead time, order-by date and tablets missing on 08.01.2027.
-  std::vector<std::vector<std::string>> const printed_figures = {
-      {"1 tgl.", "29", "12.01.2027", "3", "09.01.2027", "0"},   {"½ tgl.", "84", "30.05.2027", "14", "16.05.2027", "0"},
-      {"2 tgl.", "14", "21.12.2026", "5", "16.12.2026", "36"},  {"¼ tgl.", "7", "10.01.2027", "0", "10.01.2027", "0"},
-      {"3 tgl.", "81", "10.01.2027", "365", "10.01.2026", "0"}, {"1 tgl.", "62", "14.02.2027", "10", "04.02.2027", "0"},
-  };
+  // The rows due by 08.01.2027, their dose and what is to be ordered: the Arabic name lacks 36
+  // tablets, the long one is past its order-by date.
+  std::vector<std::array<std::string, 2>> const printed_figures = {{"2 tgl.", "36 Tabletten"}, {"3 tgl.", "1 Packung"}};
   auto row_line = heading_line + 1;
   std::vector<std::string> names;
-  for (std::vector<std::string> const& figures : printed_figures) {
+  for (std::array<std::string, 2> const& figures : printed_figures) {
     std::string const& dose = figures[0];
+    std::string const& amount = figures[1];
     SCOPED_TRACE(names.size() + 1);
     row_line = std::find_if(row_line, lines.end(),
                             [&](std::u32string const& printed) { return stands_in_column(printed, 1, dose); });
     ASSERT_NE(row_line, lines.end()) << "no line with the dose " << dose << " in its column";
-    for (std::size_t c = 1; c < kPrintedColumns.size(); ++c) {
-      EXPECT_TRUE(stands_in_column(*row_line, c, figures[c - 1]))
-          << figures[c - 1] << " under " << utf8(std::u32string(kPrintedColumns[c].first_word));
-    }
+    // pdftotext places the text after right-to-left letters less exactly: there the amount is on the line.
+    EXPECT_TRUE(names.empty() ? row_line->find(characters(amount)) != std::u32string::npos
+                              : stands_in_column(*row_line, 4, amount))
+        << amount << " under Menge";
     // The name's lines: this one and those after it that hold nothing in the other columns.
     std::string name = slice(*row_line, 0, starts[1]);
     for (auto more = row_line + 1;
@@ -836,23 +845,29 @@ TEST_F(PlanningTest, the_printout_shows_every_figure_as_typed_in_its_column_what
     names.push_back(name);
     ++row_line;
   }
-  EXPECT_EQ(names[0], "Ramipril\uFFFD5 mg") << "the tab is shown as --liste shows it";
-  EXPECT_EQ(names[1], "\uFFFDVitamin D");
   // pdftotext reads right-to-left letters in the order they were typed, with blanks between those
   // it finds apart on the page.
   auto const without_blanks = [](std::string letters) {
     std::erase(letters, ' ');
     return letters;
   };
-  for (auto const& [r, letters, figure] : {std::tuple{2U, "\u0623\u0633\u0628\u0631\u064A\u0646", "100"},
-                                           std::tuple{3U, "\u05D0\u05E7\u05DE\u05D5\u05DC", "500"}}) {
-    EXPECT_NE(without_blanks(names[r]).find(letters), std::string::npos) << names[r];
-    EXPECT_NE(names[r].find(figure), std::string::npos) << names[r];
-  }
+  EXPECT_NE(without_blanks(names[0]).find("\u0623\u0633\u0628\u0631\u064A\u0646"), std::string::npos) << names[0];
+  EXPECT_NE(names[0].find("100"), std::string::npos) << names[0];
   EXPECT_EQ(
-      names[4],
+      names[1],
       "Acetylsalicylsäure magensaftresistente Filmtabletten zur Vorbeugung von Herzinfarkt und Schlaganfall, 100 mg");
-  EXPECT_EQ(names[5], "\uFFFDKalium\uFFFD \uFFFDforte");
+
+  // The rows that last, as --liste shows their names: no tab or direction mark acts on the line.
+  for (std::string const line : {"Ramipril\uFFFD5 mg, 1 tgl.: 12.01.2027", "\uFFFDVitamin D, ½ tgl.: 30.05.2027",
+                                 "\uFFFDKalium\uFFFD \uFFFDforte, 1 tgl.: 14.02.2027"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+  // After a Hebrew name the dose and the day read as typed, left to right.
+  auto const hebrew = std::find_if(lines.begin(), lines.end(), [](std::u32string const& line) {
+    return line.find(U'\u05D0') != std::u32string::npos;
+  });
+  ASSERT_NE(hebrew, lines.end());
+  EXPECT_NE(hebrew->find(U", ¼ tgl.: 10.01.2027"), std::u32string::npos) << utf8(*hebrew);
 }
 
 // Ten names too long for a page: the table goes on under its headings on the next, and no row is lost.
@@ -867,7 +882,7 @@ TEST_F(PlanningTest, a_printout_longer_than_a_page_goes_on_under_the_headings_on
   }
   write_supply_file(file);
   auto& w = open();
-  std::string const pdf = print_plan(w, box.path("plan.pdf"), "irgendwann");
+  std::string const pdf = print_plan(w, box.path("plan.pdf"), "01.06.2027");
   EXPECT_TRUE(messages.empty()) << messages.front();
   std::string const text = pdf_text(pdf);
   SCOPED_TRACE(text);
@@ -876,19 +891,12 @@ TEST_F(PlanningTest, a_printout_longer_than_a_page_goes_on_under_the_headings_on
     pages.push_back(text.substr(start, end - start));
   }
   ASSERT_GE(pages.size(), 2U);
-  EXPECT_NE(pages[0].find("Tabletten: Bestellliste"), std::string::npos);
+  EXPECT_NE(pages[0].find("Bestellung vom 14.12.2026"), std::string::npos);
   for (std::string const& page : pages) EXPECT_TRUE(on_one_line_in_order(page, {"Medikament", "Einnahme"}));
-  EXPECT_NE(pages.back().find("Für „Reicht es bis …?“ ist kein Tag gewählt."), std::string::npos);
-  EXPECT_EQ(text.find("Fehlen bis"), std::string::npos) << "no day chosen";
-  // Row n's stock today, run-out date and order-by date seven days before it; its dose is "1 tgl.".
-  std::vector<std::array<std::string, 3>> const figures = {
-      {"-2", "12.12.2026", "05.12.2026"}, {"9", "23.12.2026", "16.12.2026"},  {"20", "03.01.2027", "27.12.2026"},
-      {"31", "14.01.2027", "07.01.2027"}, {"42", "25.01.2027", "18.01.2027"}, {"53", "05.02.2027", "29.01.2027"},
-      {"64", "16.02.2027", "09.02.2027"}, {"75", "27.02.2027", "20.02.2027"}, {"86", "10.03.2027", "03.03.2027"},
-      {"97", "21.03.2027", "14.03.2027"},
-  };
+  EXPECT_EQ(text.find("reicht bis"), std::string::npos) << "every row is due by 01.06.2027";
+  // Row n lacks the 169 tablets of one a day up to 01.06.2027 less its stock today, 11 n - 13.
   for (int n = 1; n <= 10; ++n) {
-    auto const& [stock, run_out, order_by] = figures[static_cast<std::size_t>(n - 1)];
+    std::string const missing = std::to_string(169 - ((n * 11) - 13)) + " Tabletten";
     std::string const name = "Name" + std::to_string(n) + " ";
     auto const count = [&](std::string const& word) {
       std::size_t found = 0;
@@ -897,7 +905,7 @@ TEST_F(PlanningTest, a_printout_longer_than_a_page_goes_on_under_the_headings_on
     };
     EXPECT_EQ(count(name), 1U) << name;
     EXPECT_EQ(count("Ende" + std::to_string(n) + "."), 1U) << n;
-    EXPECT_TRUE(on_one_line_in_order(text, {name, "1 tgl.", stock, run_out, "7", order_by}));
+    EXPECT_TRUE(on_one_line_in_order(text, {name, "1 tgl.", missing})) << missing;
   }
 }
 
@@ -938,7 +946,7 @@ PageText page_text(std::string const& pdf) {
   return page;
 }
 
-// A page a reader can read at arm's length: no text is set below 10 pt, and the table spans the
+// A page a reader can read across a counter: no text is set below 12 pt, and the table spans the
 // page rather than a corner of it.
 TEST_F(PlanningTest, the_printout_is_set_in_readable_type_across_the_width_of_the_page) {
   write_supply_file(kPrintedNames);
@@ -947,7 +955,7 @@ TEST_F(PlanningTest, the_printout_is_set_in_readable_type_across_the_width_of_th
   PageText const page = page_text(pdf);
   EXPECT_GT(page.width, 500.0) << "A4 or letter, in points";
   ASSERT_FALSE(page.type_sizes.empty());
-  for (double size : page.type_sizes) EXPECT_GE(size, 10.0);
+  for (double size : page.type_sizes) EXPECT_GE(size, 12.0);
   EXPECT_GE(page.right - page.left, 0.85 * page.width) << "from " << page.left << " to " << page.right;
   EXPECT_LE(page.right, page.width) << "nothing beyond the paper";
 }
