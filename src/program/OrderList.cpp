@@ -34,20 +34,32 @@ std::int64_t packs_for(std::int64_t missing_tablets, std::int32_t pack_size) {
 
 namespace {
 
-std::string two_digits(unsigned number) { return (number < 10 ? "0" : "") + std::to_string(number); }
+// Built by appending: GCC 12 at -O3 takes `"0" + text` for an overlapping copy.
+std::string two_digits(unsigned number) {
+  std::string text = number < 10 ? "0" : "";
+  return text.append(std::to_string(number));
+}
 
 }  // namespace
 
 std::string ordered_on_text(supply::DateTime ordered_on) {
   std::chrono::year_month_day const day = supply::calendar_day(ordered_on);
-  return "bestellt am " + two_digits(static_cast<unsigned>(day.day())) + "." +
-         two_digits(static_cast<unsigned>(day.month())) + ".";
+  std::string text = "bestellt am ";
+  return text.append(two_digits(static_cast<unsigned>(day.day())))
+      .append(".")
+      .append(two_digits(static_cast<unsigned>(day.month())))
+      .append(".");
 }
 
 std::string order_list_file_name(supply::DateTime today) {
   std::chrono::year_month_day const day = supply::calendar_day(today);
-  return "Bestellliste-" + std::to_string(static_cast<int>(day.year())) + "-" +
-         two_digits(static_cast<unsigned>(day.month())) + "-" + two_digits(static_cast<unsigned>(day.day())) + ".pdf";
+  std::string name = "Bestellliste-";
+  return name.append(std::to_string(static_cast<int>(day.year())))
+      .append("-")
+      .append(two_digits(static_cast<unsigned>(day.month())))
+      .append("-")
+      .append(two_digits(static_cast<unsigned>(day.day())))
+      .append(".pdf");
 }
 
 namespace {
