@@ -132,7 +132,7 @@ inline std::string history_description() {
   return "Jede Speicherung von " + std::string(supply::kSupplyFileName) +
          " mit ihren Änderungen; die letzte lässt sich zurücknehmen";
 }
-// A take-back whose record the history no longer holds.
+// What a take-back is called when the history holds no record of the save it takes back.
 inline constexpr std::string_view kOlderSave = "eine ältere Speicherung";
 // What taking back the save, or with `undo` the take-back, made `when` does to the supply file.
 inline std::string take_back_tip(bool undo, std::string_view when) {

@@ -13,6 +13,7 @@
 #include "cli/SupplyList.h"
 #include "program/SupplySession.h"
 #include "program/UseEstimates.h"
+#include "supply/CalendarDay.h"
 #include "supply/DateTime.h"
 #include "support/Sandbox.h"
 #include "support/ScopedEnvironment.h"
@@ -21,9 +22,7 @@ namespace {
 
 using testing_support::Sandbox;
 
-supply::DateTime date(int y, unsigned m, unsigned d) {
-  return supply::to_date_time(std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d});
-}
+using supply_testing::date;
 
 constexpr char const* kFile =
     "LetztesDatum=04.12.2026\n"

@@ -9,14 +9,13 @@
 
 #include "cli/ReminderText.h"
 #include "program/OpenedSupply.h"
+#include "supply/CalendarDay.h"
 #include "supply/DateTime.h"
 #include "support/Sandbox.h"
 
 namespace {
 
-supply::DateTime date(int y, unsigned m, unsigned d) {
-  return supply::to_date_time(std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d});
-}
+using supply_testing::date;
 
 // Saved on 27.02.2027: Ramipril lasts to 04.03., to be ordered 7 days ahead, so by 25.02.;
 // ordered on 27.02., its pack is expected by 06.03.

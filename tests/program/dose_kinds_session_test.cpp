@@ -14,6 +14,7 @@
 #include "program/SupplySession.h"
 #include "program/UnaskedQuestions.h"
 #include "program/UseEstimates.h"
+#include "supply/CalendarDay.h"
 #include "supply/DateTime.h"
 #include "support/Sandbox.h"
 #include "support/ScopedEnvironment.h"
@@ -25,9 +26,7 @@ using program::RowField;
 using program::WriteEnd;
 using testing_support::Sandbox;
 
-supply::DateTime date(int y, unsigned m, unsigned d) {
-  return supply::to_date_time(std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d});
-}
+using supply_testing::date;
 
 // Monday 04.01.2027, in the morning.
 supply::DateTime const monday = date(2027, 1, 4);

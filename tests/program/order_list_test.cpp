@@ -10,6 +10,7 @@
 #include "program/OrderList.h"
 #include "program/SupplySession.h"
 #include "program/UnaskedQuestions.h"
+#include "supply/CalendarDay.h"
 #include "supply/DateTime.h"
 #include "support/Sandbox.h"
 #include "support/ScopedEnvironment.h"
@@ -21,9 +22,7 @@ using program::WriteEnd;
 using testing_support::no_change_question;
 using testing_support::Sandbox;
 
-supply::DateTime date(int y, unsigned m, unsigned d) {
-  return supply::to_date_time(std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d});
-}
+using supply_testing::date;
 
 TEST(PackSize, is_a_whole_number_of_tablets_from_one_to_9999) {
   struct Case {

@@ -10,6 +10,7 @@
 #include "program/OrderMark.h"
 #include "program/SupplySession.h"
 #include "program/UnaskedQuestions.h"
+#include "supply/CalendarDay.h"
 #include "supply/DateTime.h"
 #include "supply/Planning.h"
 #include "support/Sandbox.h"
@@ -23,9 +24,7 @@ using program::WriteEnd;
 using testing_support::no_change_question;
 using testing_support::Sandbox;
 
-supply::DateTime date(int y, unsigned m, unsigned d) {
-  return supply::to_date_time(std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d});
-}
+using supply_testing::date;
 
 TEST(OrderPending, an_order_waits_until_its_arrival_has_passed_or_two_days_before_the_run_out) {
   struct Case {

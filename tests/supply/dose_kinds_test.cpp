@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "supply/CalendarDay.h"
 #include "supply/DateTime.h"
 #include "supply/DoseText.h"
 #include "supply/Evaluation.h"
@@ -21,9 +22,7 @@ namespace {
 
 using namespace supply;
 
-DateTime date(int y, unsigned m, unsigned d) {
-  return to_date_time(std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d});
-}
+using supply_testing::date;
 
 // A Monday, opened in the morning; every day this file names is counted from it.
 DateTime const monday = date(2027, 1, 4);

@@ -328,4 +328,18 @@ bool use_dialog(std::string_view name, std::function<void()> const& open_it, InD
   return run.done && closed;
 }
 
+std::string field_text(GtkWidget* dialog, std::string const& name) {
+  GtkWidget* field = find_widget(dialog, name);
+  return field != nullptr ? gtk_entry_get_text(GTK_ENTRY(field)) : "<none>";
+}
+
+void type_into(GtkWidget* dialog, std::string const& name, std::string const& text) {
+  GtkWidget* field = find_widget(dialog, name);
+  ASSERT_NE(field, nullptr) << name;
+  gtk_widget_grab_focus(field);
+  gtk_editable_delete_text(GTK_EDITABLE(field), 0, -1);
+  gint position = 0;
+  gtk_editable_insert_text(GTK_EDITABLE(field), text.c_str(), -1, &position);
+}
+
 }  // namespace window_testing

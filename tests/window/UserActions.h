@@ -66,4 +66,11 @@ using InDialog = std::function<void(GtkWidget* dialog)>;
 // dialog's modal loop, then ends the dialog with Escape; tells whether all of that happened.
 bool use_dialog(std::string_view name, std::function<void()> const& open_it, InDialog in_dialog);
 
+// The text of the field named `name` in `dialog`; "<none>" when it has none.
+std::string field_text(GtkWidget* dialog, std::string const& name);
+
+// Types `text` in place of the text of the field named `name` in `dialog`, as a user selecting it
+// all and typing does.
+void type_into(GtkWidget* dialog, std::string const& name, std::string const& text);
+
 }  // namespace window_testing

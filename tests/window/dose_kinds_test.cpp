@@ -43,24 +43,9 @@ std::string tooltip_of(widgets::Control const& control) {
   return shown;
 }
 
-std::string field_text(GtkWidget* dialog, std::string const& name) {
-  GtkWidget* field = find_widget(dialog, name);
-  return field != nullptr ? gtk_entry_get_text(GTK_ENTRY(field)) : "<none>";
-}
-
 std::string label_text(GtkWidget* dialog, std::string const& name) {
   GtkWidget* label = find_widget(dialog, name);
   return label != nullptr ? gtk_label_get_text(GTK_LABEL(label)) : "<none>";
-}
-
-// Types `text` in place of a field's text, as a user selecting it all and typing does.
-void type_into(GtkWidget* dialog, std::string const& name, std::string const& text) {
-  GtkWidget* field = find_widget(dialog, name);
-  ASSERT_NE(field, nullptr) << name;
-  gtk_widget_grab_focus(field);
-  gtk_editable_delete_text(GTK_EDITABLE(field), 0, -1);
-  gint position = 0;
-  gtk_editable_insert_text(GTK_EDITABLE(field), text.c_str(), -1, &position);
 }
 
 constexpr int kRunOutColumn = 3;

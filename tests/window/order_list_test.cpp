@@ -32,21 +32,6 @@ bool use_plan_box(ui::TForm_Tabletten& w, InDialog in_box) {
       "PlanBox", [&w] { w.Button_Planen.click(); }, std::move(in_box));
 }
 
-// Types `text` in place of a field's text, as a user selecting it all and typing does.
-void type_into(GtkWidget* dialog, std::string const& name, std::string const& text) {
-  GtkWidget* field = find_widget(dialog, name);
-  ASSERT_NE(field, nullptr) << name;
-  gtk_widget_grab_focus(field);
-  gtk_editable_delete_text(GTK_EDITABLE(field), 0, -1);
-  gint position = 0;
-  gtk_editable_insert_text(GTK_EDITABLE(field), text.c_str(), -1, &position);
-}
-
-std::string field_text(GtkWidget* dialog, std::string const& name) {
-  GtkWidget* field = find_widget(dialog, name);
-  return field != nullptr ? gtk_entry_get_text(GTK_ENTRY(field)) : "<none>";
-}
-
 std::string command_output(std::string const& command) {
   std::string text;
   FILE* pipe = ::popen(command.c_str(), "r");

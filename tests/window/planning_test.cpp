@@ -68,21 +68,6 @@ std::string cell(GtkWidget* dialog, int row, int column) {
   return label != nullptr ? gtk_label_get_text(GTK_LABEL(label)) : "<none>";
 }
 
-std::string field_text(GtkWidget* dialog, std::string const& name) {
-  GtkWidget* field = find_widget(dialog, name);
-  return field != nullptr ? gtk_entry_get_text(GTK_ENTRY(field)) : "<none>";
-}
-
-// Types `text` in place of a field's text, as a user selecting it all and typing does.
-void type_into(GtkWidget* dialog, std::string const& name, std::string const& text) {
-  GtkWidget* field = find_widget(dialog, name);
-  ASSERT_NE(field, nullptr) << name;
-  gtk_widget_grab_focus(field);
-  gtk_editable_delete_text(GTK_EDITABLE(field), 0, -1);
-  gint position = 0;
-  gtk_editable_insert_text(GTK_EDITABLE(field), text.c_str(), -1, &position);
-}
-
 // One row of the dialog's table as a user reads it.
 struct TableRow {
   std::string name, dose, stock, run_out, lead, order_by, lasts, missing;
